@@ -41,7 +41,9 @@ void UpdateEditToolStates(QXToolbar* toolbar, bool active) {
   if (!control || !active || !toolbar) return;
   QXToolbarTools* tools = toolbar->Tools();
   auto mark = [&](const char* name, auto&& enabled) {
-    qx::com::ignoreComError([&] { EnableTool(tools->item(QLatin1String(name)).get(), enabled()); });
+    // The control answers for these commands, not the engine (which knows only its own diagram
+    // windows): its answer is taken as it stands.
+    qx::com::ignoreComError([&] { MarkToolEnabled(tools->item(QLatin1String(name)).get(), enabled()); });
   };
   bool dirty = false;
   qx::com::ignoreComError([&] { dirty = qx::vb::CBool(qx::com::get(control, "IsDirty")); });

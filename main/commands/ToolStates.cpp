@@ -176,6 +176,13 @@ bool CheckTool(QXToolbarTool* tool, bool check) {
   return result;
 }
 
+void MarkToolEnabled(QXToolbarTool* tool, bool enable) {
+  if (!tool) return;
+  const qint32 flags = tool->UpdateFlags() & ~(kToolDisablePending | kToolEnablePending);
+  tool->setUpdateFlags(flags | (enable ? kToolEnablePending : kToolDisablePending));
+  state().gMenusDirty = true;
+}
+
 bool EnableToolNow(QXToolbarTool* tool, bool enable) {
   if (!tool) return false;
   const qx::com::Ptr<QXToolbarTool> main = MainTool(tool->name());

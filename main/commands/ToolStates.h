@@ -78,6 +78,9 @@ void ShowTool(QXToolbar* toolbar, QXToolbarTool* tool, bool show);
 // Marks the tool for checking (only when the command is shown and enabled: True) or unchecking
 // (True). False otherwise and for no tool.
 bool CheckTool(QXToolbarTool* tool, bool check);
+// Marks the tool for enabling or disabling as asked, without asking the engine: for the tools
+// whose commands a hosted editor control answers for (EditCommands.h). Raises gMenusDirty.
+void MarkToolEnabled(QXToolbarTool* tool, bool enable);
 // EnableTool, and the new state set on the main window's tool of that name at once. False.
 bool EnableToolNow(QXToolbarTool* tool, bool enable);
 // Sets or clears the mark that a separator stands before the tool. gMenusDirty is not raised.

@@ -131,7 +131,9 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
       break;
   }
   tool->setUpdateFlags(flags);
-  if (flags & kToolVerifyPending) verify(tool);
+  // Over an external editor the edit tools follow the editor's answers: the engine, which knows
+  // only its own diagram windows, is not asked again about them.
+  if ((flags & kToolVerifyPending) && !commandHandlers().IsEditCommand(atb, tool)) verify(tool);
   tool->setUpdateFlags(tool->UpdateFlags() & ~kToolPendingBits);
 }
 

@@ -69,6 +69,14 @@ void FGenericMDI::setCtlUserWithEvents(QWidget* control) {
   if (control && control->parentWidget() != this) control->setParent(this);
   if (control) control->show();
   fitControl();
+  // An editor or matrix attached after the window became the active child (the window shows
+  // before its control is made): the main window takes it up now, not only when the user next
+  // switches windows.
+  ProgramState& s = state();
+  if (control && (isVoxTag(m_tag) || isMatrixTag(m_tag)) && s.gPrevActiveChild.get() == this) {
+    s.gPrevActiveChild.set(nullptr);
+    if (FQXMain* main = mainForm()) main->MDIChild_ActivateDeactivateTests();
+  }
 }
 
 void FGenericMDI::Form_Load() {

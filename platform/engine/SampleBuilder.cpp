@@ -165,6 +165,12 @@ class Builder {
     clearLines(doc, {}, &rerouted);
     for (auto it = rerouted.cbegin(); it != rerouted.cend(); ++it) doc.symbol(it.key())->points = it.value();
     if (!doc.save(store_, &e)) return failAt(QStringLiteral("%1: %2").arg(where, e.message));
+    // A drawing type's diagram may bring its drawing, stored under its drawing file's name.
+    for (const Node& drawing : children(d, "Drawing")) {
+      if (!t->vox) return failAt(QStringLiteral("%1: a %2 has no drawing").arg(where, t->name));
+      if (!ency_.files().write(ModelStore::dgxFileName(doc.record().item.ddId), drawing.xml().toUtf8(), &e))
+        return failAt(QStringLiteral("%1: %2").arg(where, e.message));
+    }
     return true;
   }
 

@@ -3,9 +3,7 @@
 // browsers and framework controls docked by QXUI.ShowGeneric, the picture browser and the Vox
 // editors control of the external diagram windows. The shell only creates, places and returns
 // them; they are registered when this library loads, with the library's own matrix grid
-// (MatrixGrid.h) under its ProgID.
-//
-// The Vox editor shows an empty editor, opens nothing and never refuses a close.
+// (MatrixGrid.h) and external diagram editor (VoxEditor.h) under their ProgIDs.
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -32,27 +30,6 @@ class StandInUserControl : public QWidget {
 
  private:
   QString m_progId;
-};
-
-// The Vox editors control: an empty editor.
-class StandInVoxEditor : public StandInUserControl {
-  Q_OBJECT
-  Q_PROPERTY(bool IsDirty READ isDirty)
-
- public:
-  explicit StandInVoxEditor(QWidget* parent);
-
-  // Remembers the id; nothing is drawn.
-  Q_INVOKABLE void OpenQXDiagramEx(const QVariant& encyclopedia, const QVariant& ddId, const QVariant& readOnly);
-  Q_INVOKABLE bool QueryCloseQXDiagram(const QString&) { return true; }
-  Q_INVOKABLE bool IsNamedCommandEnabled(const QString&) { return false; }
-  Q_INVOKABLE void ExecuteNamedCommand(const QString&) {}
-  Q_INVOKABLE void SaveQXDiagram() {}
-  bool isDirty() const { return false; }
-  qint32 openedId() const { return m_openedId; }
-
- private:
-  qint32 m_openedId = 0;
 };
 
 // Registers the stand-ins (again); done once when the library loads.

@@ -23,6 +23,7 @@
 #include "platform/ui/Pointer.h"
 #include "platform/ui/StandInControls.h"
 #include "platform/ui/UserControls.h"
+#include "platform/ui/VoxEditor.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/win/MessageBox.h"
 
@@ -237,10 +238,10 @@ TEST_F(QXUIExternalDiagramTest, OpeningAndOpeningAgain) {
   EXPECT_EQ(window->windowTitle(), "Main flow (Process Diagram) (read-only)");
   EXPECT_EQ(window->Title(), window->windowTitle());
   EXPECT_TRUE(window->isVisible());
-  auto* editor = qobject_cast<qx::ui::StandInVoxEditor*>(window->ctlUserWithEvents());
+  auto* editor = qobject_cast<qx::ui::VoxEditor*>(window->ctlUserWithEvents());
   ASSERT_TRUE(editor);
   EXPECT_EQ(editor->objectName(), "QXAddinControl");
-  EXPECT_EQ(editor->openedId(), 4711) << "the editor opened the diagram";
+  EXPECT_EQ(editor->diagramId(), 4711) << "the editor opened the diagram";
   expectRestored();
 
   // Open already: focused, the handle argument left alone, no second window.

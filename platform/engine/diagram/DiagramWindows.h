@@ -6,6 +6,9 @@
 //   QXIsBusy(1), OpenDiagramWindowCallback(hwnd&, type, flags), [listeners: diagramOpened],
 //   ShowToolbox(True), DiagramOpen(h), DiagramViewChanged(h), QXIsBusy(2)
 // and DiagramClose(h) / DiagramSave on close and save (EngineState).
+// Diagrams of the external editor's types (vox in the metamodel) open in no diagram window:
+// the shell's OpenExternalDiagram shows them, and their handle is their id; create stores
+// such a diagram at once.
 #include "platform/engine/EngineState.h"
 
 namespace qx::engine {

@@ -30,6 +30,12 @@ TEST(Sample, BuildsUsableModelsInTwoWorkspaces) {
     for (qint32 id : diagrams) {
       DiagramDocument d;
       ASSERT_TRUE(d.load(store, id, &err)) << text(err);
+      if (ency->metamodel().type(kDiagramClass, d.type())->vox) {
+        // A drawing has no symbols: its drawing file holds what it shows.
+        EXPECT_TRUE(d.symbols().empty());
+        EXPECT_TRUE(ency->files().exists(ModelStore::dgxFileName(id))) << "no drawing for " << id;
+        continue;
+      }
       EXPECT_GE(d.symbols().size(), 5u);
       for (const DiagramSymbol& s : d.symbols()) {
         const MetaType* t = ency->metamodel().type(kSymbolClass, s.type());

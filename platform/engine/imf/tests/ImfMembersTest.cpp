@@ -359,7 +359,7 @@ QList<Case> fileCases() {
       {"QXFilexOpen", {"Nope.txt", 0, 5}, IME_FILENOTFOUND, {{2, 0}}},
       {"QXFilexClose", {"@fh", 9}, 0, {{1, 0}}},
       {"QXFilexClose", {"@fh", 0}, IME_NULLHANDLE, {{1, IME_NULLHANDLE}}},
-      {"QXGetDGXFileCount", {5}, 0, {{0, 0}}},
+      {"QXGetDGXFileCount", {5}, 0, {{0, 1}}},  // the sample drawing's
   };
 }
 
