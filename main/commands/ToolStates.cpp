@@ -15,7 +15,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 
-#include <QHash>
+#include <QMap>
 
 #include <optional>
 
@@ -49,7 +49,7 @@ bool has(qint32 value, qint32 bits) { return (value & bits) == bits; }
 
 // What a ToolStateWalk keeps, each part filled when first needed.
 struct WalkAnswers {
-  std::optional<QHash<QString, QString>> missing;  // tool name -> missing component
+  std::optional<QMap<QString, QString>> missing;  // tool name -> missing component
   std::optional<QString> notNow, notBuilt;
 };
 std::optional<WalkAnswers> walk;

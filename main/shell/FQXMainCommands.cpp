@@ -287,14 +287,16 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
   return routine.isEmpty() || commandHandlers().HasRoutine(routine) ? QString() : routine;
 }
 
-QHash<QString, QString> FQXMain::MissingComponents() {
+QMap<QString, QString> FQXMain::MissingComponents() {
   // Every name MissingComponentOf answers for: the outside components' tools, its named cases
   // and the tools carried out by routines.
-  QStringList names = componentTools().keys() + routineCommands().keys() + otherModuleRoutines().keys();
-  names += kNamedComponentChecks;
-  QHash<QString, QString> missing;
-  for (const QString& name : names)
+  QMap<QString, QString> missing;  // a few entries: no table of spans to allocate per pass
+  const auto check = [&missing](const QString& name) {
     if (QString component = MissingComponentOf(name); !component.isEmpty()) missing.insert(name, std::move(component));
+  };
+  for (const auto* names : {&componentTools(), &routineCommands(), &otherModuleRoutines()})
+    for (auto it = names->keyBegin(); it != names->keyEnd(); ++it) check(*it);
+  for (const QString& name : kNamedComponentChecks) check(name);
   return missing;
 }
 

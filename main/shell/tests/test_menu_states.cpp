@@ -384,7 +384,7 @@ TEST_F(MenuStatesTest, TheMissingComponentsAtOnceAgreeWithTheCheckOfOneTool) {
                     QStringLiteral("QXIDM_423"), QStringLiteral("QXIDM_731"), QStringLiteral("QXIDM_257"),
                     QStringLiteral("QXIDM_10048"), QStringLiteral("QXIDM_10053"), QStringLiteral("QXIDM_10055")};
   for (qint32 i = 0; i < atb->Tools()->Count(); ++i) names << atb->Tools()->nameAt(i);
-  const QHash<QString, QString> missing = FQXMain::MissingComponents();
+  const QMap<QString, QString> missing = FQXMain::MissingComponents();
   int found = 0;
   for (const QString& name : names) {
     const QString one = FQXMain::MissingComponentOf(name);
