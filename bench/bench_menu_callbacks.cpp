@@ -3,7 +3,9 @@
 //
 // - EnableVersusMarking: 1,000 EnableMenuProc calls (each enabling or graying one command of an
 //   engine menu of 1,000 mirrored commands) and a pending-update pass, against EnableTool on the
-//   same tools and a pass, in alternating turns. Goal: the callbacks at most twice the marking.
+//   same tools and a pass making the same change from the same state (enabling after enabling,
+//   graying after graying: the two cost differently), in alternating turns. Goal: the callbacks
+//   at most twice the marking.
 // - RestoreVersusRebuild: restoring a cached draw menu of 300 tools in 20 stereotype groups
 //   (RestoreDrawMenu with the kept menu's handle), against building the same 300 tools again
 //   through RebuildDrawMenu, in alternating turns. Goal: the restore at most 1/5 of the rebuild.
@@ -128,8 +130,12 @@ void EnableVersusMarking(benchmark::State& bench) {
       qx::main::Enable_Menu_Proc(qint32(popup), i, win::MF_BYPOSITION | (enable ? 0 : win::MF_GRAYED));
     qx::main::ApplyPendingToolUpdates();
     const qint64 callbacksNs = t.nsecsElapsed();
-    t.start();
+    // The marking road makes the same change: from the state the callbacks started from.
     for (const auto& tool : tools) qx::main::EnableTool(tool.get(), !enable);
+    s.gMenusDirty = true;
+    qx::main::ApplyPendingToolUpdates();
+    t.start();
+    for (const auto& tool : tools) qx::main::EnableTool(tool.get(), enable);
     s.gMenusDirty = true;
     qx::main::ApplyPendingToolUpdates();
     const qint64 markingNs = t.nsecsElapsed();

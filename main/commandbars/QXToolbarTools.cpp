@@ -77,7 +77,7 @@ Ptr<QXToolbarTool> QXToolbarTools::item(const QString& name) const {
 Ptr<QXToolbarTool> QXToolbarTools::itemAt(qint32 position) const {
   if (m_isMain) {
     if (!m_tools || position < 0 || position >= m_tools->Count()) return {};
-    return qx::com::toPtr<QXToolbarTool>(m_tools->Item(position + 1));
+    return qx::com::toPtr<QXToolbarTool>(m_tools->at(position));  // no index conversion: scans call this per tool
   }
   return makeBandCopy(bandControl(position));
 }

@@ -15,6 +15,10 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 
+#include <QMap>
+
+#include <optional>
+
 namespace qx::main {
 namespace {
 
@@ -42,6 +46,27 @@ qint32 stateForEnabling(QXToolbarTool* tool, QString* why = nullptr) {
 }
 
 bool has(qint32 value, qint32 bits) { return (value & bits) == bits; }
+
+// What a ToolStateWalk keeps, each part filled when first needed.
+struct WalkAnswers {
+  std::optional<QMap<QString, QString>> missing;  // tool name -> missing component
+  std::optional<QString> notNow, notBuilt;
+};
+std::optional<WalkAnswers> walk;
+
+QString missingComponentOf(QXToolbarTool* tool) {
+  if (!walk) return shellCalls().MissingComponentOfTool(tool);
+  if (!walk->missing) walk->missing = shellCalls().MissingComponents();
+  return walk->missing->isEmpty() ? QString() : walk->missing->value(tool->name());
+}
+
+QString offReasonText(qint32 result) {
+  try {
+    return LocalString(result == kEngineNotAvailable ? kStringCommandNotBuilt : kStringCommandNotNow);
+  } catch (const qx::com::ComError&) {
+    return {};  // without the string table the tool is only disabled
+  }
+}
 
 }  // namespace
 
@@ -81,7 +106,7 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
       result = 0;
       flags |= kCommandStateShown | kCommandStateEnabled;
     }
-    if (result != kEngineNotAvailable && !shellCalls().MissingComponentOfTool(tool).isEmpty())
+    if (result != kEngineNotAvailable && !missingComponentOf(tool).isEmpty())
       result = kEngineNotAvailable;
     if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()))
       result = kEngineNotAvailable;
@@ -100,11 +125,18 @@ QString ToolQueryKey(const QXToolbarTool* tool) {
 }
 
 QString CommandOffReason(qint32 result) {
-  try {
-    return LocalString(result == kEngineNotAvailable ? kStringCommandNotBuilt : kStringCommandNotNow);
-  } catch (const qx::com::ComError&) {
-    return {};  // without the string table the tool is only disabled
-  }
+  if (!walk) return offReasonText(result);
+  std::optional<QString>& kept = result == kEngineNotAvailable ? walk->notBuilt : walk->notNow;
+  if (!kept) kept = offReasonText(result);
+  return *kept;
+}
+
+ToolStateWalk::ToolStateWalk() : outer_(!walk) {
+  if (outer_) walk.emplace();
+}
+
+ToolStateWalk::~ToolStateWalk() {
+  if (outer_) walk.reset();
 }
 
 bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {

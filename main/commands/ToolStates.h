@@ -66,6 +66,21 @@ QString ToolQueryKey(const QXToolbarTool* tool);
 // (kEngineNotAvailable), otherwise nothing open it can work on now.
 QString CommandOffReason(qint32 result);
 
+// While one lives (the pending-update pass holds one over its walk through the tools), what
+// stays the same for the whole walk is worked out once instead of per tool: which tools start
+// an outside component that is not installed (ShellCalls::MissingComponents) and the texts of
+// CommandOffReason. The engine is still asked about every tool. An inner one changes nothing.
+class ToolStateWalk {
+ public:
+  ToolStateWalk();
+  ~ToolStateWalk();
+  ToolStateWalk(const ToolStateWalk&) = delete;
+  ToolStateWalk& operator=(const ToolStateWalk&) = delete;
+
+ private:
+  bool outer_ = false;
+};
+
 // Marks the tool for enabling (when the engine reports the command shown and enabled) or
 // disabling; a command not shown is also marked for hiding. The tool's disabled reason becomes
 // why: the given reason, else what the engine's answer says (CommandOffReason). False for no

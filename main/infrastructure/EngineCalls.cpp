@@ -102,6 +102,7 @@ bool EngineRequests::DeleteEntity(qint32, qint32, qint32, const QString&, qint32
 bool ShellCalls::FocusDiagramWindow(qint32) { return false; }
 qint32 ShellCalls::EngineCommandOfTool(QXToolbarTool*) { return 0; }
 QString ShellCalls::MissingComponentOfTool(QXToolbarTool*) { return {}; }
+QMap<QString, QString> ShellCalls::MissingComponents() { return {}; }
 qint32 ShellCalls::OpenExternalDiagram(const QString&, const QString&, qint32, bool, qint32& hwnd) {
   hwnd = 0;
   return 1;

@@ -3,6 +3,7 @@
 // areas below the shell answer through the main window and the command areas, which stand on
 // floors above this one: the shell fills this seam (main/shell/ShellCalls.cpp, installed when
 // the program is loaded).
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
@@ -63,6 +64,9 @@ class ShellCalls {
   // The outside component (or another module's routine) a click on the tool starts when it is
   // not installed; "" when the tool needs none or it is there (the default).
   virtual QString MissingComponentOfTool(QXToolbarTool* tool);
+  // Every tool name MissingComponentOfTool gives a component for (name -> component), worked
+  // out at once for a walk through all the tools; none by default.
+  virtual QMap<QString, QString> MissingComponents();
   virtual void SetMainCaption(const QString& caption) = 0;
 
   // The main window's active diagram form, else its active child form, as the Encyclopedia's

@@ -68,10 +68,12 @@ Ptr<QXToolbarTool> mainTool(const QString& name) { return atb()->Tools()->item(n
 QXToolbarBand* bandNamed(const QString& name) { return require(atb()->Bands()->Item(name)); }
 
 // One engine callback: each step that fails writes the callback's log line (as it reads at
-// that moment) and the callback goes on with the next step.
+// that moment) and the callback goes on with the next step. The line's maker is kept as given
+// (no function wrapper to allocate: the engine calls back once per menu item).
+template <class LogLine>
 class Callback {
  public:
-  explicit Callback(std::function<QString()> logLine) : logLine_(std::move(logLine)) {}
+  explicit Callback(LogLine logLine) : logLine_(std::move(logLine)) {}
 
   template <class F>
   bool step(F&& f) {
@@ -98,14 +100,15 @@ class Callback {
     WriteLog(line);
   }
 
-  std::function<QString()> logLine_;
+  LogLine logLine_;
 };
 
 // The tools of the mirror change: gMenusDirty raised and tool clicks ignored for the life of
 // the guard (SQXtbUpdating, cleared on every way out).
+template <class C>
 class MenuChange {
  public:
-  explicit MenuChange(Callback& callback) : callback_(callback) {
+  explicit MenuChange(C& callback) : callback_(callback) {
     state().gMenusDirty = true;
     callback_.step([] { shellCalls().SetToolbarUpdating(true); });
   }
@@ -116,7 +119,7 @@ class MenuChange {
   MenuChange& operator=(const MenuChange&) = delete;
 
  private:
-  Callback& callback_;
+  C& callback_;
 };
 
 // The band that mirrors hMenu; "" for a menu that is not mirrored.

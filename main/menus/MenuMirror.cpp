@@ -20,6 +20,8 @@
 #include "platform/win/Menus.h"
 #include "platform/win/Paths.h"
 
+#include <charconv>
+
 namespace qx::main {
 namespace {
 
@@ -105,7 +107,10 @@ QString GetMenuItemToolName(qint32 menu, qint32 item, qint32 flags) {
 
 QString ToolNameFromID(qint32 id) {
   if (id == kUnmirroredCommand) return {};
-  return QStringLiteral("QXIDM_") + QString::number(id);
+  // One allocation: every engine menu callback names its tool this way.
+  char text[6 + 12] = "QXIDM_";
+  const char* end = std::to_chars(text + 6, text + sizeof text, id).ptr;
+  return QString::fromLatin1(text, end - text);
 }
 
 QString GetMenuBandName(qint32 root, qint32 target, bool drawMenu) {

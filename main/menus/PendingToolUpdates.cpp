@@ -194,6 +194,7 @@ void ApplyPendingToolUpdates() {
     if (s.gActivatedChildKind == 2) refresh(QStringLiteral("UpdateMatrixToolStates"), atb);
     s.gActivatedChildKind = 0;
   }
+  const ToolStateWalk walk;
   QXToolbarTools* tools = atb->Tools();
   for (qint32 i = tools->Count() - 1; i >= 0; --i) {
     if (i >= tools->Count()) i = tools->Count() - 1;

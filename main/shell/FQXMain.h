@@ -27,6 +27,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -171,6 +172,8 @@ class FQXMain : public QMainWindow {
   // The outside component (or the routine of another module) the tool of that name starts,
   // when it is not installed; "" when the tool needs none or it is there.
   static QString MissingComponentOf(const QString& toolName);
+  // Every tool name MissingComponentOf gives a component for, with that component.
+  static QMap<QString, QString> MissingComponents();
   // The work-reference combo changed: the reference (at most 39 characters) is remembered in
   // the combo's list and the settings and becomes the active change request, once per change.
   void OSLCCR2_Change();

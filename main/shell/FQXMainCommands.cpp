@@ -221,10 +221,12 @@ qint32 FQXMain::menuCommandOf(QXToolbarTool* tool) {
   return 0;
 }
 
-QString FQXMain::MissingComponentOf(const QString& toolName) {
-  // The commands that are the work of an outside program's component (the HTML publisher, the
-  // diagram comparison, the requirements link, the planning tool and the SAP bridge), by the
-  // component's ProgID.
+namespace {
+
+// The commands that are the work of an outside program's component (the HTML publisher, the
+// diagram comparison, the requirements link, the planning tool and the SAP bridge), by the
+// component's ProgID.
+const QHash<QString, QString>& componentTools() {
   static const QHash<QString, QString> components{{QStringLiteral("QXIDM_257"), kHtmlPublisherClass},
                                                   {QStringLiteral("QXIDM_228"), kDiffEngineClass},
                                                   {QStringLiteral("QXIDM_229"), kDiffEngineClass},
@@ -232,7 +234,26 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
                                                   {QStringLiteral("QXIDM_818"), kRequirementsLinkClass},
                                                   {QStringLiteral("QXIDM_817"), QLatin1String(kLodestarDialogClass)},
                                                   {QStringLiteral("QXIDM_824"), QLatin1String(kSapBridgeClass)}};
-  const QString component = components.value(toolName);
+  return components;
+}
+
+// Tools carried out by a routine of another module under another name than their own.
+const QHash<QString, QString>& otherModuleRoutines() {
+  static const QHash<QString, QString> routines{{QStringLiteral("QXIDM_10048"), QStringLiteral("LoadHeatMapManager")},
+                                                {QStringLiteral("QXIDM_10053"), QStringLiteral("SetActiveChangeRequest")},
+                                                {QStringLiteral("QXIDM_10055"), QStringLiteral("SetActiveChangeRequest")}};
+  return routines;
+}
+
+// The tools MissingComponentOf judges one by one (each has its case there).
+const QStringList kNamedComponentChecks{QStringLiteral("QXIDM_173"), QStringLiteral("QXIDM_731"),
+                                        QStringLiteral("QXIDM_422"), QStringLiteral("QXIDM_423"),
+                                        QStringLiteral("QXIDM_421")};
+
+}  // namespace
+
+QString FQXMain::MissingComponentOf(const QString& toolName) {
+  const QString component = componentTools().value(toolName);
   if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
   // The help topics: the engine has no help viewer (it only notes the request).
   if (toolName == u"QXIDM_173") return QStringLiteral("help viewer");
@@ -261,9 +282,22 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
   }
   // A command carried out by a routine of a module this build does not have.
   QString routine = routineCommands().value(toolName);
-  if (toolName == u"QXIDM_10048") routine = QStringLiteral("LoadHeatMapManager");
-  if (toolName == u"QXIDM_10053" || toolName == u"QXIDM_10055") routine = QStringLiteral("SetActiveChangeRequest");
+  if (const auto other = otherModuleRoutines().constFind(toolName); other != otherModuleRoutines().constEnd())
+    routine = other.value();
   return routine.isEmpty() || commandHandlers().HasRoutine(routine) ? QString() : routine;
+}
+
+QMap<QString, QString> FQXMain::MissingComponents() {
+  // Every name MissingComponentOf answers for: the outside components' tools, its named cases
+  // and the tools carried out by routines.
+  QMap<QString, QString> missing;  // a few entries: no table of spans to allocate per pass
+  const auto check = [&missing](const QString& name) {
+    if (QString component = MissingComponentOf(name); !component.isEmpty()) missing.insert(name, std::move(component));
+  };
+  for (const auto* names : {&componentTools(), &routineCommands(), &otherModuleRoutines()})
+    for (auto it = names->keyBegin(); it != names->keyEnd(); ++it) check(*it);
+  for (const QString& name : kNamedComponentChecks) check(name);
+  return missing;
 }
 
 qint32 FQXMain::EngineCommandOf(QXToolbarTool* tool) {

@@ -120,6 +120,7 @@ class MainWindowShellCalls final : public ShellCalls {
   QString MissingComponentOfTool(QXToolbarTool* tool) override {
     return tool ? FQXMain::MissingComponentOf(tool->name()) : QString();
   }
+  QMap<QString, QString> MissingComponents() override { return FQXMain::MissingComponents(); }
   void SetMainCaption(const QString& caption) override { mainWindow().setWindowTitle(qx::gfx::shownText(caption)); }
 
   ActiveDiagramWindow ActiveDiagramWindowInfo() override {

@@ -18,27 +18,35 @@ char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 
 
 }  // namespace
 
-// Folding leaves ASCII in ASCII and maps only A-Z, so for ASCII keys the folded units are
-// computed one at a time; any other key is folded whole, as before.
+// Folding leaves ASCII in ASCII and maps only A-Z, so ASCII keys are compared and hashed unit
+// by unit in one pass; a key with any other unit is folded whole, as before.
 bool Collection::Key::same(const QString& a, const QString& b) {
-  if (isAscii(a) && isAscii(b)) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-      if (foldAscii(a[i].unicode()) != foldAscii(b[i].unicode())) return false;
-    return true;
+  if (a.size() == b.size()) {
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    qsizetype i = 0;
+    while (i < a.size() && (x[i].unicode() | y[i].unicode()) < 0x80 &&
+           foldAscii(x[i].unicode()) == foldAscii(y[i].unicode()))
+      ++i;
+    if (i == a.size()) return true;
   }
+  if (isAscii(a) && isAscii(b)) return false;
   return a.toCaseFolded() == b.toCaseFolded();
 }
 
 size_t Collection::Key::hash(const QString& key, size_t seed) {
   // FNV-1a over the folded UTF-16 units, so that keys equal above hash alike.
-  auto hashUnits = [seed](const QString& s, auto fold) {
-    size_t h = 1469598103934665603ull ^ seed;
-    for (const QChar c : s) h = (h ^ fold(c.unicode())) * 1099511628211ull;
-    return h;
-  };
-  if (isAscii(key)) return hashUnits(key, foldAscii);
-  return hashUnits(key.toCaseFolded(), [](char16_t c) { return c; });
+  constexpr size_t kBasis = 1469598103934665603ull, kPrime = 1099511628211ull;
+  size_t h = kBasis ^ seed;
+  for (const QChar c : key) {
+    if (c.unicode() >= 0x80) {
+      h = kBasis ^ seed;
+      for (const QChar f : key.toCaseFolded()) h = (h ^ f.unicode()) * kPrime;
+      return h;
+    }
+    h = (h ^ foldAscii(c.unicode())) * kPrime;
+  }
+  return h;
 }
 
 Collection::Collection(QObject* parent) : Object(parent) {}

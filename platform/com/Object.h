@@ -197,7 +197,8 @@ inline bool isNothing(const QVariant& v) { return isObject(v) && v.value<ObjectR
 inline ObjectRef toObjectRef(const QVariant& v) { return isObject(v) ? v.value<ObjectRef>() : ObjectRef(); }
 template <class T>
 Ptr<T> toPtr(const QVariant& v) {
-  return toObjectRef(v).template ptr<T>();
+  // Read in place: a copy of the reference would also copy its guard.
+  return isObject(v) ? static_cast<const ObjectRef*>(v.constData())->template ptr<T>() : Ptr<T>();
 }
 
 }  // namespace qx::com

@@ -347,6 +347,55 @@ TEST_F(MenuStatesTest, AMissingSymbolStyleOwnerIsSkipped) {
   EXPECT_TRUE(log().contains("UpdateSymbolStyleToolStates"));
 }
 
+// The pass works out once which tools start a module that is not installed; each pass asks
+// afresh, so a routine that comes or goes between passes is seen at the next one.
+TEST_F(MenuStatesTest, EachPassSeesWhetherATooledRoutineIsInstalled) {
+  const QString name = QStringLiteral("QXIDM_10053");
+  if (!tool(name)) atb->Tools()->add(10053, name);
+  const QString notBuilt = LocalString(kStringCommandNotBuilt);
+  struct Step {
+    bool installed;
+    bool enabled;
+  };
+  const Step steps[] = {{true, true}, {false, false}, {false, false}, {true, true}, {false, false}};
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(n++);
+    if (step.installed)
+      handlers->installed.insert(QStringLiteral("SetActiveChangeRequest"));
+    else
+      handlers->installed.remove(QStringLiteral("SetActiveChangeRequest"));
+    const auto t = tool(name);
+    t->setEnabled(!step.enabled);
+    t->setDisabledReason(QString());
+    t->setUpdateFlags((t->UpdateFlags() & ~kToolPendingBits) | kToolEnablePending | kToolVerifyPending);
+    state().gMenusDirty = true;
+    ApplyPendingToolUpdates();
+    EXPECT_EQ(t->Enabled(), step.enabled);
+    EXPECT_EQ(t->DisabledReason(), step.enabled ? QString() : notBuilt);
+  }
+}
+
+// The missing components worked out at once agree with the one-tool check for every tool of
+// the shipped bars and every special case, with some modules present and others not.
+TEST_F(MenuStatesTest, TheMissingComponentsAtOnceAgreeWithTheCheckOfOneTool) {
+  handlers->installed = {QStringLiteral("SetActiveChangeRequest")};
+  QStringList names{QStringLiteral("QXIDM_173"), QStringLiteral("QXIDM_421"), QStringLiteral("QXIDM_422"),
+                    QStringLiteral("QXIDM_423"), QStringLiteral("QXIDM_731"), QStringLiteral("QXIDM_257"),
+                    QStringLiteral("QXIDM_10048"), QStringLiteral("QXIDM_10053"), QStringLiteral("QXIDM_10055")};
+  for (qint32 i = 0; i < atb->Tools()->Count(); ++i) names << atb->Tools()->nameAt(i);
+  const QMap<QString, QString> missing = FQXMain::MissingComponents();
+  int found = 0;
+  for (const QString& name : names) {
+    const QString one = FQXMain::MissingComponentOf(name);
+    EXPECT_EQ(missing.value(name), one) << name.toStdString();
+    found += !one.isEmpty();
+  }
+  EXPECT_GT(found, 3);  // the fixture leaves several components out
+  EXPECT_EQ(missing.value(QStringLiteral("QXIDM_10048")), QStringLiteral("LoadHeatMapManager"));
+  EXPECT_FALSE(missing.contains(QStringLiteral("QXIDM_10053")));
+}
+
 
 // The program's tool-state services in place of the recording ones.
 class ProgramToolStates : public RecordingNeighbours {

@@ -55,6 +55,11 @@ TEST(Collection, KeysMatchAsCaseFoldedText) {
       {u"\u212a", u"k", true},               // the Kelvin sign folds to an ASCII letter
       {u"k", u"\u212a", true},
       {u"\u00c4", u"A", false},
+      {u"aB\u00c4", u"Ab\u00e4", true},  // ASCII units before the first other one
+      {u"xB\u00c4", u"Ab\u00e4", false},
+      {u"a\u212a", u"AK", true},
+      {u"AK", u"a\u212a", true},
+      {u"b\u212a", u"AK", false},
   };
   for (const auto& t : cases) {
     Ptr<Collection> c = makePtr<Collection>();
