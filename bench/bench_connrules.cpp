@@ -3,6 +3,7 @@
 // against the GetConnectionTuplesXML calls of its supported symbol types made directly in a
 // loop. The goal: at most 1.3 times the plain calls. RulesVersusCalls reports the ratio (the
 // median over the turns).
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/metamodel/ConnectionRules.h"
@@ -180,8 +181,7 @@ void RulesVersusCalls(benchmark::State& st) {
     const qint64 rulesNs = t.nsecsElapsed();
     ratios.push_back(double(rulesNs) / double(std::max<qint64>(plainNs, 1)));
   }
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  st.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  st.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(RulesVersusCalls)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(10));
 
@@ -204,8 +204,7 @@ void RulesWithoutTheTableVersusCalls(benchmark::State& st) {
     f.app->ency->connect = reachable;
     ratios.push_back(double(rulesNs) / double(std::max<qint64>(plainNs, 1)));
   }
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  st.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  st.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(RulesWithoutTheTableVersusCalls)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(10));
 

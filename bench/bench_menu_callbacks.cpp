@@ -15,6 +15,7 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -99,12 +100,6 @@ class Environment : public qx::main::test::MainWindowTest {
 
 Environment* environment = nullptr;
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
-
 void EnableVersusMarking(benchmark::State& bench) {
   qx::main::ProgramState& s = state();
   // The engine's main menu with one popup of the commands, mirrored once.
@@ -150,7 +145,7 @@ void EnableVersusMarking(benchmark::State& bench) {
   const double turns = double(std::max<std::int64_t>(bench.iterations(), 1));
   bench.counters["callbacks_ms"] = double(callbacksTotal) / turns / 1e6;
   bench.counters["marking_ms"] = double(markingTotal) / turns / 1e6;
-  bench.counters["ratio"] = median(ratios);
+  bench.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(EnableVersusMarking)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(8));
 
@@ -197,7 +192,7 @@ void RestoreVersusRebuild(benchmark::State& bench) {
   const double turns = double(std::max<std::int64_t>(bench.iterations(), 1));
   bench.counters["restore_ms"] = double(restoreTotal) / turns / 1e6;
   bench.counters["rebuild_ms"] = double(rebuildTotal) / turns / 1e6;
-  bench.counters["ratio"] = median(ratios);
+  bench.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(RestoreVersusRebuild)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(8));
 

@@ -3,6 +3,7 @@
 // name in a loop: the calls are taken from the engine's journal of one writer run and replayed
 // with the same arguments. The goal: the writer costs at most 1.5 times the plain calls.
 // CacheFileVersusCalls reports the ratio (the median over the turns).
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
@@ -214,8 +215,7 @@ void CacheFileVersusCalls(benchmark::State& st) {
     const qint64 writerNs = t.nsecsElapsed();
     ratios.push_back(double(writerNs) / double(std::max<qint64>(plainNs, 1)));
   }
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  st.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  st.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(CacheFileVersusCalls)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(10));
 

@@ -10,6 +10,7 @@
 // tool and shows nothing yet; the pass also asks the engine again about every tool it turned on.
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -127,8 +128,7 @@ void compare(benchmark::State& bench, bool withMarking) {
   bench.counters["layout_us"] = double(layoutTotal) / turns / 1000.0;
   bench.counters["resume_us"] = double(resumeTotal) / turns / 1000.0;
   if (!tools.empty() && !tools.back()->Enabled()) bench.SkipWithError("the pass did not enable the tools");
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  bench.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  bench.counters["ratio"] = qx::bench::median(ratios);
   bench.counters["tools"] = double(tools.size());
 }
 
