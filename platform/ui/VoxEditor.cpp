@@ -201,6 +201,7 @@ bool VoxEditor::OpenQXDiagramEx(const QVariant&, QVariant& ddId, QVariant& readO
       undo_->setClean();
       updateActions();
       emit UpdateMenus();
+      readOnly = readOnly_;  // the host's title follows a drawing opened read-only after all
       if (!lockError.isEmpty())
         showError(tr("The diagram is locked by another user. \"%1\" is opened read-only.\n%2").arg(title(), lockError));
       return true;

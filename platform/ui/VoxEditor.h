@@ -80,7 +80,8 @@ class VoxEditor : public QWidget {
   ~VoxEditor() override;
 
   // Loads the drawing of the diagram; False (with the reason shown to the user) when it
-  // cannot be read. readOnly refuses every change.
+  // cannot be read. readOnly refuses every change; it comes back true when the drawing could
+  // not be locked for editing and opened read-only.
   Q_INVOKABLE bool OpenQXDiagramEx(const QVariant& encyclopedia, QVariant& ddId, QVariant& readOnly);
   // True when the window may close: nothing unsaved, or the user saved or dropped the changes.
   Q_INVOKABLE bool QueryCloseQXDiagram(const QString& ddIdText);

@@ -56,12 +56,7 @@ qint32 DiagramWindows::open(qint32 ddId, qint32 mode, qint32 flags, Error* err) 
     Item item;
     Error e;
     if (ency->store().read(ddId, &item, &e) && item.itemClass == kDiagramClass)
-      if (const MetaType* t = externalType(item.type)) {
-        // The editor takes the lock itself; a drawing another session edits opens read-only.
-        const bool heldElsewhere =
-            !item.lockedBy.isEmpty() && item.lockedBy != ency->sessionId() && ency->isSessionAlive(item.lockedBy);
-        return intoExternalEditor(*t, ddId, item.name, mode == kReadOnly || heldElsewhere, err);
-      }
+      if (const MetaType* t = externalType(item.type)) return intoExternalEditor(*t, ddId, item.name, mode == kReadOnly, err);
   }
   if (const qint32 window = state().findDiagramWindow(ddId)) return activate(window, err) ? window : 0;
   const bool readOnly = mode == kReadOnly;

@@ -140,20 +140,14 @@ TEST_F(VoxStoreTest, AnEditingEditorHoldsTheDrawingAgainstAnotherSession) {
   ASSERT_TRUE(bob);
   ASSERT_TRUE(bob->store().lock(id));
 
-  // The engine's open already asks the shell for a read-only window (its title says so).
   host.answer("OpenExternalDiagram", [](QVariantList&) { return 0; });
   Error err;
-  ASSERT_EQ(DiagramWindows::open(id, DiagramWindows::kEditable, 0, &err), id) << err.message.toStdString();
-  QList<QVariantList> opened;
-  for (const auto& call : host.calls())
-    if (call.member == u"OpenExternalDiagram") opened << call.arguments;
-  ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened.first().value(3), QVariant(true));
-
   {
     qx::ui::VoxEditor editor;
-    EXPECT_TRUE(open(editor, id, false)) << "shown, read-only";
+    QVariant ddId = id, readOnly = false;
+    EXPECT_TRUE(editor.OpenQXDiagramEx(QVariant(), ddId, readOnly)) << "shown, read-only";
     EXPECT_TRUE(editor.isReadOnly());
+    EXPECT_EQ(readOnly, QVariant(true)) << "the host is told";
     EXPECT_FALSE(editor.drawing().elements.isEmpty()) << "the stored drawing is shown";
     const auto boxes = qx::win::MessageBoxService::recorded();
     ASSERT_EQ(boxes.size(), 1);
