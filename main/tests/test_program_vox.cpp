@@ -309,6 +309,7 @@ TEST_F(ProgramVoxTest, ADrawingIsHeldWhileEditedAndItsFileGoesWithIt) {
   ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
   QMainWindow* window = mainWindow();
   ASSERT_NE(window, nullptr);
+  window->resize(1200, 850);
   window->show();
   settle();
   engine::Encyclopedia* ency = EngineState::instance().encyclopedia();
@@ -340,6 +341,8 @@ TEST_F(ProgramVoxTest, ADrawingIsHeldWhileEditedAndItsFileGoesWithIt) {
   EXPECT_TRUE(sketch->windowTitle().endsWith("(read-only)")) << sketch->windowTitle().toStdString();
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("locked by another user")) << messages[0].toStdString();
+  if (const QByteArray folder = qgetenv("QX_SCREENSHOTS"); !folder.isEmpty())
+    window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/vox-held-elsewhere.png"));
   EXPECT_EQ(editor->addShape(VoxElement::Rectangle, QRectF(0, 0, 40, 40), "mine"), 0);
   EXPECT_FALSE(editor->SaveQXDiagram());
   qobject_cast<QMdiSubWindow*>(sketch->parentWidget())->close();
