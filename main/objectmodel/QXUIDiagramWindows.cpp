@@ -167,6 +167,10 @@ qint32 QXUI::OpenExternalDiagram(const QString& TypeName, const QString& Name, q
       const qx::com::ObjectRef ency = requireMainApplication().encyclopedia();
       // The editors' control is a component of another library, made by its ProgID.
       qx::com::call(editor.data(), "OpenQXDiagramEx", {ency, qx::com::byRef(id), qx::com::byRef(readOnly)});
+      // A drawing another session edits comes back read-only: the caption says so.
+      if (!ReadOnly && readOnly.toBool())
+        if (QWidget* window = qx::ui::windowFromHandle(qx::ui::HWND(hWnd)))
+          setTitle(window, ExternalDiagramTitle(TypeName, Name, true));
     } catch (const std::exception&) {
       // The editor reports its own trouble; the window stays open.
     }

@@ -3,7 +3,8 @@
 // engine libraries of the build, on a copy of the sample encyclopedia. A drawing is created as
 // a macro creates one, drawn with the editor's tools and a double click, worked with the main
 // window's Edit menu, saved, closed and shown again; what was drawn is found on screen and in
-// the encyclopedia's file.
+// the encyclopedia's file. A drawing another session edits opens read-only; one this program
+// edits is held against that session; a deleted drawing leaves no file behind.
 #include "main/Registration.h"
 #include "main/tests/ProgramRunFixture.h"
 #include "main/infrastructure/ProgramState.h"
@@ -301,6 +302,77 @@ TEST_F(ProgramVoxTest, TheSampleDrawingOpensFromTheBrowser) {
   EXPECT_EQ(editor->selectedIds().size(), 6);
   if (const QByteArray folder = qgetenv("QX_SCREENSHOTS"); !folder.isEmpty())
     window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/vox-sample.png"));
+}
+
+TEST_F(ProgramVoxTest, ADrawingIsHeldWhileEditedAndItsFileGoesWithIt) {
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  QMainWindow* window = mainWindow();
+  ASSERT_NE(window, nullptr);
+  window->resize(1200, 850);
+  window->show();
+  settle();
+  engine::Encyclopedia* ency = EngineState::instance().encyclopedia();
+  ASSERT_NE(ency, nullptr) << "the sample did not open";
+  const qint32 id = ency->store().findByName(engine::kDiagramClass, kSketchType, "Order Desk Layout");
+  ASSERT_GT(id, 0) << "the sample has no drawing";
+  // The drawing file of the workspace the program works in.
+  const QString file = engine::ModelStore::dgxFileName(id);
+  auto drawingFile = [&] {
+    QByteArray data;
+    return ency->files().read(file, &data) ? data : QByteArray();
+  };
+  const QByteArray original = drawingFile();
+  ASSERT_FALSE(original.isEmpty());
+
+  // Another user's program on the same encyclopedia edits the drawing.
+  engine::OpenOptions options;
+  options.auditId = "BOB";
+  engine::Error err;
+  std::unique_ptr<engine::Encyclopedia> bob = engine::Encyclopedia::open(sample, options, &err);
+  ASSERT_TRUE(bob) << err.message.toStdString();
+  ASSERT_TRUE(bob->store().lock(id));
+  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, id, false, true, 0));
+  settle();
+  FGenericMDI* sketch = windowOf(id);
+  VoxEditor* editor = editorOf(sketch);
+  ASSERT_NE(editor, nullptr) << "the browser's open gave no drawing window";
+  EXPECT_TRUE(editor->isReadOnly());
+  EXPECT_TRUE(sketch->windowTitle().endsWith("(read-only)")) << sketch->windowTitle().toStdString();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("locked by another user")) << messages[0].toStdString();
+  if (const QByteArray folder = qgetenv("QX_SCREENSHOTS"); !folder.isEmpty())
+    window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/vox-held-elsewhere.png"));
+  EXPECT_EQ(editor->addShape(VoxElement::Rectangle, QRectF(0, 0, 40, 40), "mine"), 0);
+  EXPECT_FALSE(editor->SaveQXDiagram());
+  qobject_cast<QMdiSubWindow*>(sketch->parentWidget())->close();
+  settle();
+  ASSERT_EQ(windowOf(id), nullptr);
+  EXPECT_EQ(drawingFile(), original);
+  ASSERT_TRUE(bob->store().unlock(id));
+
+  // Once the other user is done, this program edits it and holds it until the window closes.
+  messages.clear();
+  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, id, false, true, 0));
+  settle();
+  sketch = windowOf(id);
+  editor = editorOf(sketch);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->isReadOnly());
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+  EXPECT_FALSE(bob->store().lock(id)) << "the other session took a drawing being edited";
+  qobject_cast<QMdiSubWindow*>(sketch->parentWidget())->close();
+  settle();
+  ASSERT_EQ(windowOf(id), nullptr);
+  EXPECT_TRUE(bob->store().lock(id)) << "the lock outlived the window";
+  ASSERT_TRUE(bob->store().unlock(id));
+
+  // Deleted as a browser deletes it: the drawing's file goes too.
+  qint32 flags = 0;
+  ASSERT_TRUE(DeleteEntity(engine::kDiagramClass, kSketchType, id, "Order Desk Layout", flags));
+  settle();
+  EXPECT_EQ(ency->store().findByName(engine::kDiagramClass, kSketchType, "Order Desk Layout"), 0);
+  EXPECT_FALSE(ency->files().exists(file)) << "the drawing file was left behind";
 }
 
 }  // namespace

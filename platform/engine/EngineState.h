@@ -213,11 +213,14 @@ class EngineState {
   // Closes everything and forgets the session, the switches and the seams (tests).
   void reset();
 
+  // An item's lock for this session, counted: the first take locks it in the store (Locked
+  // when another live session holds it), the last give-back releases it.
+  bool lockItem(qint32 ddId, Error* err);
+  void unlockItem(qint32 ddId);
+
  private:
   EngineState() = default;
   ~EngineState();
-  bool lockItem(qint32 ddId, Error* err);
-  void unlockItem(qint32 ddId);
   void dropHandles();
   bool needEncyclopedia(Error* err) const;
   template <class F>

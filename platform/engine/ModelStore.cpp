@@ -774,7 +774,14 @@ bool ModelStore::removeItem(qint32 ddId, Error* err) {
   if (!read(ddId, &r, err)) return false;
   if (!writeHistory(r.item, r.properties, QStringLiteral("D"), now(), err)) return false;
   // The item's properties, drawing data, points and relations go with its row.
-  return connection().exec(QStringLiteral("DELETE FROM Entity WHERE ddId = ? AND WID = ?"), {ddId, workspaceId()}, err);
+  if (!connection().exec(QStringLiteral("DELETE FROM Entity WHERE ddId = ? AND WID = ?"), {ddId, workspaceId()}, err))
+    return false;
+  // A diagram's stored drawing file (named by its id) goes with it, in the caller's transaction.
+  if (r.item.itemClass != kDiagramClass) return true;
+  const QString file = dgxFileName(ddId);
+  Error e;
+  if (ency_.files().remove(file, &e) || e.code == ErrorCode::NotStored) return true;
+  return fail(err, e);
 }
 
 PropertyBag ModelStore::propertiesOfMemo(const QString& memo) {

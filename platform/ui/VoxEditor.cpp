@@ -154,6 +154,7 @@ bool VoxEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 VoxEditor::~VoxEditor() {
+  releaseLock();
   // The scene and the stack reach back into this editor while they go: they go first.
   scene_->disconnect(this);
   items_.clear();
@@ -173,6 +174,7 @@ QString VoxEditor::title() const { return name_.isEmpty() ? tr("Drawing") : name
 void VoxEditor::showError(const QString& text) { qx::win::MsgBox(text, qx::win::vbExclamation, title()); }
 
 bool VoxEditor::OpenQXDiagramEx(const QVariant&, QVariant& ddId, QVariant& readOnly) {
+  releaseLock();
   ddId_ = ddId.toInt();
   readOnly_ = true;
   loaded_ = false;
@@ -181,27 +183,44 @@ bool VoxEditor::OpenQXDiagramEx(const QVariant&, QVariant& ddId, QVariant& readO
   QString error;
   std::unique_ptr<VoxDrawingStore> store = storeFactory() ? storeFactory()() : nullptr;
   QByteArray data;
+  // The lock before the read, so that what is read is what no one else changes meanwhile.
+  bool editable = !readOnly.toBool();
+  QString lockError;
+  if (store && editable) {
+    editable = store->lock(ddId_, &lockError);
+    locked_ = editable;
+  }
   if (!store) {
     error = tr("No encyclopedia can be reached for drawings.");
   } else if (store->read(ddId_, &data, &name_, &error)) {
     VoxDrawing drawing;
     if (readVoxDrawing(data, &drawing, &error)) {
-      readOnly_ = readOnly.toBool();
+      readOnly_ = !editable;
       loaded_ = true;
       show(drawing);
       undo_->setClean();
       updateActions();
       emit UpdateMenus();
+      readOnly = readOnly_;  // the host's title follows a drawing opened read-only after all
+      if (!lockError.isEmpty())
+        showError(tr("The diagram is locked by another user. \"%1\" is opened read-only.\n%2").arg(title(), lockError));
       return true;
     }
     // Shown empty and read-only: a save could only overwrite what is stored.
     error = tr("The drawing of \"%1\" cannot be read, and is opened read-only so that it is kept as stored.\n%2")
                 .arg(title(), error);
   }
+  releaseLock();
   updateActions();
   emit UpdateMenus();
   showError(error);
   return false;
+}
+
+void VoxEditor::releaseLock() {
+  if (!locked_) return;
+  locked_ = false;
+  if (std::unique_ptr<VoxDrawingStore> store = storeFactory() ? storeFactory()() : nullptr) store->unlock(ddId_);
 }
 
 bool VoxEditor::QueryCloseQXDiagram(const QString&) {

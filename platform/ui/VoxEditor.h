@@ -9,7 +9,8 @@
 // The drawing (VoxDrawing.h) is read and stored through a VoxDrawingStore that the engine's
 // control library installs (setVoxDrawingStoreFactory). A drawing that cannot be read is
 // reported and the editor stays read-only, so that the stored file is never overwritten by an
-// empty or partial drawing. Every change is one undo step; the editor is dirty while the undo
+// empty or partial drawing. An editable open locks the diagram until the editor goes or opens
+// another one; a diagram that another session holds opens read-only, with a notice. Every change is one undo step; the editor is dirty while the undo
 // stack is away from the last save.
 #include "platform/ui/VoxDrawing.h"
 
@@ -38,6 +39,14 @@ class VoxDrawingStore {
   // The stored drawing of the diagram (empty data when it has none yet) and its name.
   virtual bool read(qint32 ddId, QByteArray* data, QString* name, QString* error) = 0;
   virtual bool write(qint32 ddId, const QByteArray& data, QString* error) = 0;
+  // Reserves the diagram for this editor while it edits (false with the reason when another
+  // session holds it); unlock gives back what lock took.
+  virtual bool lock(qint32 ddId, QString* error) {
+    Q_UNUSED(ddId);
+    Q_UNUSED(error);
+    return true;
+  }
+  virtual void unlock(qint32 ddId) { Q_UNUSED(ddId); }
 };
 using VoxDrawingStoreFactory = std::function<std::unique_ptr<VoxDrawingStore>()>;
 // Installs the factory (null: none); returns the one installed before.
@@ -71,7 +80,8 @@ class VoxEditor : public QWidget {
   ~VoxEditor() override;
 
   // Loads the drawing of the diagram; False (with the reason shown to the user) when it
-  // cannot be read. readOnly refuses every change.
+  // cannot be read. readOnly refuses every change; it comes back true when the drawing could
+  // not be locked for editing and opened read-only.
   Q_INVOKABLE bool OpenQXDiagramEx(const QVariant& encyclopedia, QVariant& ddId, QVariant& readOnly);
   // True when the window may close: nothing unsaved, or the user saved or dropped the changes.
   Q_INVOKABLE bool QueryCloseQXDiagram(const QString& ddIdText);
@@ -131,6 +141,8 @@ class VoxEditor : public QWidget {
   void connectSelection();
   void updateActions();
   QString title() const;
+  // Gives back the lock this editor took on its diagram, if any.
+  void releaseLock();
 
   friend class VoxSnapshot;
 
@@ -146,6 +158,7 @@ class VoxEditor : public QWidget {
   QString name_;
   bool readOnly_ = true;
   bool loaded_ = false;
+  bool locked_ = false;
   bool rebuilding_ = false;
   int pasteCount_ = 0;
 };

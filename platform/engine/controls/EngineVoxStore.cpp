@@ -2,7 +2,8 @@
 // of an external type (a diagram type marked vox in the metamodel) is the stored file named by
 // the diagram's "DGX File Name". A save stores the diagram's item (with its checks of
 // read-only workspaces, frozen items and other sessions' locks, and its history row) and the
-// file in one transaction. Installed when this library loads.
+// file in one transaction. An editing editor holds the diagram's lock. Installed when this
+// library loads.
 #include "platform/engine/EncyTransaction.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
@@ -49,6 +50,20 @@ class EngineVoxStore : public qx::ui::VoxDrawingStore {
     if (!tx.ok(&err) || !ency->store().save(record, &err) || !ency->files().write(file, data, &err) || !tx.commit(&err))
       return failed(error, reason(err, QStringLiteral("The drawing could not be stored.")));
     return true;
+  }
+
+  // The same counted lock a diagram window takes, so that the other session's windows and
+  // editors see the diagram as being edited.
+  bool lock(qint32 ddId, QString* error) override {
+    EngineState& state = EngineState::instance();
+    if (!state.encyclopedia()) return failed(error, QStringLiteral("No encyclopedia is open."));
+    Error err;
+    return state.lockItem(ddId, &err) || failed(error, reason(err, QStringLiteral("The diagram cannot be locked.")));
+  }
+
+  void unlock(qint32 ddId) override {
+    EngineState& state = EngineState::instance();
+    if (state.encyclopedia()) state.unlockItem(ddId);
   }
 
  private:
