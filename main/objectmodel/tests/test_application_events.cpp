@@ -303,7 +303,8 @@ TEST_F(EventTest, TheFanOutGoesOnWhenAHandlerReleasesInstancesOrSuppressesEvents
       {"SymbolEvent", [&] { main->RaiseSymbolEvent(1, 2, 0, 256, 0); }},
       {"MainMenuUpdate", [&] { main->RaiseMainMenuUpdate(); }},
   };
-  for (const auto& [event, raise] : raisers) {
+  for (const auto& [name, raise] : raisers) {
+    const QString event = name;  // a plain variable, for the handlers to capture
     for (const Case& c : cases) {
       SCOPED_TRACE(QStringLiteral("%1 action %2").arg(event).arg(int(c.action)).toStdString());
       state().gEventsSuppressed = false;
