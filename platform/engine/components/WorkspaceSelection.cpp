@@ -1,5 +1,6 @@
 // WorkspaceLookup.SelectWorkspaces and SelectWorkspacesBelow: workspaces checked in a tree, to
 // compare an item with or to bound a history query.
+#include "platform/engine/components/DialogParts.h"
 #include "platform/engine/components/WorkspaceLookup.h"
 
 #include "platform/engine/Encyclopedia.h"
@@ -41,20 +42,10 @@ QList<qint32> askUser(const QString& title, const QString& prompt, const QList<W
   label->setWordWrap(true);
   layout->addWidget(label);
   auto* tree = new QTreeWidget;
-  tree->setObjectName(QStringLiteral("workspaces"));
-  tree->setHeaderHidden(true);
-  QHash<qint32, QTreeWidgetItem*> items;
-  // Parents come before their children; a child whose parent is missing goes on top.
-  for (const Workspace& w : workspaces) {
-    QTreeWidgetItem* parent = items.value(w.parentId);
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-    item->setText(0, w.baseline ? QStringLiteral("%1 (baseline %2)").arg(w.name).arg(w.baseline) : w.name);
-    item->setData(0, Qt::UserRole, w.id);
+  for (QTreeWidgetItem* item : fillWorkspaceTree(tree, workspaces)) {
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
-    items.insert(w.id, item);
   }
-  tree->expandAll();
   layout->addWidget(tree);
   auto* buttons = new QDialogButtonBox;
   QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
@@ -64,7 +55,7 @@ QList<qint32> askUser(const QString& title, const QString& prompt, const QList<W
   QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
-  QWidget* owner = qx::ui::windowFromHandle(qx::ui::HWND(EngineSession::instance().frameWindow));
+  QWidget* owner = dialogOwner();
   QList<qint32> chosen;
   const bool confirmed = qx::ui::showModal(&dialog, owner) == QDialog::Accepted;
   if (accepted) *accepted = confirmed;
