@@ -7,6 +7,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroRunner.h"
+#include "main/macros/MacroTools.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
@@ -199,6 +200,7 @@ void MacroProject::addToolFor(const ObjectRef& procedure) {
 void MacroProject::CreatePublicProcTools() {
   if (!ProjectIsActive()) return;
   Hourglass hourglass;
+  const MacroToolBatch batch(ProjectName());
   QVariantList items;
   qx::com::ignoreComError([&] { items = qx::com::enumerate(qx::com::get(m_project, "ProjectItems")); });
   for (const QVariant& item : items) {

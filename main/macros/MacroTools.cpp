@@ -39,6 +39,7 @@ constexpr qint32 kMacroToolIdRequest = -2;
 
 constexpr qint32 kStringOutOfIds = 48;
 constexpr qint32 kStringOutOfIdsDetail = 415;
+constexpr qint32 kStringProceduresWithoutTool = 419;
 constexpr qint32 kStringMacroCategory = 410;
 constexpr qint32 kStringProduct = 55022;
 constexpr qint32 kStringDefinitionFileName = 55904;
@@ -56,6 +57,24 @@ QList<qint32>& pool() {
 }
 
 bool inRange(qint32 toolId) { return toolId >= kFirstMacroToolId && toolId <= kLastMacroToolId; }
+
+// The outermost batch of tool creations under way, if any.
+MacroToolBatch*& currentBatch() {
+  static MacroToolBatch* batch = nullptr;
+  return batch;
+}
+
+bool idAvailable() { return !pool().isEmpty() || state().gNextMacroToolId < kLastMacroToolId; }
+
+// True when the tool is an item of some band of the toolbar (placed in a menu or a bar).
+bool inAnyBand(QXToolbar* atb, const QString& toolName) {
+  QXToolbarBands* bands = atb->Bands();
+  for (qint32 b = 0; b < bands->Count(); ++b) {
+    QXToolbarBand* band = bands->Item(QVariant(b));
+    if (band && band->Tools()->lookup(QVariant(toolName))) return true;
+  }
+  return false;
+}
 
 QXToolbar* requireToolbar() {
   QXToolbar* atb = MainToolbar();
@@ -174,6 +193,25 @@ void RecomputeNextMacroToolId() {
 
 QList<qint32> MacroToolIdPoolContents() { return pool(); }
 
+MacroToolBatch::MacroToolBatch(const QString& project) : m_project(project) {
+  if (!currentBatch()) currentBatch() = this;
+}
+
+MacroToolBatch::~MacroToolBatch() {
+  if (currentBatch() != this) return;
+  currentBatch() = nullptr;
+  if (m_missed == 0) return;
+  WriteLog(QStringLiteral("VBA - Out of macro Tool IDs: %1 procedures of project %2 have no tool")
+               .arg(m_missed)
+               .arg(m_project));
+  try {
+    ShowMessage(LocalString(kStringOutOfIds) + QStringLiteral("\r\n") +
+                    FormatLocalString(LocalString(kStringProceduresWithoutTool), {QString::number(m_missed), m_project}),
+                qx::win::vbCritical, QStringLiteral("VBA"));
+  } catch (const ComError&) {
+  }
+}
+
 void ClearMacroToolIdPool() { pool().clear(); }
 
 // ---- the tools of procedures ----------------------------------------------------------------
@@ -190,6 +228,12 @@ QString AddMacroTool(const ObjectRef& procedure) {
   const QString toolName = MacroToolNameForProc(project, module, name, QString());
   const QString key = toolName.mid(4);
   QXToolbar* atb = requireToolbar();
+  // Within a batch a procedure that would need a new id when none is free goes without a tool;
+  // the batch says so once at its end.
+  if (MacroToolBatch* batch = currentBatch(); batch && !idAvailable() && !atb->Tools()->lookup(QVariant(toolName))) {
+    ++batch->m_missed;
+    return QString();
+  }
   qint32 id = 0;
   Ptr<QXToolbarTool> tool;
   CreateMenuTool(atb, false, kMacroToolIdRequest, toolName, key, LocalString(kStringMacroCategory), QString(), id,
@@ -211,7 +255,9 @@ qint32 DeleteMacroTool(const QString& toolName, bool removeForGood) {
     const Ptr<QXToolbarTool> tool = tools->lookup(QVariant(toolName));
     if (!tool) qx::com::raiseError(qx::com::ObjectVariableNotSet);
     QXToolbarBand* subBand = tool->SubBand();
-    if (!(tool->UpdateFlags() & kToolPlacedInBand) && subBand) removeForGood = true;
+    // A popup never placed in a menu, or a tool in no band at all, has nothing to keep: it goes
+    // and its id returns to the pool.
+    if (!(tool->UpdateFlags() & kToolPlacedInBand) && (subBand || !inAnyBand(atb, toolName))) removeForGood = true;
     if (!removeForGood) {
       tool->setCategory(QString());
       return 0;

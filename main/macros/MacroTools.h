@@ -48,13 +48,30 @@ QList<qint32> MacroToolIdPoolContents();
 void ClearMacroToolIdPool();
 
 // ---- the tools of procedures
+// The tools of a project's procedures made as one batch (while the outermost guard lives): a
+// procedure that needs a new id when every id is in use gets no tool and no message of its
+// own, and no other tool gives up its id; the guard's end tells the user once how many of the
+// project's procedures got no tool.
+class MacroToolBatch {
+ public:
+  explicit MacroToolBatch(const QString& project);
+  ~MacroToolBatch();
+  MacroToolBatch(const MacroToolBatch&) = delete;
+  MacroToolBatch& operator=(const MacroToolBatch&) = delete;
+  qint32 m_missed = 0;
+
+ private:
+  QString m_project;
+};
+
 // Makes (or refreshes) the tool of a public procedure of the host (an object with Name and
 // Parent: the module, whose Parent is the project): enabled when the services engine allows
 // the macro (bit 0x80 of the kind-4 state), hidden while it carries the menu mark 0x40. The
 // tool name; empty for the project's start-up macro, which gets no tool.
 QString AddMacroTool(const qx::com::ObjectRef& procedure);
-// Takes the tool out of every band. For good (also a popup never placed in a menu): its
-// sub-band and the band's tools go, the tool leaves the toolbar and its id returns to the pool.
+// Takes the tool out of every band. For good (also a popup never placed in a menu, and a tool in
+// no band): its sub-band and the band's tools go, the tool leaves the toolbar and its id returns
+// to the pool.
 // Otherwise the tool stays defined and leaves the macro category. 0, or -1 when an error was
 // raised (the main window's menu-change flag is cleared on every way out).
 qint32 DeleteMacroTool(const QString& toolName, bool removeForGood);

@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
@@ -496,6 +497,48 @@ TEST_F(MacroExecutionTest, StartUpMacrosUnderTheThreeSwitches) {
   macroRunner().RunProjectStartupMacro(*tools);
   EXPECT_EQ(runLines().size(), before);
   EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+}
+
+// A deactivated project's tools give their ids back; a project with more procedures than free
+// ids tells the user once how many went without a tool, and takes no other tool's id.
+TEST_F(MacroExecutionTest, ToolIdsComeBackOnDeactivationAndRunningOutIsSaidOncePerProject) {
+  auto* tools =
+      qobject_cast<macros::MacroProject*>(qx::com::toObjectRef(qx::com::call(hostContainer()->MacroProjects(), "Item", {1})).get());
+  ASSERT_TRUE(tools);
+  QXToolbarTools* atbTools = form->ATB()->Tools();
+  const QStringList procedures = {"CHANGE", "BUMP", "ANSWER", "SUM20", "BOOM", "OUTER"};
+  QList<qint32> held;
+  for (const QString& p : procedures) {
+    const Ptr<QXToolbarTool> t = atbTools->lookup(QVariant("MAC_TOOLS.MAIN." + p));
+    ASSERT_TRUE(t) << p.toStdString();
+    held << t->toolID();
+  }
+  ClearMacroToolIdPool();
+  tools->SetInActive(false);
+  QList<qint32> pooled = MacroToolIdPoolContents();
+  std::sort(pooled.begin(), pooled.end());
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(pooled, held);
+  EXPECT_FALSE(atbTools->lookup(QVariant("MAC_TOOLS.MAIN.CHANGE")));
+
+  // 30 procedures; 6 pooled ids and 3 left to count out.
+  QString code;
+  for (int i = 1; i <= 30; ++i) code += QStringLiteral("Public Sub P%1()\nEnd Sub\n").arg(i);
+  qx::vba::ProjectData data;
+  data.name = QStringLiteral("Tools");
+  data.modules << qx::vba::ModuleData{QStringLiteral("Main"), 0, code};
+  qx::vba::writeFileAtomically(path, qx::vba::writeProjectDocument(data));
+  state().gNextMacroToolId = 38997;  // 38997 to 38999
+  MessageBoxService::reset();
+  tools->SetActive();
+  ASSERT_TRUE(tools->ProjectIsActive());
+  const auto records = MessageBoxService::recorded();
+  ASSERT_EQ(records.size(), 1) << messages().join("|").toStdString();
+  EXPECT_EQ(records.at(0).request.text, LocalString(48) + "\r\n" + FormatLocalString(LocalString(419), {"21", "Tools"}));
+  EXPECT_EQ(tools->toolNames().size(), 9);
+  for (int i = 1; i <= 30; ++i)
+    EXPECT_EQ(bool(atbTools->lookup(QVariant(QStringLiteral("MAC_TOOLS.MAIN.P%1").arg(i)))), i <= 9) << i;
+  EXPECT_TRUE(MacroToolIdPoolContents().isEmpty());
 }
 
 TEST_F(MacroExecutionTest, TheMacrosDialogListsTheVisibleProjects) {
