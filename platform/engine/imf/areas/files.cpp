@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 namespace qx::engine {
 
@@ -212,7 +213,8 @@ qint32 ImfEngine::impl_QXLoadCSVFormat(const QString& cCSVFileName, qint32 iMajo
   ModelStore& store = e->store();
   QList<ItemRecord> changes;
   QList<bool> made;  // by change: a new definition
-  QStringList names;
+  QSet<QString> names;  // folded, as the store keys them
+  names.reserve(records.size());
   Error err;
   for (qsizetype r = 0; r < records.size(); ++r) {
     const QStringList& fields = records[r];
@@ -223,8 +225,9 @@ qint32 ImfEngine::impl_QXLoadCSVFormat(const QString& cCSVFileName, qint32 iMajo
       return IME_PARSEERROR;
     }
     const QString name = fields[0].trimmed();
-    if (names.contains(name, Qt::CaseInsensitive)) return IME_DEFDUP;  // twice in the file
-    names << name;
+    const QString key = foldName(name);
+    if (names.contains(key)) return IME_DEFDUP;  // twice in the file
+    names.insert(key);
     ItemRecord record;
     const qint32 existing = store.findByName(iMajorType, iMinorType, name);
     if (existing != 0) {
