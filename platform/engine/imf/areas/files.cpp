@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
+#include <QtEndian>
+
+#include <zlib.h>
 
 namespace qx::engine {
 
@@ -131,11 +135,46 @@ qint32 ImfEngine::impl_QXGetDGXFileCount(qint32& lpiDGXFileCountRet) {
 
 // ---- compressing one disk file into another ------------------------------------------------
 // The compressed form is zlib's (Qt's qCompress): the original length as four big-endian bytes,
-// then the zlib stream. The output is written whole or not at all.
+// then the zlib stream. The output is written whole or not at all. A compressed file may unpack
+// to at most what one archive may (512 MiB): a file whose length says more is refused before
+// anything is unpacked, and one whose stream holds more than its length says is refused when
+// the unpacking passes that length.
 
 namespace {
 
 constexpr qint64 kMaxCompressed = qint64(1) << 30;  // what is read into memory at once
+constexpr qint64 kMostUnpackedBytes = qint64(512) * 1024 * 1024;
+
+// The original of a compressed file's bytes: IME_OK with *out filled, IME_FILETOOLARGE, or
+// IME_PARSEERROR for bytes that are no compressed file.
+qint32 unpack(const QByteArray& data, QByteArray* out) {
+  if (data.size() < 4) return IME_PARSEERROR;
+  const quint32 length = qFromBigEndian<quint32>(data.constData());
+  if (length == 0 && data.size() == 4) return IME_OK;  // an empty original
+  // A zlib stream starts with two bytes that name its method (8, deflate) and check each other.
+  if (data.size() < 6 || (quint8(data[4]) & 0x0F) != 8 || ((quint8(data[4]) << 8) | quint8(data[5])) % 31 != 0)
+    return IME_PARSEERROR;
+  if (length > kMostUnpackedBytes) return IME_FILETOOLARGE;
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return IME_PARSEERROR;
+  const auto end = qScopeGuard([&] { inflateEnd(&zs); });
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData() + 4));
+  zs.avail_in = uInt(data.size() - 4);
+  // In pieces, so that a length that says much of a stream that holds little costs little.
+  char piece[65536];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    zs.next_out = reinterpret_cast<Bytef*>(piece);
+    zs.avail_out = sizeof piece;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) return IME_PARSEERROR;  // damaged, or cut short (Z_BUF_ERROR)
+    const qsizetype n = qsizetype(sizeof piece - zs.avail_out);
+    if (out->size() + n > qsizetype(length)) return IME_FILETOOLARGE;  // more than the length given
+    out->append(piece, n);
+  }
+  // Anything but four zero bytes must unpack to something.
+  return out->isEmpty() ? IME_PARSEERROR : IME_OK;
+}
 
 qint32 transformFile(const QString& in, const QString& out, bool compress) {
   if (in.trimmed().isEmpty() || out.trimmed().isEmpty()) return IME_BADPARAMETER;
@@ -148,12 +187,8 @@ qint32 transformFile(const QString& in, const QString& out, bool compress) {
   QByteArray result;
   if (compress) {
     result = qCompress(data);
-  } else {
-    // Four zero bytes stand for an empty original; anything else must unpack to something.
-    if (data != QByteArray(4, '\0')) {
-      result = qUncompress(data);
-      if (result.isEmpty()) return IME_PARSEERROR;
-    }
+  } else if (const qint32 rc = unpack(data, &result); rc != IME_OK) {
+    return rc;
   }
   QSaveFile target(out);
   if (!target.open(QIODevice::WriteOnly) || target.write(result) != result.size() || !target.commit())

@@ -9,6 +9,7 @@
 #include "platform/engine/CsvReader.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QUuid>
 #include <QRandomGenerator>
@@ -73,10 +74,19 @@ TEST_F(EngineTest, CompressOneFileAndBack) {
   ASSERT_EQ(qx::com::call(imf, "QXCompressOneFile", {dir + "/in.bin", dir + "/packed.z"}).toInt(), 0);
   EXPECT_LT(QFileInfo(dir + "/packed.z").size(), text.size() / 10) << "text packs small";
 
-  // Refusals: a missing input, no output name, the same file, input that is not packed (the
-  // output left as it was).
+  // Refusals: a missing input, no output name, the same file, input that is not packed, a
+  // length beyond what a file may unpack to (512 MiB, as an archive) and a stream that holds
+  // more than its length says (the output left as it was).
   ASSERT_TRUE(write(dir + "/out.bin", "kept"));
   ASSERT_TRUE(write(dir + "/plain.txt", "this is not a compressed file"));
+  const auto withLength = [](QByteArray packed, quint32 length) {
+    qToBigEndian(length, packed.data());
+    return packed;
+  };
+  ASSERT_TRUE(write(dir + "/claims2g.z", withLength(qCompress(QByteArray("tiny")), 0x7FFFFFFFu)));
+  ASSERT_TRUE(write(dir + "/claims512m.z", withLength(qCompress(QByteArray("tiny")), (512u << 20) + 1)));
+  ASSERT_TRUE(write(dir + "/longer.z", withLength(qCompress(QByteArray(100000, 'x')), 100)));
+  ASSERT_TRUE(write(dir + "/cut.z", qCompress(text).left(200)));
   struct Refusal {
     const char* member;
     QString in, out;
@@ -86,7 +96,11 @@ TEST_F(EngineTest, CompressOneFileAndBack) {
                            Refusal{"QXCompressOneFile", dir + "/in.bin", QString(), IME_BADPARAMETER},
                            Refusal{"QXCompressOneFile", dir + "/in.bin", dir + "/in.bin", IME_BADPARAMETER},
                            Refusal{"QXDecompressOneFile", dir + "/plain.txt", dir + "/out.bin", IME_PARSEERROR},
-                           Refusal{"QXDecompressOneFile", dir + "/none.z", dir + "/out.bin", IME_FILENOTFOUND}}) {
+                           Refusal{"QXDecompressOneFile", dir + "/none.z", dir + "/out.bin", IME_FILENOTFOUND},
+                           Refusal{"QXDecompressOneFile", dir + "/claims2g.z", dir + "/out.bin", IME_FILETOOLARGE},
+                           Refusal{"QXDecompressOneFile", dir + "/claims512m.z", dir + "/out.bin", IME_FILETOOLARGE},
+                           Refusal{"QXDecompressOneFile", dir + "/longer.z", dir + "/out.bin", IME_FILETOOLARGE},
+                           Refusal{"QXDecompressOneFile", dir + "/cut.z", dir + "/out.bin", IME_PARSEERROR}}) {
     EXPECT_EQ(qx::com::call(imf, r.member, {r.in, r.out}).toInt(), r.rc) << r.member << " " << r.in.toStdString();
     EXPECT_EQ(read(dir + "/out.bin"), "kept") << r.member;
   }
