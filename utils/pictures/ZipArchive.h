@@ -2,8 +2,9 @@
 // ZIP archives (libzip) for the archives a repository stores, the asset store's and the BPMN
 // exchange. Archives come from users: before anything is written, an archive is refused as a
 // whole when an entry's name is absolute (a leading "/" or "\", a drive letter) or holds a ".."
-// part, when an entry is a symbolic link, or when it holds more entries or would unpack to more
-// bytes than ZipLimits allows. Entries are written as plain files ("\" in a name separates
+// part, when an entry is a symbolic link, when it holds more entries or would unpack to more
+// bytes than ZipLimits allows, or when its directory could be read two ways (more than one end
+// record, entries whose data overlap, local and central headers that disagree). Entries are written as plain files ("\" in a name separates
 // folders as "/" does), never through a symbolic link already in the folder.
 #include "platform/com/Object.h"
 

@@ -328,6 +328,119 @@ TEST(ZipArchiveTest, ArchivesBeyondTheLimitsAreRefused) {
   }
 }
 
+// Stored (uncompressed) archive pieces written by hand, for directories no archiver writes.
+static void put16(QByteArray& out, quint32 v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); }
+static void put32(QByteArray& out, quint32 v) { put16(out, v & 0xFFFF); put16(out, v >> 16); }
+static quint32 crcOf(const QByteArray& data) {
+  quint32 crc = 0xFFFFFFFFu;
+  for (const char c : data) {
+    crc ^= quint8(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+static QByteArray localHeader(const QByteArray& name, const QByteArray& data) {
+  QByteArray out;
+  put32(out, 0x04034b50); put16(out, 20); put16(out, 0x0800); put16(out, 0); put32(out, 0);
+  put32(out, crcOf(data)); put32(out, quint32(data.size())); put32(out, quint32(data.size()));
+  put16(out, quint32(name.size())); put16(out, 0);
+  return out + name + data;
+}
+static QByteArray centralHeader(const QByteArray& name, const QByteArray& data, quint32 offset) {
+  QByteArray out;
+  put32(out, 0x02014b50); put16(out, 0x0314); put16(out, 20); put16(out, 0x0800); put16(out, 0); put32(out, 0);
+  put32(out, crcOf(data)); put32(out, quint32(data.size())); put32(out, quint32(data.size()));
+  put16(out, quint32(name.size())); put16(out, 0); put16(out, 0); put16(out, 0); put16(out, 0);
+  put32(out, 0100644u << 16); put32(out, offset);
+  return out + name;
+}
+static QByteArray endRecord(quint32 count, quint32 size, quint32 offset) {
+  QByteArray out;
+  put32(out, 0x06054b50); put16(out, 0); put16(out, 0); put16(out, count); put16(out, count);
+  put32(out, size); put32(out, offset); put16(out, 0);
+  return out;
+}
+// The archive of the local parts (each at the offset it lands on) and then the central headers.
+static QByteArray assemble(const QByteArray& locals, const QByteArray& central, quint32 count) {
+  return locals + central + endRecord(count, quint32(central.size()), quint32(locals.size()));
+}
+
+// Archives that two readers could read two ways are refused whole: the unpacking and its checks
+// see one directory, the one every reader sees.
+TEST(ZipArchiveTest, AmbiguousDirectoriesAreRefused) {
+  const QString root = qx::test::testRoot() + QStringLiteral("/zipambiguous");
+  const QString out = root + QStringLiteral("/out");
+  const QString archive = root + QStringLiteral("/a.zip");
+  const QByteArray b = localHeader("b.txt", "second");
+  struct Case {
+    const char* what;
+    std::function<QByteArray()> make;
+    const char* says;  // "" when the archive unpacks
+  };
+  const Case cases[] = {
+      {"well formed",
+       [&] {
+         const QByteArray a = localHeader("a.txt", "first");
+         return assemble(a + b, centralHeader("a.txt", "first", 0) + centralHeader("b.txt", "second", quint32(a.size())), 2);
+       },
+       ""},
+      // a.txt's data holds a central directory of its own and an end record pointing at it.
+      {"two end records",
+       [&] {
+         const quint32 dataAt = 30 + 5;
+         const QByteArray hiddenCentral = centralHeader("a.txt", "x", 0);
+         const QByteArray hidden = hiddenCentral + endRecord(1, quint32(hiddenCentral.size()), dataAt);
+         const QByteArray a = localHeader("a.txt", hidden);
+         return assemble(a + b, centralHeader("a.txt", hidden, 0) + centralHeader("b.txt", "second", quint32(a.size())), 2);
+       },
+       "2 end records"},
+      // b.txt's local header and data lie inside a.txt's data.
+      {"overlapping entries",
+       [&] {
+         const QByteArray a = localHeader("a.txt", b);
+         return assemble(a, centralHeader("a.txt", b, 0) + centralHeader("b.txt", "second", 30 + 5), 2);
+       },
+       "overlap"},
+      {"local name unlike the central one",
+       [&] {
+         const QByteArray a = localHeader("evil.sh", "first");
+         return assemble(a, centralHeader("good.sh", "first", 0), 1);
+       },
+       "disagree"},
+      {"local size unlike the central one",
+       [&] {
+         const QByteArray a = localHeader("a.txt", "first and more");
+         return assemble(a, centralHeader("a.txt", "first", 0), 1);
+       },
+       "disagree"},
+      {"a central entry with no local header",
+       [&] {
+         const QByteArray a = localHeader("a.txt", "first");
+         return assemble(a + "padding", centralHeader("a.txt", "first", 0) + centralHeader("b.txt", "x", 3), 2);
+       },
+       "no local header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(root).removeRecursively();
+    QDir().mkpath(out);
+    QFile f(archive);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray bytes = c.make();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    const QString message = extractZipFile(archive, out);
+    if (!*c.says) {
+      EXPECT_EQ(message, QString());
+      EXPECT_EQ(fileBytes(out + QStringLiteral("/a.txt")), "first");
+      EXPECT_EQ(fileBytes(out + QStringLiteral("/b.txt")), "second");
+      continue;
+    }
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.says)) && message.contains(archive)) << message.toStdString();
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+  }
+}
+
 // Names that start with ":" (Qt's mark of a resource path) are plain names: they are unpacked
 // into the folder and packed from it, never from or into the current folder (the test runner
 // restores it after each test).
