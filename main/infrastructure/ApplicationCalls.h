@@ -18,6 +18,8 @@ class HeldEncyclopedia {
   virtual ~HeldEncyclopedia() = default;
   // Encyclopedia.SetXMLEx: imports a classes XML text or file; False when it was refused.
   virtual bool SetXMLEx(const QString& xml, qint32 collision, bool fromFile, bool validate) = 0;
+  // Why the last SetXMLEx was refused, in words; "" when it gave no reason.
+  virtual QString LastImportError() const { return QString(); }
   // Encyclopedia.OpenLock (True: locked) and CloseUnLock (False: released).
   virtual bool OpenLock(qint32 mode) = 0;
   virtual bool CloseUnLock(qint32 mode) = 0;

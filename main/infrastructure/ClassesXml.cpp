@@ -379,7 +379,7 @@ bool ImportDroppedXmlFiles(const QStringList& paths, qint32 collision, bool from
     for (const QString& path : paths) {
       current = path;
       if (!ency->SetXMLEx(path, collision, fromFile, validate)) {
-        notImported(path, QString());
+        notImported(path, ency->LastImportError());
         return false;
       }
     }

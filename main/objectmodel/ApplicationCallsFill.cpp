@@ -21,6 +21,7 @@ class ProgramHeldEncyclopedia final : public HeldEncyclopedia {
     QString text = xml;
     return m_encyclopedia.SetXMLEx(text, collision, fromFile, validate);
   }
+  QString LastImportError() const override { return m_encyclopedia.lastImportError(); }
   bool OpenLock(qint32 mode) override { return m_encyclopedia.OpenLock(mode); }
   bool CloseUnLock(qint32 mode) override { return m_encyclopedia.CloseUnLock(mode); }
   QString ReadTextFile(const QString& name) override { return m_encyclopedia.ReadTextFile(name); }

@@ -55,13 +55,16 @@ using ImportMember = bool (Encyclopedia::*)(QString&, qint32&, bool&, bool&, boo
 
 // One import pass over the files; stops at the first that fails. True when all were imported.
 bool importPass(Encyclopedia& ency, ImportMember member, const QStringList& files, qint32 collision, bool fromFile,
-                bool validate, bool kestor, QVariant* ids) {
+                bool validate, bool kestor, QVariant* ids, QString* why) {
   for (const QString& file : files) {
     QString path = file;
     qint32 flags = collision;
     bool fileGiven = fromFile, validating = validate, fromKestor = kestor;
     QVariant imported = qx::com::toVariant(qx::com::makePtr<qx::com::Collection>());
-    if (!(ency.*member)(path, flags, fileGiven, validating, fromKestor, imported)) return false;
+    if (!(ency.*member)(path, flags, fileGiven, validating, fromKestor, imported)) {
+      if (why) *why = ency.lastImportError();
+      return false;
+    }
     if (ids) AppendImportedIds(imported, *ids);
   }
   return true;
@@ -83,7 +86,8 @@ void AppendImportedIds(const QVariant& source, QVariant& target) {
 }
 
 bool ImportXmlFiles(QStringList& files, qint32 collision, bool fromFile, bool validate, bool kestor, QVariant& ids,
-                    bool& bpmn) {
+                    bool& bpmn, QString* why) {
+  if (why) why->clear();
   SetKestorImportComponent({});
   const bool twoPass = !bpmn && files.size() > 1;
   const auto release = qScopeGuard([twoPass] {
@@ -99,11 +103,11 @@ bool ImportXmlFiles(QStringList& files, qint32 collision, bool fromFile, bool va
     ids = qx::com::toVariant(qx::com::makePtr<qx::com::Collection>());
     Encyclopedia& ency = requireApplicationEncyclopedia();
     bool result = importPass(ency, bpmn ? &Encyclopedia::SetXMLExForBPMN : &Encyclopedia::SetXMLExWithKestor, files,
-                             collision, fromFile, validate, kestor, &ids);
+                             collision, fromFile, validate, kestor, &ids, why);
     if (twoPass) {
       // The second pass runs whatever the first gave, and decides.
       qx::com::call(component, "SetOption", {QStringLiteral("Import_Flags"), qint16(2)});
-      result = importPass(ency, &Encyclopedia::SetXMLExWithKestor, files, collision, fromFile, validate, kestor, nullptr);
+      result = importPass(ency, &Encyclopedia::SetXMLExWithKestor, files, collision, fromFile, validate, kestor, nullptr, why);
     }
     if (result) requireMainApplication().BrowserRefresh();
     return result;
@@ -203,13 +207,15 @@ void ImportFromKestor(QVariant& definition, bool& bpmn) {
   }
 
   bool single = false;
+  QString why;  // the import's reason for refusing, shown under the message
   if (result) {
     WriteTransferStatus(LocalString(kImportingFilesText));
     if (files.value(0) != working) {
-      result = ImportXmlFiles(files, collision, true, true, fromKestor, ids, bpmn);
+      result = ImportXmlFiles(files, collision, true, true, fromKestor, ids, bpmn, &why);
       single = files.size() == 1;
     }
   }
+  const auto withReason = [&why](const QString& text) { return why.isEmpty() ? text : text + QStringLiteral("\r\n") + why; };
 
   if (result) {
     if (fromKestor) {
@@ -231,11 +237,12 @@ void ImportFromKestor(QVariant& definition, bool& bpmn) {
       showInformation(LocalString(kImportedText));
     }
   } else if (fromKestor) {
-    showInformation(FormatLocalString(LocalString(kAssetImportFailedText), {assetName(record)}));
+    showInformation(withReason(FormatLocalString(LocalString(kAssetImportFailedText), {assetName(record)})));
   } else if (single) {
-    showInformation(FormatLocalString(LocalString(kImportFileFailedText), {files.value(0)}));
+    // The file the user chose: for BPMN the archive or file picked, never the intermediate XML.
+    showInformation(withReason(FormatLocalString(LocalString(kImportFileFailedText), {bpmn ? archive : files.value(0)})));
   } else {
-    showInformation(LocalString(kImportFailedText));
+    showInformation(withReason(LocalString(kImportFailedText)));
   }
 
   // Only the XML file the conversion produced goes: never the working folder a failed

@@ -26,9 +26,10 @@ bool RetrieveKestorAsset(const QString& folder, QVariant& assetRecord, QStringLi
 // Imports the files in order (SetXMLExForBPMN in the BPMN mode, else SetXMLExWithKestor);
 // several plain files in two passes, the second deciding. ids becomes a new Collection of the
 // ids the first pass imported. True when every file of the last pass was imported; the
-// browsers are then refreshed. Errors give False.
+// browsers are then refreshed. Errors give False, with why the import was refused in *why
+// (when given and known).
 bool ImportXmlFiles(QStringList& files, qint32 collision, bool fromFile, bool validate, bool kestor, QVariant& ids,
-                    bool& bpmn);
+                    bool& bpmn, QString* why = nullptr);
 
 // Adds every value above 0 of the source collection to the target under its decimal text,
 // skipping values the target already holds.

@@ -111,6 +111,9 @@ class Encyclopedia : public qx::com::Object {
                                       bool& bKestor, QVariant& colDDIDs);
   Q_INVOKABLE virtual bool SetXMLExForBPMN(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate,
                                    bool& bKestor, QVariant& colDDIDs);
+  // Why the last of these imports was refused, as the XML component says it; "" after one that
+  // succeeded or a refusal without a reason.
+  QString lastImportError() const { return m_importError; }
   // "" when the export fails.
   QString xml();
   // Imports from text, validated, collision flag 1; the result is dropped.
@@ -239,6 +242,7 @@ class Encyclopedia : public qx::com::Object {
   // The repository's answer whether change-request references are plain text, once known.
   bool m_blnCRRefPlainTextKnown = false;
   bool m_blnCRRefPlainText = false;
+  QString m_importError;
 };
 
 }  // namespace qx::main

@@ -100,11 +100,16 @@ struct XmlCall {
   qint32 text;                // the localised text's id
 };
 
-// One component call: its result code (0 is success); errors raised as the table says.
-qint32 callXmlComponent(const XmlCall& c, QVariantList& args, qx::com::Ptr<qx::com::Object> component = {}) {
+// One component call: its result code (0 is success); errors raised as the table says. An
+// import's refusal leaves the component's reason in *why (when given).
+qint32 callXmlComponent(const XmlCall& c, QVariantList& args, qx::com::Ptr<qx::com::Object> component = {},
+                        QString* why = nullptr) {
+  if (why) why->clear();
   try {
     if (!component) component = qx::com::createObject(kXmlComponent);
     qx::com::call(component, c.member, args);
+    if (why && args.last().toInt() != 0 && qx::com::hasMember(component.get(), "ImportError"))
+      *why = qx::com::get(component, "ImportError").toString();
   } catch (const qx::com::ComError& e) {
     component.reset();
     RaiseError(e.number(), QString::fromLatin1(c.procedure),
@@ -154,19 +159,19 @@ bool Encyclopedia::GetXML(QString& strXML, bool& btoFile) {
 
 bool Encyclopedia::SetXML(QString& strXML, bool& bFromFile, bool& bValidate) {
   QVariantList args{strXML, 1, bFromFile, bValidate, 0};
-  return callXmlComponent(kImport, args) == 0;
+  return callXmlComponent(kImport, args, {}, &m_importError) == 0;
 }
 
 bool Encyclopedia::SetXMLEx(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate) {
   QVariantList args{strXML, lCollisionFlag, bFromFile, bValidate, 0};
-  return callXmlComponent(kImportEx, args) == 0;
+  return callXmlComponent(kImportEx, args, {}, &m_importError) == 0;
 }
 
 bool Encyclopedia::SetXMLExWithKestor(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate,
                                       bool& bKestor, QVariant& colDDIDs) {
   QVariantList args{strXML, lCollisionFlag, bFromFile, bValidate, bKestor, colDDIDs, 0};
   // The Kestor import's own component carries its import flags.
-  const qint32 result = callXmlComponent(kImportKestor, args, GetKestorImportComponent());
+  const qint32 result = callXmlComponent(kImportKestor, args, GetKestorImportComponent(), &m_importError);
   colDDIDs = args[5];
   return result == 0;
 }
@@ -174,7 +179,7 @@ bool Encyclopedia::SetXMLExWithKestor(QString& strXML, qint32& lCollisionFlag, b
 bool Encyclopedia::SetXMLExForBPMN(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate,
                                    bool& bKestor, QVariant& colDDIDs) {
   QVariantList args{strXML, lCollisionFlag, bFromFile, bValidate, bKestor, colDDIDs, 0};
-  const qint32 result = callXmlComponent(kImportBPMN, args);
+  const qint32 result = callXmlComponent(kImportBPMN, args, {}, &m_importError);
   colDDIDs = args[5];
   return result == 0;
 }

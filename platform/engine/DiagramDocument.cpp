@@ -40,7 +40,7 @@ bool DiagramDocument::load(ModelStore& store, qint32 ddId, Error* err) {
     s.data = rows.data.take(id);
     s.fields = rows.fields.take(id);
     s.points = rows.points.take(id);
-    if (d.symbols_.size() >= size_t(kNoSymbolHandle - 1)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("Diagram %1 holds more symbols than can be open.").arg(ddId));
+    if (d.symbols_.size() >= size_t(kMostSymbolsOnADiagram)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("Diagram %1 holds more symbols than can be open.").arg(ddId));
     s.handle = qint32(d.symbols_.size()) + 1;
     d.stored_.insert(id, s.record.item.version);
     d.symbols_.push_back(std::move(s));
@@ -115,7 +115,7 @@ bool DiagramDocument::copyTo(ModelStore& store, qint32 type, const QString& name
 }
 
 qint32 DiagramDocument::allocateHandle() {
-  if (symbols_.size() >= size_t(kNoSymbolHandle - 1)) return 0;
+  if (symbols_.size() >= size_t(kMostSymbolsOnADiagram)) return 0;
   for (;;) {
     const qint32 h = nextHandle_;
     nextHandle_ = nextHandle_ >= kNoSymbolHandle - 1 ? 1 : nextHandle_ + 1;

@@ -21,6 +21,8 @@ class ModelStore;
 
 // The symbol handle that means "none" (the end of selection walks).
 inline constexpr qint32 kNoSymbolHandle = 65535;
+// A diagram holds as many symbols as there are handles: 65,534.
+inline constexpr qint32 kMostSymbolsOnADiagram = kNoSymbolHandle - 1;
 
 // Where a line meets the node at its start or end when that is not the node's centre: "dx dy",
 // the offset from the node's top-left corner, kept among the line's fields under numbers the

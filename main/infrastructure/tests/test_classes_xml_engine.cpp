@@ -25,6 +25,7 @@
 #include "platform/engine/imf/generated/ImfEngine.h"
 #include "platform/engine/params/ParamBag.h"
 #include "platform/win/DataObject.h"
+#include "platform/win/MessageBox.h"
 
 #include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
@@ -161,6 +162,53 @@ TEST_F(ClassesXmlEngineTest, AnExportedFileDroppedOnTheMainWindowIsImportedAndTh
   EXPECT_EQ(itemNames(), exported);
   EXPECT_EQ(app->refreshes, 1);
   EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// Files dropped on the main window that the import refuses: the box names the file and says
+// why, nothing is imported and the browsers are not refreshed.
+TEST_F(ClassesXmlEngineTest, ARefusedDroppedFileIsNamedWithTheReasonInTheBox) {
+  loadWindow();
+  setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
+  openNewEncyclopedia("Fresh.qxe");
+  const QString secret = folder + "secret.txt";
+  QFile s(secret);
+  ASSERT_TRUE(s.open(QIODevice::WriteOnly) && s.write("secret") == 6);
+  s.close();
+  struct Case {
+    const char* what;
+    QByteArray text;
+    const char* says;
+  } cases[] = {
+      {"an external entity",
+       "<?xml version='1.0'?><!DOCTYPE QXRepository [<!ENTITY x SYSTEM 'file://" + secret.toUtf8() +
+           "'>]><QXRepository><QXItem DDID='1' Class='3' Type='30' Name='&x;'/></QXRepository>",
+       "the XML cannot be read"},
+      {"a symbol out of range",
+       "<QXRepository><QXItem DDID='1' Class='1' Type='1' Name='Far'>"
+       "<QXSymbol DDID='2' Type='23' Name='Faraway' Definition='0' X='0' Y='0' Width='100' Height='-2147483648'/>"
+       "</QXItem></QXRepository>",
+       "outside the diagram's coordinate range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = folder + "hostile.xml";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(c.text) == c.text.size());
+    f.close();
+    qx::win::MessageBoxService::reset();
+    QMimeData mime;
+    qx::win::setDataObjectData(mime, qx::win::vbCFFiles, QStringList{path});
+    qint32 effect = 1;
+    form->MDIForm_OLEDragDrop(qx::win::DataObject(&mime), effect, 1, 0, 0, 0);
+    const auto boxes = qx::win::MessageBoxService::recorded();
+    ASSERT_EQ(boxes.size(), 1);
+    const QString said = boxes[0].request.text;
+    EXPECT_TRUE(said.startsWith(FormatLocalString(LocalString(146), {path}) + "\r\n")) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+    EXPECT_FALSE(said.contains("secret\"")) << said.toStdString();
+    EXPECT_EQ(itemNames(), QStringList());
+    EXPECT_EQ(app->refreshes, 0);
+  }
 }
 
 }  // namespace

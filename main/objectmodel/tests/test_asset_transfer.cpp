@@ -587,7 +587,8 @@ TEST_F(AssetTransferTest, ABpmnArchiveComesBackAndItsIntermediateFileIsDeletedEi
     ImportFromKestor(none, bpmn);
     ASSERT_EQ(recording->calls.size(), 1);
     EXPECT_TRUE(recording->calls[0].startsWith("BPMN "));
-    EXPECT_EQ(messageTexts(), QStringList{fail ? text(146, {recording->lastPath}) : text(144, {archive})});
+    // The file the user chose is named, never the intermediate XML file.
+    EXPECT_EQ(messageTexts(), QStringList{fail ? text(146, {archive}) : text(144, {archive})});
     EXPECT_FALSE(QFile::exists(recording->lastPath)) << "the intermediate file is deleted";
     EXPECT_EQ(state().gBPMNTempFolder, work + "bpmnwork");
     const QStringList left = QDir(work + "bpmnwork").entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);

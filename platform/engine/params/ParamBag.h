@@ -11,6 +11,10 @@ namespace qx::engine {
 
 class ParamBag : public qx::com::Object {
   Q_OBJECT
+  // Why the last import of this object was refused, in words (which item or symbol, what
+  // limit); empty after an import that succeeded, or one refused without a reason (an
+  // injected fault).
+  Q_PROPERTY(QString ImportError READ ImportError)
  public:
   // True when the key is present; value receives its first value.
   Q_INVOKABLE bool GetParam(const QString& text, const QString& key, QString& value);
@@ -54,7 +58,9 @@ class ParamBag : public qx::com::Object {
   // result code and the encyclopedia unchanged. validate first checks the whole document (known
   // types, names present). New items are reported to the browsers. A symbol whose box or
   // point lies outside the diagram's coordinate range (DiagramDocument.h) refuses the whole
-  // document with IME_INVALIDVALUE, and the shell's log names the symbol.
+  // document with IME_INVALIDVALUE, and the shell's log names the symbol; so does a diagram
+  // with more symbols than a diagram can hold (DiagramDocument.h). ImportError says why a
+  // document was refused.
   Q_INVOKABLE void ImportXML(QString& xmlOrFile, qint32& collision, bool& fromFile, bool& validate, qint32& result);
   // The same; the ids of the items stored (new or overwritten) are added to the collection ids.
   // The Kestor flag is kept for the exchange and changes nothing here.
@@ -83,9 +89,11 @@ class ParamBag : public qx::com::Object {
 
   // The value an option was given (for the import).
   QVariant option(const QString& name) const;
+  QString ImportError() const { return importError_; }
 
  private:
   QVariantHash options_;
+  QString importError_;
 };
 
 }  // namespace qx::engine

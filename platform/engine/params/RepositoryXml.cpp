@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QRect>
 #include <QSaveFile>
 #include <QSet>
@@ -179,10 +180,11 @@ QList<qx::xml::Node> exportRoots(const qx::xml::Document& doc) {
 
 // The items of a document; false (with the code) for a document that is no export.
 bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel& mm, QList<ImportedItem>* items,
-                   qint32* rc) {
+                   qint32* rc, QString* why) {
   const QList<qx::xml::Node> roots = exportRoots(doc);
   // A classes document may hold no item (every class text was empty); any other root is no export.
   if (roots.isEmpty() && (doc.documentElement().isNull() || doc.documentElement().nodeName() != kClassesRoot)) {
+    *why = QStringLiteral("the document is no repository export");
     *rc = IME_PARSEERROR;
     return false;
   }
@@ -197,6 +199,12 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
     item.type = n.getAttribute(QStringLiteral("Type")).toInt();
     item.name = n.getAttribute(QStringLiteral("Name"));
     if (validate && (!exported(item.itemClass) || !mm.type(item.itemClass, item.type) || item.name.trimmed().isEmpty())) {
+      *why = item.name.trimmed().isEmpty()
+                 ? QStringLiteral("an item of class %1, type %2 has no name").arg(item.itemClass).arg(item.type)
+                 : QStringLiteral("the item \"%1\" is of class %2, type %3, which the metamodel does not hold")
+                       .arg(item.name)
+                       .arg(item.itemClass)
+                       .arg(item.type);
       *rc = IME_INVALIDVALUE;
       return false;
     }
@@ -207,12 +215,19 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
         item.relations.append({c.getAttribute(QStringLiteral("Relation")).toInt(), c.getAttribute(QStringLiteral("DDID")).toInt()});
       else if (c.nodeName() == kSymbol && item.itemClass == kDiagramClass) {
         ImportedSymbol symbol;
-        QString why;
-        if (!readSymbol(c, &symbol, &why)) {
-          // The import is refused whole; the log says which symbol and why.
-          EngineState::instance().callHost(
-              QStringLiteral("WriteLog"),
-              {QStringLiteral("Repository import refused: the diagram \"%1\": %2").arg(item.name, why)});
+        QString symbolWhy;
+        if (!readSymbol(c, &symbol, &symbolWhy)) {
+          // The import is refused whole; the log and the reason say which symbol and why.
+          *why = QStringLiteral("the diagram \"%1\": %2").arg(item.name, symbolWhy);
+          EngineState::instance().callHost(QStringLiteral("WriteLog"), {QStringLiteral("Repository import refused: ") + *why});
+          *rc = IME_INVALIDVALUE;
+          return false;
+        }
+        // A diagram holds as many symbols as it has handles for: one with more is refused
+        // before anything is stored.
+        if (item.symbols.size() >= kMostSymbolsOnADiagram) {
+          *why = QStringLiteral("the diagram \"%1\" holds more than %2 symbols, more than one diagram can hold")
+                     .arg(item.name, QLocale(QLocale::English).toString(kMostSymbolsOnADiagram));
           *rc = IME_INVALIDVALUE;
           return false;
         }
@@ -222,6 +237,9 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
     if (validate)
       for (const ImportedSymbol& s : item.symbols)
         if (!mm.type(kSymbolClass, s.type)) {
+          *why = QStringLiteral("the diagram \"%1\" holds a symbol of type %2, which the metamodel does not hold")
+                     .arg(item.name)
+                     .arg(s.type);
           *rc = IME_INVALIDVALUE;
           return false;
         }
@@ -234,17 +252,21 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
 // boxes, lines between their nodes along their points, definitions and ends found through the
 // document's ids (idOf for items, the symbols' own old ids for ends).
 qint32 storeSymbols(ModelStore& store, qint32 diagramId, const QList<ImportedSymbol>& symbols,
-                    const QHash<qint32, qint32>& idOf) {
+                    const QHash<qint32, qint32>& idOf, QString* why) {
   Error err;
+  const auto failed = [&] {
+    *why = err.message;
+    return imf::code(err);
+  };
   DiagramDocument doc;
-  if (!doc.load(store, diagramId, &err)) return imf::code(err);
+  if (!doc.load(store, diagramId, &err)) return failed();
   while (!doc.symbols().empty()) doc.removeSymbol(doc.symbols().front().handle);
   QHash<qint32, qint32> handleOf;  // old symbol id -> handle
   for (bool lines : {false, true}) {
     for (const ImportedSymbol& s : symbols) {
       if (s.line != lines) continue;
       DiagramSymbol* sym = doc.addSymbol(store, s.type, s.name, &err);
-      if (!sym) return imf::code(err);
+      if (!sym) return failed();
       const qint32 handle = sym->handle;
       for (const auto& [name, value] : s.properties)
         if (!ModelStore::isItemProperty(name)) sym->record.properties.set(name, value);
@@ -255,37 +277,41 @@ qint32 storeSymbols(ModelStore& store, qint32 diagramId, const QList<ImportedSym
         continue;
       }
       for (const auto& [start, old] : {std::pair{true, s.from}, std::pair{false, s.to}})
-        if (handleOf.contains(old) && !doc.connect(store, handle, start, handleOf.value(old), &err)) return imf::code(err);
+        if (handleOf.contains(old) && !doc.connect(store, handle, start, handleOf.value(old), &err)) return failed();
       if (s.points.size() >= 2) doc.symbol(handle)->points = s.points;
       else doc.fitLine(handle);
     }
   }
-  return doc.save(store, &err) ? IME_OK : imf::code(err);
+  return doc.save(store, &err) ? IME_OK : failed();
 }
 
 // Stores the items in one bracket; the ids stored in *stored, the new ones in *created.
 qint32 storeItems(Encyclopedia& e, const QList<ImportedItem>& items, qint32 collision, QList<qint32>* stored,
-                  QList<qint32>* created) {
+                  QList<qint32>* created, QString* why) {
   ModelStore& store = e.store();
   Error err;
+  const auto failed = [&] {
+    *why = err.message;
+    return imf::code(err);
+  };
   EncyTransaction tx(e.connection());
-  if (!tx.ok(&err)) return imf::code(err);
+  if (!tx.ok(&err)) return failed();
   QHash<qint32, qint32> idOf;  // old id -> id in this encyclopedia
   for (const ImportedItem& item : items) {
     if (!exported(item.itemClass)) return IME_INVALIDVALUE;
     const qint32 existing = store.findByName(item.itemClass, item.type, item.name, &err);
-    if (err.code != ErrorCode::None) return imf::code(err);
+    if (err.code != ErrorCode::None) return failed();
     ItemRecord record;
     if (existing != 0) {
       if (item.oldId != 0) idOf.insert(item.oldId, existing);
       if (collision != 1) continue;  // the existing item stays as it is
-      if (!store.read(existing, &record, &err)) return imf::code(err);
+      if (!store.read(existing, &record, &err)) return failed();
     } else if (!store.prepareNew(item.itemClass, item.type, item.name, &record, &err)) {
-      return imf::code(err);
+      return failed();
     }
     for (const auto& [name, value] : item.properties)
       if (!ModelStore::isItemProperty(name)) record.properties.set(name, value);
-    if (!store.save(record, &err)) return imf::code(err);
+    if (!store.save(record, &err)) return failed();
     if (item.oldId != 0) idOf.insert(item.oldId, record.item.ddId);
     stored->append(record.item.ddId);
     if (existing == 0) created->append(record.item.ddId);
@@ -297,9 +323,9 @@ qint32 storeItems(Encyclopedia& e, const QList<ImportedItem>& items, qint32 coll
       const qint32 id2 = idOf.value(oldOther);
       if (id2 == 0) continue;  // the other end is not in the document
       const QList<qint32> present = store.related(type, id1, &err);
-      if (err.code != ErrorCode::None) return imf::code(err);
+      if (err.code != ErrorCode::None) return failed();
       if (present.contains(id2)) continue;  // written already, from its other end
-      if (!store.addRelation(type, id1, id2, &err)) return imf::code(err);
+      if (!store.addRelation(type, id1, id2, &err)) return failed();
     }
   }
   // Diagrams the document gives symbols for: new ones, and overwritten ones (collision 1).
@@ -307,30 +333,42 @@ qint32 storeItems(Encyclopedia& e, const QList<ImportedItem>& items, qint32 coll
   for (const ImportedItem& item : items) {
     const qint32 id = idOf.value(item.oldId);
     if (item.symbols.isEmpty() || id == 0 || (collision != 1 && !isNew.contains(id))) continue;
-    if (const qint32 rc = storeSymbols(store, id, item.symbols, idOf); rc != IME_OK) return rc;
+    if (const qint32 rc = storeSymbols(store, id, item.symbols, idOf, why); rc != IME_OK) return rc;
   }
-  return tx.commit(&err) ? IME_OK : imf::code(err);
+  return tx.commit(&err) ? IME_OK : failed();
 }
 
 qint32 importRepository(const QString& member, const QString& xmlOrFile, qint32 collision, bool fromFile,
-                        bool validate, QList<qint32>* stored) {
+                        bool validate, QList<qint32>* stored, QString* why) {
   if (const std::optional<qint32> rc = injected(member)) return *rc;
   Encyclopedia* e = EngineState::instance().encyclopedia();
-  if (!e) return IME_ENCYOPENFAILED;
+  if (!e) {
+    *why = QStringLiteral("no encyclopedia is open");
+    return IME_ENCYOPENFAILED;
+  }
   qx::xml::Document doc = qx::xml::Document::create();
+  const auto unreadable = [&] {
+    const qx::xml::ParseError error = doc.parseError();
+    *why = error.line > 0 ? QStringLiteral("the XML cannot be read (line %1): %2").arg(error.line).arg(error.reason)
+                          : QStringLiteral("the XML cannot be read: %1").arg(error.reason);
+    return IME_PARSEERROR;
+  };
   if (fromFile) {
     // The disk path is the caller's own; nothing of the document chooses one. The file is
     // decoded as its byte-order mark or declaration says (UTF-8, UTF-16, single-byte sets).
-    if (!QFile(xmlOrFile).open(QIODevice::ReadOnly)) return IME_FILENOTFOUND;
-    if (!doc.load(xmlOrFile)) return IME_PARSEERROR;
+    if (!QFile(xmlOrFile).open(QIODevice::ReadOnly)) {
+      *why = QStringLiteral("the file cannot be opened");
+      return IME_FILENOTFOUND;
+    }
+    if (!doc.load(xmlOrFile)) return unreadable();
   } else if (!doc.loadXML(xmlOrFile)) {
-    return IME_PARSEERROR;
+    return unreadable();
   }
   QList<ImportedItem> items;
   qint32 rc = IME_OK;
-  if (!parseDocument(doc, validate, e->metamodel(), &items, &rc)) return rc;
+  if (!parseDocument(doc, validate, e->metamodel(), &items, &rc, why)) return rc;
   QList<qint32> created;
-  rc = storeItems(*e, items, collision, stored, &created);
+  rc = storeItems(*e, items, collision, stored, &created, why);
   if (rc != IME_OK) {
     stored->clear();
     return rc;
@@ -373,14 +411,16 @@ void ParamBag::ExportXML(QString& xmlOrFile, bool& toFile, qint32& result) {
 
 void ParamBag::ImportXML(QString& xmlOrFile, qint32& collision, bool& fromFile, bool& validate, qint32& result) {
   QList<qint32> stored;
-  result = importRepository(QStringLiteral("ImportXML"), xmlOrFile, collision, fromFile, validate, &stored);
+  importError_.clear();
+  result = importRepository(QStringLiteral("ImportXML"), xmlOrFile, collision, fromFile, validate, &stored, &importError_);
 }
 
 void ParamBag::ImportXMLForKestor(QString& xmlOrFile, qint32& collision, bool& fromFile, bool& validate, bool& kestor,
                                   QVariant& ids, qint32& result) {
   Q_UNUSED(kestor);
   QList<qint32> stored;
-  result = importRepository(QStringLiteral("ImportXMLForKestor"), xmlOrFile, collision, fromFile, validate, &stored);
+  importError_.clear();
+  result = importRepository(QStringLiteral("ImportXMLForKestor"), xmlOrFile, collision, fromFile, validate, &stored, &importError_);
   if (result == IME_OK) addIds(ids, stored);
 }
 
@@ -388,7 +428,8 @@ void ParamBag::ImportXMLForBPMN(QString& xmlOrFile, qint32& collision, bool& fro
                                 QVariant& ids, qint32& result) {
   Q_UNUSED(kestor);
   QList<qint32> stored;
-  result = importRepository(QStringLiteral("ImportXMLForBPMN"), xmlOrFile, collision, fromFile, validate, &stored);
+  importError_.clear();
+  result = importRepository(QStringLiteral("ImportXMLForBPMN"), xmlOrFile, collision, fromFile, validate, &stored, &importError_);
   if (result == IME_OK) addIds(ids, stored);
 }
 

@@ -229,8 +229,9 @@ TEST_F(DiagramXmlTest, RefusedDocumentsLeaveTheDiagramAndTheStoreAsTheyWere) {
 }
 
 // A repository document from someone else whose symbols lie beyond the diagram's coordinate
-// range: refused whole, nothing stored, and the log names the symbol; at the range's edge the
-// same document imports.
+// range, or that holds more symbols than a diagram can: refused whole, nothing stored, the bag
+// says why and the log names the symbol out of range; at the range's edge the same document
+// imports.
 TEST_F(DiagramXmlTest, RepositoryImportsRefuseCoordinatesBeyondTheDiagramsRange) {
   // A business-process diagram with two tasks and a flow between them.
   auto document = [](const QString& name, const QString& box, const QString& point) {
@@ -244,18 +245,29 @@ TEST_F(DiagramXmlTest, RepositoryImportsRefuseCoordinatesBeyondTheDiagramsRange)
   };
   const QString box = QStringLiteral("X='0' Y='0' Width='100' Height='80'");
   const QString point = QStringLiteral("X='350' Y='40'");
+  // One more task than a diagram can hold (as a BPMN import of 100,000 tasks brings).
+  QString crowded = QStringLiteral("<QXRepository><QXItem DDID='1' Class='1' Type='1' Name='Crowded'>");
+  for (qint32 i = 0; i <= kMostSymbolsOnADiagram; ++i)
+    crowded += QStringLiteral("<QXSymbol DDID='%1' Type='23' Name='T%1' Definition='0' X='0' Y='0' Width='10' Height='10'/>")
+                   .arg(i + 2);
+  crowded += QStringLiteral("</QXItem></QXRepository>");
   const struct {
     const char* what;
     QString text;
     qint32 rc;
-    const char* named;  // the symbol the log names
+    const char* named;  // the symbol the log names; "" for no log line
+    const char* says;   // in the reason the bag gives
   } cases[] = {
       {"a box past the largest integer", document("Far 1", "X='2147483647' Y='0' Width='2147483647' Height='80'", point),
-       IME_INVALIDVALUE, "First"},
+       IME_INVALIDVALUE, "First", "outside the diagram's coordinate range"},
       {"a size beyond the range", document("Far 2", "X='0' Y='0' Width='100' Height='-2147483648'", point),
-       IME_INVALIDVALUE, "First"},
-      {"a point beyond the range", document("Far 3", box, "X='350' Y='-10000001'"), IME_INVALIDVALUE, "Flow"},
-      {"at the range's edge", document("Near", "X='-10000000' Y='0' Width='10000000' Height='80'", point), IME_OK, ""},
+       IME_INVALIDVALUE, "First", "outside the diagram's coordinate range"},
+      {"a point beyond the range", document("Far 3", box, "X='350' Y='-10000001'"), IME_INVALIDVALUE, "Flow",
+       "outside the diagram's coordinate range"},
+      {"more symbols than a diagram holds", crowded, IME_INVALIDVALUE, "",
+       "the diagram \"Crowded\" holds more than 65,534 symbols"},
+      {"not XML", QStringLiteral("<QXRepository>"), IME_PARSEERROR, "", "the XML cannot be read"},
+      {"at the range's edge", document("Near", "X='-10000000' Y='0' Width='10000000' Height='80'", point), IME_OK, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -265,10 +277,12 @@ TEST_F(DiagramXmlTest, RepositoryImportsRefuseCoordinatesBeyondTheDiagramsRange)
     bool fromFile = false, validate = true;
     bag->ImportXML(text, collision, fromFile, validate, result);
     EXPECT_EQ(result, c.rc);
+    EXPECT_TRUE(bag->ImportError().contains(QString::fromUtf8(c.says))) << bag->ImportError().toStdString();
+    EXPECT_EQ(bag->ImportError().isEmpty(), c.rc == IME_OK);
     QStringList log;
     for (const RecordingEngineHost::Call& call : host.calls())
       if (call.member == QLatin1String("WriteLog")) log << call.arguments.value(0).toString();
-    if (c.rc == IME_OK) {
+    if (!*c.named) {
       EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
       continue;
     }
@@ -277,7 +291,7 @@ TEST_F(DiagramXmlTest, RepositoryImportsRefuseCoordinatesBeyondTheDiagramsRange)
                 log[0].contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.named))))
         << log[0].toStdString();
   }
-  for (const char* name : {"Far 1", "Far 2", "Far 3"}) EXPECT_EQ(idOf(kDiagramClass, QString::fromUtf8(name)), 0) << name;
+  for (const char* name : {"Far 1", "Far 2", "Far 3", "Crowded"}) EXPECT_EQ(idOf(kDiagramClass, QString::fromUtf8(name)), 0) << name;
   EXPECT_NE(idOf(kDiagramClass, QStringLiteral("Near")), 0);
 }
 
