@@ -324,14 +324,17 @@ bool KestorAssetStore::read(const QString& guid, KestorAssetEntry* entry, QStrin
          readManifest(assetFolder(canonical) + u'/' + kManifest, canonical, entry, error);
 }
 
-QList<KestorAssetEntry> KestorAssetStore::list() const {
+QList<KestorAssetEntry> KestorAssetStore::list(QList<Refused>* refused) const {
   QList<KestorAssetEntry> assets;
   for (const QString& name : QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     if (qx::com::canonicalGuidText(name) != name) continue;
     KestorAssetEntry entry;
-    if (refuseLinks(assetFolder(name), name, nullptr) &&
-        readManifest(assetFolder(name) + u'/' + kManifest, name, &entry, nullptr))
-      assets << entry;
+    QString why;
+    if (!refuseLinks(assetFolder(name), name, &why)) {
+      if (refused) refused->append({name, why});
+      continue;
+    }
+    if (readManifest(assetFolder(name) + u'/' + kManifest, name, &entry, nullptr)) assets << entry;
   }
   std::sort(assets.begin(), assets.end(), [](const KestorAssetEntry& a, const KestorAssetEntry& b) {
     const int byName = a.name.compare(b.name, Qt::CaseInsensitive);

@@ -60,8 +60,14 @@ class KestorAssetStore {
   // The asset's entry as its manifest holds it.
   bool read(const QString& guid, KestorAssetEntry* entry, QString* error) const;
   // Every readable asset of the store, by name (ignoring case), then GUID; assets whose
-  // manifest cannot be read are left out.
-  QList<KestorAssetEntry> list() const;
+  // manifest cannot be read are left out. Assets refused because a folder or file of theirs is
+  // a symbolic link are left out too; `refused`, when given, receives them (by GUID) with the
+  // reason.
+  struct Refused {
+    QString guid;
+    QString reason;
+  };
+  QList<KestorAssetEntry> list(QList<Refused>* refused = nullptr) const;
 
  private:
   QString assetFolder(const QString& guid) const;

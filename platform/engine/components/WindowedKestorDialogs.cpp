@@ -188,11 +188,18 @@ bool WindowedKestorDialogs::import(ImportDialogRequest& request) {
   assets->setObjectName(QStringLiteral("assets"));
   QString offered = request.asset.guid;
   offered.remove(u'{').remove(u'}');
-  for (const KestorAssetEntry& entry : KestorAssetStore::configured().list()) {
+  QList<KestorAssetStore::Refused> refused;
+  for (const KestorAssetEntry& entry : KestorAssetStore::configured().list(&refused)) {
     auto* row = new QListWidgetItem(QStringLiteral("%1  (version %2, %3)").arg(entry.name, entry.version, entry.type), assets);
     row->setData(Qt::UserRole, entry.guid);
     if (request.hasAsset && entry.guid.compare(offered, Qt::CaseInsensitive) == 0)
       assets->setCurrentItem(row);
+  }
+  // Assets the store refuses are listed after them with the reason, and cannot be chosen.
+  for (const KestorAssetStore::Refused& r : refused) {
+    auto* row = new QListWidgetItem(QStringLiteral("%1  (refused: %2)").arg(r.guid, r.reason), assets);
+    row->setFlags(Qt::NoItemFlags);
+    row->setToolTip(r.reason);
   }
   layout->addWidget(assets);
   auto* form = new QFormLayout;

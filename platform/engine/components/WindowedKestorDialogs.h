@@ -8,7 +8,8 @@
 //               "itemOption", "toKestor", "assetName", "assetType", "assetCommunity",
 //               "assetShortDesc", "message", "cmdOK", "cmdCancel"
 //   frmImport   "optFiles", "files" (paths separated by ";"; the archive in the BPMN form),
-//               "optAsset", "assets" (the assets of the asset store; item data: the GUID),
+//               "optAsset", "assets" (the assets of the asset store; item data: the GUID;
+//               then the refused ones with the reason, not selectable),
 //               "retrieveFolder", "collision" (item data: 1 overwrite, 0 keep),
 //               "workFolder" (BPMN form only), "message", "cmdOK", "cmdCancel"
 #include "platform/engine/components/KestorDialogs.h"

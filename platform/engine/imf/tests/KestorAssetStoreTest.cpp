@@ -3,15 +3,21 @@
 // are refused, concurrent publishers leave a whole manifest, a manifest's external entity is
 // not read, a manifest naming a path is refused, an interrupted publication is finished or
 // undone, and an asset whose folders are symbolic links is refused without touching what they
-// point at.
+// point at, and listed as refused with the reason (also in the import dialog).
 #include "platform/engine/components/EncyDialogs.h"
 #include "platform/engine/components/KestorAsset.h"
 #include "platform/engine/components/KestorAssetStore.h"
+#include "platform/engine/components/WindowedKestorDialogs.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/win/MessageBox.h"
 #include "testsupport/TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QListWidget>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +28,8 @@
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qx::engine {
 namespace {
@@ -334,7 +342,33 @@ TEST_F(KestorStoreTest, AnAssetWhoseFoldersAreLinksIsRefusedAndNothingOutsideIsT
     EXPECT_TRUE(error.contains(QStringLiteral("symbolic link"))) << error.toStdString();
     KestorAssetEntry read;
     EXPECT_FALSE(store.read(entry.guid, &read, &error));
-    for (const KestorAssetEntry& listed : store.list()) EXPECT_NE(listed.guid, entry.guid);
+    QList<KestorAssetStore::Refused> refused;
+    for (const KestorAssetEntry& listed : store.list(&refused)) EXPECT_NE(listed.guid, entry.guid);
+    // Listed as refused with the reason, by the store and in the import dialog, where it cannot
+    // be chosen.
+    const auto named = std::find_if(refused.cbegin(), refused.cend(),
+                                    [&](const KestorAssetStore::Refused& r) { return r.guid == entry.guid; });
+    ASSERT_NE(named, refused.cend());
+    EXPECT_TRUE(named->reason.contains(QStringLiteral("symbolic link")) && named->reason.contains(link))
+        << named->reason.toStdString();
+    QStringList rows;
+    bool choosable = true;
+    qx::ui::onNextModalDialog([&](QDialog* d) {
+      d->findChild<QAbstractButton*>(QStringLiteral("optAsset"))->click();
+      const QListWidget* list = d->findChild<QListWidget*>(QStringLiteral("assets"));
+      for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().contains(entry.guid)) {
+          rows << list->item(i)->text();
+          choosable = list->item(i)->flags() & Qt::ItemIsSelectable;
+        }
+      d->findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    ImportDialogRequest request;
+    EXPECT_FALSE(WindowedKestorDialogs().import(request));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("refused")) && rows[0].contains(QStringLiteral("symbolic link")))
+        << rows[0].toStdString();
+    EXPECT_FALSE(choosable);
 
     EXPECT_EQ(treeOf(outside), before) << "nothing outside the store is deleted or written";
   }
