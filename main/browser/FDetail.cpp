@@ -21,6 +21,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Err.h"
 #include "platform/ui/ControlExtender.h"
@@ -293,7 +294,9 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
 
   if (pane)
     qx::com::ignoreComError([&] {
-      pane->setTitle(m_strItemName + QStringLiteral(" (") + m_strItemType + QStringLiteral(") - ") + LocalString(348));
+      // The name is cut before the title takes it: the type and the pane's name stay in view.
+      pane->setTitle(qx::gfx::shownText(m_strItemName) + QStringLiteral(" (") + m_strItemType + QStringLiteral(") - ") +
+                     LocalString(348));
     });
 
   QObject* editor = m_editor.get();

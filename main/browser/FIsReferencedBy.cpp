@@ -16,6 +16,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Err.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/vb/Conversions.h"
@@ -223,7 +224,8 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
   qx::com::ignoreComError([&] { type = wrapperOf<Definition>(definition).GetField(DEFNFLD_QXTYPE); });
   if (isDefaultInstance() && pane)
     qx::com::ignoreComError([&] {
-      pane->setTitle(name + QStringLiteral(" (") + type + QStringLiteral(") ") + QStringLiteral(" - ") +
+      // The name is cut before the title takes it: the type and the pane's name stay in view.
+      pane->setTitle(qx::gfx::shownText(name) + QStringLiteral(" (") + type + QStringLiteral(") ") + QStringLiteral(" - ") +
                      LocalString(kStringPaneTitle));
     });
   bool optimized = false;
@@ -380,8 +382,9 @@ void FIsReferencedBy::CommandBars1_Update(QAction* action) {
 
 QMenu* FIsReferencedBy::BuildTreePopup() {
   auto* menu = new QMenu(QStringLiteral("TreePopup"), this);
-  const QString format850 = FormatLocalString(LocalString(850), {m_strItemName});
-  const QString format851 = FormatLocalString(LocalString(851), {m_strItemName});
+  // The item's name as a menu shows it: cut before the menu lays it out.
+  const QString format850 = FormatLocalString(LocalString(850), {qx::gfx::shownText(m_strItemName)});
+  const QString format851 = FormatLocalString(LocalString(851), {qx::gfx::shownText(m_strItemName)});
   QAction* open = addItem(menu, CmdOpen, LocalString(282), false);
   QAction* further = addItem(menu, CmdFurtherPane, LocalString(40702), false);
   QAction* refresh = addItem(menu, CmdRefresh, LocalString(420), false);
@@ -411,8 +414,8 @@ QMenu* FIsReferencedBy::BuildGridPopup() {
   addItem(menu, CmdOpen, LocalString(282), true);
   QAction* further = addItem(menu, CmdFurtherPane, LocalString(40702), false);
   addItem(menu, CmdRefresh, LocalString(420), false);
-  addItem(menu, CmdExpand, FormatLocalString(LocalString(850), {m_strItemName}), false);
-  addItem(menu, CmdCollapse, FormatLocalString(LocalString(851), {m_strItemName}), false);
+  addItem(menu, CmdExpand, FormatLocalString(LocalString(850), {qx::gfx::shownText(m_strItemName)}), false);
+  addItem(menu, CmdCollapse, FormatLocalString(LocalString(851), {qx::gfx::shownText(m_strItemName)}), false);
   addItem(menu, CmdShowTree, LocalString(713), true);
   restore->setEnabled(m_blnGridCommandActive);
   qx::com::ignoreComError([&] { further->setEnabled(m_ctl && m_ctl->IsCommandEnabled(1)); });

@@ -11,6 +11,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/tests/MainTestSupport.h"
 
+#include "platform/gfx/ShownText.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 #include "platform/engine/imf/generated/RecordingImfEngine.h"
@@ -176,8 +177,13 @@ TEST_F(DetailTest, ChangeDetailTable) {
   };
   const QString before = QStringLiteral("before");
   const QString title0 = QStringLiteral("Properties");
+  // A name of megabytes is cut before the title takes it; the type and the pane's name stay.
+  const QString longName(4 * 1024 * 1024, QLatin1Char('n'));
+  ency->definitions[46] = item<FakeDefinition>(46, longName, 7, QStringLiteral("Entity"), 8);
   const QList<Row> rows = {
       {"a definition", 3, 13, 42, {}, false, true, false, {}, "Customer (Entity) - " + S(348)},
+      {"a definition with a long name", 3, 13, 46, {}, false, true, false, {},
+       qx::gfx::shownText(longName) + " (Entity) - " + S(348)},
       {"a diagram", 1, 7, 300, {}, true, true, false, {}, "Order to Cash (Process) - " + S(348)},
       {"a symbol", 2, 5, 77, {}, false, true, false, {}, "A (T) - " + S(348)},
       {"nothing selected", 3, 13, 0, {}, true, false, true, S(602), title0},

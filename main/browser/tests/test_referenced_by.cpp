@@ -13,6 +13,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/win/MessageBox.h"
@@ -304,6 +305,21 @@ TEST_F(RefByTest, RightToLeftNameIsConvertedBeforeTitleAndCaptions) {
 }
 
 // ---- builds ----------------------------------------------------------------------------------
+
+// A name of megabytes is cut before the pane's title and its popup take it.
+TEST_F(RefByTest, ALongNameIsCutInTheTitleAndThePopup) {
+  const QString longName(4 * 1024 * 1024, QLatin1Char('n'));
+  ency->definitions[44] = definition(longName, QStringLiteral("Entity"));
+  load(true).ChangeReferencedBy(44);
+  EXPECT_EQ(form->itemName(), longName);  // the name itself is kept whole
+  EXPECT_TRUE(pane->Title().startsWith(qx::gfx::shownText(longName) + QStringLiteral(" (Entity)")));
+  EXPECT_LT(pane->Title().size(), qx::gfx::kShownTextLength + 100);
+  std::unique_ptr<QMenu> popup(form->BuildTreePopup());
+  QStringList texts;
+  for (QAction* a : popup->actions()) texts << a->text();
+  EXPECT_TRUE(texts.contains(FormatLocalString(S(850), {qx::gfx::shownText(longName)})));
+  for (const QString& t : texts) EXPECT_LT(t.size(), qx::gfx::kShownTextLength + 100);
+}
 
 TEST_F(RefByTest, BuildOutcomes) {
   struct Row {
