@@ -7,6 +7,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/tests/ProgramFixture.h"
+#include "platform/com/Dispatch.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -180,6 +182,65 @@ TEST_F(ProgramBpmnRoadTest, TheProcessDiagramGoesOutAsBpmnAndComesBackWithItsDef
   ASSERT_NE(back, 0) << "the process diagram is back";
   const QStringList after = contentOf(freshStore, back);
   EXPECT_EQ(after.join(u'\n').toStdString(), before.join(u'\n').toStdString());
+}
+
+// A BPMN archive whose process has one task more than a diagram can hold: File > Import > BPMN...
+// refuses it before anything is stored, and the box names the archive the user chose (never the
+// intermediate file) and the limit in words.
+TEST_F(ProgramBpmnRoadTest, AProcessWithMoreTasksThanADiagramHoldsIsRefusedWithTheLimitInWords) {
+  scriptOpen(sample, kPassword);
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  QMainWindow* window = mainWindow();
+  ASSERT_NE(window, nullptr);
+  settle();
+  const QString work = qx::test::testRoot() + QStringLiteral("/bpmn-many/");
+  QDir(work).removeRecursively();
+  QDir().mkpath(work + "source");
+  QDir().mkpath(work + "work");
+  constexpr int kTasks = 65535;
+  QString text = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<definitions xmlns=\"http://www.omg.org/spec/BPMN/20100524/MODEL\" "
+      "xmlns:bpmndi=\"http://www.omg.org/spec/BPMN/20100524/DI\" xmlns:dc=\"http://www.omg.org/spec/DD/20100524/DC\" "
+      "xmlns:di=\"http://www.omg.org/spec/DD/20100524/DI\" id=\"defs\" targetNamespace=\"http://example.org/many\">\n"
+      "<process id=\"proc\" name=\"Many Tasks\" isExecutable=\"false\">\n");
+  for (int i = 1; i <= kTasks; ++i) text += QStringLiteral("<task id=\"t%1\" name=\"Task %1\"/>\n").arg(i);
+  text += QStringLiteral("</process>\n<bpmndi:BPMNDiagram id=\"d1\"><bpmndi:BPMNPlane id=\"plane\" bpmnElement=\"proc\">\n");
+  for (int i = 1; i <= kTasks; ++i)
+    text += QStringLiteral("<bpmndi:BPMNShape id=\"s%1\" bpmnElement=\"t%1\"><dc:Bounds x=\"%2\" y=\"%3\" width=\"100\" "
+                           "height=\"80\"/></bpmndi:BPMNShape>\n")
+                .arg(i)
+                .arg((i % 256) * 120)
+                .arg((i / 256) * 100);
+  text += QStringLiteral("</bpmndi:BPMNPlane></bpmndi:BPMNDiagram>\n</definitions>\n");
+  {
+    QFile f(work + "source/many.bpmn");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+  }
+  const QString archive = work + "many.zip";
+  const qx::com::Ptr<qx::com::Object> zip = qx::com::createObject(QStringLiteral("QX.NET.Utils.ZipUtils"));
+  qx::com::call(zip, "CreateZipFile", {work + "source", archive});
+  ASSERT_EQ(qx::com::get(zip, "errorMessage").toString(), QString());
+
+  script[QStringLiteral("frmImport")] = [&](QDialog* d) {
+    d->findChild<QLineEdit*>("files")->setText(archive);
+    d->findChild<QLineEdit*>("workFolder")->setText(work + "work");
+    d->findChild<QAbstractButton*>("cmdOK")->click();
+  };
+  QAction* importBpmn = menuItem(window, {"File", "Import", "BPMN..."});
+  ASSERT_TRUE(importBpmn && importBpmn->isEnabled()) << menuDump(window);
+  messages.clear();
+  importBpmn->trigger();
+  settle();
+  ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+  EXPECT_TRUE(messages[0].startsWith(FormatLocalString(LocalString(146), {archive}) + "\r\n")) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("more than 65,534 symbols"))) << messages[0].toStdString();
+  EXPECT_FALSE(messages[0].contains(QStringLiteral("bpmn-import.xml"))) << messages[0].toStdString();
+  engine::ModelStore& store = engine::EngineState::instance().encyclopedia()->store();
+  EXPECT_EQ(store.findByName(kDiagramClass, kBusinessProcess, QStringLiteral("Many Tasks")), 0) << "nothing stored";
+  EXPECT_EQ(QDir(work + "work").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList()) << "nothing left";
 }
 
 // File > Import and File > Export offer XML and BPMN with the encyclopedia open: the imports open
