@@ -71,7 +71,7 @@ bool inAnyBand(QXToolbar* atb, const QString& toolName) {
   QXToolbarBands* bands = atb->Bands();
   for (qint32 b = 0; b < bands->Count(); ++b) {
     QXToolbarBand* band = bands->Item(QVariant(b));
-    if (band && band->Tools()->lookup(QVariant(toolName))) return true;
+    if (band && FindToolIndexByName(band->Tools(), toolName) >= 0) return true;
   }
   return false;
 }

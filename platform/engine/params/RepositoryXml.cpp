@@ -14,6 +14,7 @@
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/imf/ImfSupport.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
 
@@ -122,7 +123,7 @@ QString outOfRange(const QString& what, const QString& symbol, std::initializer_
   QStringList numbers;
   for (qint32 v : values) numbers << QString::number(v);
   return QStringLiteral("the %1 (%2) of the symbol \"%3\" lies outside the diagram's coordinate range (%4 to %5)")
-      .arg(what, numbers.join(QStringLiteral(", ")), symbol)
+      .arg(what, numbers.join(QStringLiteral(", ")), qx::gfx::shownText(symbol))
       .arg(-kDiagramCoordinateLimit)
       .arg(kDiagramCoordinateLimit);
 }
@@ -202,7 +203,7 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
       *why = item.name.trimmed().isEmpty()
                  ? QStringLiteral("an item of class %1, type %2 has no name").arg(item.itemClass).arg(item.type)
                  : QStringLiteral("the item \"%1\" is of class %2, type %3, which the metamodel does not hold")
-                       .arg(item.name)
+                       .arg(qx::gfx::shownText(item.name))
                        .arg(item.itemClass)
                        .arg(item.type);
       *rc = IME_INVALIDVALUE;
@@ -218,7 +219,7 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
         QString symbolWhy;
         if (!readSymbol(c, &symbol, &symbolWhy)) {
           // The import is refused whole; the log and the reason say which symbol and why.
-          *why = QStringLiteral("the diagram \"%1\": %2").arg(item.name, symbolWhy);
+          *why = QStringLiteral("the diagram \"%1\": %2").arg(qx::gfx::shownText(item.name), symbolWhy);
           EngineState::instance().callHost(QStringLiteral("WriteLog"), {QStringLiteral("Repository import refused: ") + *why});
           *rc = IME_INVALIDVALUE;
           return false;
@@ -227,7 +228,7 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
         // before anything is stored.
         if (item.symbols.size() >= kMostSymbolsOnADiagram) {
           *why = QStringLiteral("the diagram \"%1\" holds more than %2 symbols, more than one diagram can hold")
-                     .arg(item.name, QLocale(QLocale::English).toString(kMostSymbolsOnADiagram));
+                     .arg(qx::gfx::shownText(item.name), QLocale(QLocale::English).toString(kMostSymbolsOnADiagram));
           *rc = IME_INVALIDVALUE;
           return false;
         }
@@ -238,7 +239,7 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
       for (const ImportedSymbol& s : item.symbols)
         if (!mm.type(kSymbolClass, s.type)) {
           *why = QStringLiteral("the diagram \"%1\" holds a symbol of type %2, which the metamodel does not hold")
-                     .arg(item.name)
+                     .arg(qx::gfx::shownText(item.name))
                      .arg(s.type);
           *rc = IME_INVALIDVALUE;
           return false;
@@ -255,7 +256,7 @@ qint32 storeSymbols(ModelStore& store, qint32 diagramId, const QList<ImportedSym
                     const QHash<qint32, qint32>& idOf, QString* why) {
   Error err;
   const auto failed = [&] {
-    *why = err.message;
+    *why = qx::gfx::shownText(err.message);  // (a message may name an item of megabytes)
     return imf::code(err);
   };
   DiagramDocument doc;
@@ -291,7 +292,7 @@ qint32 storeItems(Encyclopedia& e, const QList<ImportedItem>& items, qint32 coll
   ModelStore& store = e.store();
   Error err;
   const auto failed = [&] {
-    *why = err.message;
+    *why = qx::gfx::shownText(err.message);  // (a message may name an item of megabytes)
     return imf::code(err);
   };
   EncyTransaction tx(e.connection());
