@@ -341,7 +341,18 @@ bool runHostProcedure(const ObjectRef& project, const QString& module, const QSt
   const bool hidden = (own ? own->Flags() : qx::vb::CLng(qx::com::get(project, "Flags"))) & 1;
   // The procedure check; a hidden project's contents are not listed, so its run is tried as it
   // stands and its result is that of the call.
-  if (!hidden && !hasProcedure(project, module, procedure)) return false;
+  if (!hidden && !hasProcedure(project, module, procedure)) {
+    // A module whose text does not compile has no procedures read: the compiler's fault is the
+    // failure to report, not a missing procedure.
+    const qx::vba::ProjectItem* item = own ? own->item(module) : nullptr;
+    if (!item || item->errorLine() <= 0) return false;
+    failure = RunFailure{qx::vba::CompileFailed};
+    failure->compileModule = item->Name();
+    failure->compileLine = item->errorLine();
+    failure->text = QStringLiteral("%1, line %2: %3").arg(item->Name()).arg(item->errorLine()).arg(item->errorText());
+    logFailure(kVba, projectName, module, procedure, *failure);
+    return false;
+  }
 
   // The start-up guard: True (the run skipped) when the auto macros are blocked or the user
   // does not want this one.

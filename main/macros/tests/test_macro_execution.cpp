@@ -643,6 +643,31 @@ TEST_F(MacroExecutionTest, ACompileErrorOffersTheEditorAtItsLine) {
   }
 }
 
+// A module that never compiled has no procedures read: its macro's run shows the compiler's
+// message with module and line, logs it, and offers the editor at that line, rather than
+// saying the procedure may not exist.
+TEST_F(MacroExecutionTest, AModuleThatNeverCompiledShowsTheCompilersMessage) {
+  auto* tools = qobject_cast<qx::vba::VBProject*>(project().get());
+  ASSERT_TRUE(tools);
+  qx::vba::ProjectItem* broken = tools->addItem(
+      QStringLiteral("M"), 0, QStringLiteral("Public Sub Go()\n  Dim x\n  x = (1 +\nEnd Sub\n"), true);
+  ASSERT_TRUE(broken->procedures().isEmpty());
+  MessageBoxService::queueAnswer(qx::win::vbYes);
+  EXPECT_FALSE(ExecuteMacro("MAC_TOOLS.M.GO"));
+  const QString where = "M, line 3: Expected: expression";
+  const auto records = MessageBoxService::recorded();
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records.at(0).request.text, LocalString(39) + "\r\n" + LocalString(40) + "TOOLS\r\n" + LocalString(41) +
+                                            "M\r\n" + LocalString(42) + "GO\r\n" + LocalString(46) + where + "\r\n" +
+                                            LocalString(47));
+  EXPECT_EQ(records.at(0).request.style, 20);
+  EXPECT_EQ(logLines("VBA - Failed : ").last(), "VBA - Failed : Tools,M,GO: " + where);
+  auto* host = qobject_cast<qx::vba::Host*>(containerHost().get());
+  ASSERT_TRUE(host->hasEditor() && host->editor()->isVisible());
+  EXPECT_EQ(host->editor()->currentModule(), broken);
+  EXPECT_EQ(host->editor()->codeView()->currentLine(), 3);
+}
+
 // A run ended from outside (the program closes, the client it runs for has gone) stops even
 // under a handler, and its end is logged, not shown; another client's end leaves it running.
 TEST_F(MacroExecutionTest, ARunEndedFromOutsideStopsAndIsOnlyLogged) {
