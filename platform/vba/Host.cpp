@@ -297,6 +297,7 @@ VBProject::VBProject(Host* host, QString name, int flags)
   m_interp->setPrintHandler([h](const QString& line) {
     if (h) h->print(line);
   });
+  if (host) m_interp->setMessageTitle(host->Name());
   if (host && host->application()) m_interp->setGlobal(QStringLiteral("Application"), qx::com::toVariant(host->application()));
 }
 
@@ -673,7 +674,10 @@ void Host::Start(int ownerWindow, const QString& name, const ObjectRef& applicat
   m_owner = ownerWindow;
   m_name = name;
   m_application = application;
-  for (const auto& p : m_list) p->interpreter().setGlobal(QStringLiteral("Application"), qx::com::toVariant(application));
+  for (const auto& p : m_list) {
+    p->interpreter().setGlobal(QStringLiteral("Application"), qx::com::toVariant(application));
+    p->interpreter().setMessageTitle(name);
+  }
 }
 
 void Host::End() {

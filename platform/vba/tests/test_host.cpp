@@ -7,6 +7,7 @@
 #include "testsupport/ComErrors.h"
 
 #include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,31 @@ TEST(MacroRun, TheBreakKeysInterruptTheRunningMacro) {
     EXPECT_EQ(result.toInt(), c.error);
   }
   EXPECT_FALSE(f.host->macroRunning());
+}
+
+// A macro's MsgBox without a title is titled with the host program's name, given at the host's
+// start, for projects made before it and after; a title of the macro's own stays.
+TEST(MacroRun, AMessageBoxWithoutTitleTakesTheHostsName) {
+  using qx::win::MessageBoxService;
+  HostFixture f;
+  VBProject* before = f.host->projects()->add(0, QStringLiteral("Before"));
+  f.host->Start(0, QStringLiteral("Modelhall"), {});
+  VBProject* after = f.host->projects()->add(0, QStringLiteral("After"));
+  const QString code = QStringLiteral("Public Sub Plain()\n  MsgBox \"hi\"\nEnd Sub\n"
+                                      "Public Sub Titled()\n  MsgBox \"hi\", 0, \"Own\"\nEnd Sub\n");
+  for (VBProject* p : {before, after}) {
+    SCOPED_TRACE(p->Name().toStdString());
+    p->addItem(QStringLiteral("M"), StandardModule, code, true);
+    MessageBoxService::reset();
+    QVariant none, result;
+    p->Run(QStringLiteral("M"), QStringLiteral("Plain"), none, result);
+    p->Run(QStringLiteral("M"), QStringLiteral("Titled"), none, result);
+    const auto records = MessageBoxService::recorded();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records.at(0).request.title, "Modelhall");
+    EXPECT_EQ(records.at(1).request.title, "Own");
+  }
+  MessageBoxService::reset();
 }
 
 TEST(MacroRun, AMacroRunsAnotherThroughTheApplication) {
