@@ -461,8 +461,17 @@ bool runAndReport(const QString& project, const QString& module, const QString& 
                           LocalString(kStringFailedModule) + module + kCrLf + LocalString(kStringFailedProcedure) +
                           procedure + kCrLf + (failure ? errorText() : LocalString(kStringFailedEnd));
   };
+  // A run made for an automation client reports to that client, never on the user's screen:
+  // the log keeps the message, and an error of the macro goes back to the client as an error
+  // with its number, the macro as source and where and what as description.
+  const QString client = CurrentMacroCaller();
   // Shows the message; for a compile error it offers the editor at the fault's line.
   auto report = [&](QString message) {
+    if (!client.isEmpty()) {
+      WriteLog(QStringLiteral("Macro run for the client %1 failed: ").arg(client) + QString(message).replace(kCrLf, QStringLiteral(" ")));
+      if (failure) throw ComError(failure->number, failure->text, project % u'.' % module % u'.' % procedure);
+      return;
+    }
     if (!failure || failure->compileLine <= 0 || external) {
       ShowMessage(message, qx::win::vbCritical, title);
       return;

@@ -58,8 +58,9 @@ void EndMacrosRunFor(const QString& client) {
 
 void setMacroCallerLookup(std::function<QString()> lookup) { callerLookup() = std::move(lookup); }
 
-MacroRun::MacroRun(qx::vba::VBProject* project)
-    : m_project(project), m_client(callerLookup() ? callerLookup()() : QString()) {
+QString CurrentMacroCaller() { return callerLookup() ? callerLookup()() : QString(); }
+
+MacroRun::MacroRun(qx::vba::VBProject* project) : m_project(project), m_client(CurrentMacroCaller()) {
   runs().push_back(this);
 }
 

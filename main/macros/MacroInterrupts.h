@@ -25,6 +25,8 @@ void EndMacrosRunFor(const QString& client);
 // The automation client whose call is being served (its unique bus name), empty when none: a
 // run started meanwhile is made for it. The automation server sets it (null: none).
 void setMacroCallerLookup(std::function<QString()> lookup);
+// The client a run started now would be made for (empty: none, the user's own run).
+QString CurrentMacroCaller();
 
 // Held for the time of one run of a host project: notes the client the run is made for, and
 // whether the run was ended from outside.

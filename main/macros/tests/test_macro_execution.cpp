@@ -24,6 +24,7 @@
 #include "main/macros/ProgramMacroHost.h"
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/startup/CloseSignals.h"
+#include "main/objectmodel/AutomationServer.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -35,6 +36,7 @@
 #include "platform/vba/MacroEditor.h"
 #include "platform/vba/MacrosDialog.h"
 #include "platform/vba/ProjectFile.h"
+#include "platform/com/remote/tests/PrivateBus.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/win/MessageBox.h"
 
@@ -42,12 +44,16 @@
 #include <QDeadlineTimer>
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <optional>
+
+#include QX_MACRO_EXECUTION_PATHS
 
 namespace qx::main::test {
 namespace {
@@ -707,6 +713,54 @@ TEST_F(MacroExecutionTest, ARunEndedFromOutsideStopsAndIsOnlyLogged) {
     }
   }
   setMacroCallerLookup(nullptr);
+}
+
+// A macro run for an automation client in another process that fails: the client gets the
+// error with number, source (the macro) and description (where and what), nothing is shown on
+// the user's screen, and the log keeps it. A missing macro gives the client -1, shown nowhere.
+TEST_F(MacroExecutionTest, AMacroRunForAClientGivesItTheErrorAndShowsNothing) {
+  qx::com::remote::test::PrivateBus bus;
+  if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed: no private session bus";
+  StartAutomationServer(bus.connect());
+  const auto stop = qScopeGuard([] { StopAutomationServer(); });
+  // The client's call, served here while the test waits: its lines of output.
+  const auto clientCall = [&](const QStringList& arguments) {
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    client.setProcessEnvironment(environment);
+    client.start(QString::fromUtf8(QX_REMOTE_TEST_CLIENT),
+                 QStringList{AutomationEndpoint()->uniqueName(), "call", "QXModeler.QXUI"} + arguments);
+    const QDeadlineTimer deadline(60000);
+    while (client.state() != QProcess::NotRunning && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (client.state() != QProcess::NotRunning) client.kill();
+    client.waitForFinished(5000);
+    return QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError()).trimmed().split(u'\n');
+  };
+  const struct {
+    const char* what;
+    QStringList call;
+    QStringList answer;
+  } cases[] = {
+      {"ExecuteMacro, a run-time error",
+       {"ExecuteMacro", "Tools.Main.Boom", ""},
+       {"error 5", "source Tools.Main.Boom", "description " + kBoomError}},
+      {"ExecuteMacroEx, a run-time error",
+       {"ExecuteMacroEx", "Tools.Main.Bump", "x"},
+       {"error 13", "source Tools.Main.Bump", "description Main.Bump, line 7: 13: Type mismatch"}},
+      {"a macro that runs", {"ExecuteMacro", "Tools.Main.Answer", ""}, {"result 0"}},
+      {"a missing macro", {"ExecuteMacro", "Tools.Main.Nothing", ""}, {"result -1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageBoxService::reset();
+    EXPECT_EQ(clientCall(c.call), c.answer);
+    EXPECT_TRUE(MessageBoxService::recorded().isEmpty()) << MessageBoxService::recorded().at(0).request.text.toStdString();
+  }
+  EXPECT_EQ(logLines("VBA - Failed : "), QStringList({"VBA - Failed : Tools,Main,Boom: " + kBoomError,
+                                                      "VBA - Failed : Tools,Main,Bump: Main.Bump, line 7: 13: Type mismatch"}));
+  EXPECT_EQ(logLines("Macro run for the client ").size(), 3) << "the two errors and the missing macro are logged";
 }
 
 // A close request (SIGTERM) while a macro runs ends the macro, which reports nothing, and the
