@@ -70,6 +70,10 @@ class BreakKeys : public QObject {
   bool isBreakKey(QObject* watched, const QKeyEvent& key) const {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     if (key.key() == Qt::Key_Pause && (modifiers & Qt::ControlModifier)) return true;
+    // Under X11 and Wayland, Ctrl+Pause (and the Break key) arrive as the keysym Break, which Qt
+    // names no key (0): it is known by its native key.
+    constexpr quint32 kKeysymBreak = 0xff6b;
+    if (key.key() == 0 && key.nativeVirtualKey() == kKeysymBreak) return true;
     if (key.key() != Qt::Key_Escape || modifiers != Qt::NoModifier) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     QWidget* owner = qx::ui::windowFromHandle(qx::ui::HWND(m_host->ownerWindow()));
@@ -721,9 +725,14 @@ std::optional<bool> Host::askTrust(const QString& projectName, const QString& fi
 
 void Host::adopt(VBProject* project) { m_list << Ptr<VBProject>(project); }
 
-void Host::breakRunningMacros() {
+void Host::breakRunningMacros(VBProject* only) {
+  bool stopped = false;
   for (const auto& p : m_list)
-    if (p->interpreter().isRunning()) p->interpreter().requestBreak();
+    if ((!only || p.get() == only) && p->interpreter().isRunning()) {
+      p->interpreter().requestBreak();
+      stopped = true;
+    }
+  if (stopped) ++m_userStops;
 }
 
 void Host::endRunningMacros() {

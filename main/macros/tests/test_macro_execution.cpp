@@ -22,6 +22,9 @@
 #include "main/macros/MacroRunner.h"
 #include "main/macros/MacroTools.h"
 #include "main/macros/ProgramMacroHost.h"
+#include "main/commandbars/QXStatusBar.h"
+#include "main/shell/CommandRouting.h"
+#include "main/shell/FQXMain.h"
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/startup/CloseSignals.h"
 #include "main/objectmodel/AutomationServer.h"
@@ -38,6 +41,7 @@
 #include "platform/vba/ProjectFile.h"
 #include "platform/com/remote/tests/PrivateBus.h"
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/commandbars/StatusBar.h"
 #include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
@@ -713,6 +717,60 @@ TEST_F(MacroExecutionTest, ARunEndedFromOutsideStopsAndIsOnlyLogged) {
     }
   }
   setMacroCallerLookup(nullptr);
+}
+
+// While a macro runs the status line names it; the user's stop (Ctrl+Break, Escape, the editor's
+// Stop) ends it with a message that the user stopped it, and where, not as a failure; a macro
+// that stops itself (its Stop statement) still fails. Exit while it runs asks first: No lets
+// it run on, Yes ends it and the close follows once it has returned.
+TEST_F(MacroExecutionTest, AUserStopIsToldAsSuchAndExitAsksWhileAMacroRuns) {
+  auto* tools = qobject_cast<qx::vba::VBProject*>(project().get());
+  ASSERT_TRUE(tools);
+  tools->addItem(QStringLiteral("Faults"), 0, kFaults, true);
+  auto outside = makePtr<Outside>();
+  tools->interpreter().setGlobal(QStringLiteral("Outside"), qx::com::toVariant(outside));
+  auto* host = qobject_cast<qx::vba::Host*>(containerHost().get());
+  const auto statusText = [&] { return form->Statusbar()->statusBar()->FindPane(1)->Text(); };
+  QString during;
+  outside->action = [&] {
+    during = statusText();
+    host->breakRunningMacros();
+  };
+  EXPECT_FALSE(ExecuteMacro("MAC_TOOLS.FAULTS.SPIN"));
+  EXPECT_EQ(during, FormatLocalString(LocalString(424), {"TOOLS.FAULTS.SPIN"}));
+  EXPECT_EQ(statusText(), LocalString(367)) << "ready again";
+  auto records = MessageBoxService::recorded();
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records.at(0).request.text, LocalString(419) + "\r\n" + LocalString(40) + "TOOLS\r\n" + LocalString(41) +
+                                            "FAULTS\r\n" + LocalString(42) + "SPIN\r\n" + LocalString(423) +
+                                            "Faults.Spin, line 11");
+  EXPECT_EQ(records.at(0).request.style, 64);
+  EXPECT_EQ(logLines("VBA - Stopped by the user : ").last(),
+            "VBA - Stopped by the user : Tools,FAULTS,SPIN: Faults.Spin, line 11: 18: Execution interrupted");
+  MessageBoxService::reset();
+  EXPECT_FALSE(ExecuteMacro("MAC_TOOLS.FAULTS.HALT"));
+  ASSERT_EQ(MessageBoxService::recorded().size(), 1);
+  EXPECT_EQ(MessageBoxService::recorded().at(0).request.text,
+            errorMessage("TOOLS", "FAULTS", "HALT", "Faults.Halt, line 6: 18: Execution interrupted"));
+
+  // Exit while the macro runs: asked, declined, the macro runs to its end; asked, taken, ended.
+  state().gStartupDone = true;
+  for (const int answer : {qx::win::vbNo, qx::win::vbYes}) {
+    SCOPED_TRACE(answer);
+    MessageBoxService::reset();
+    MessageBoxService::queueAnswer(answer);
+    outside->action = [] {
+      qint32 exitCommand = 251;
+      ExecuteMenuCommand(exitCommand);
+    };
+    EXPECT_EQ(ExecuteMacro("MAC_TOOLS.FAULTS.SPIN"), answer == qx::win::vbNo);
+    records = MessageBoxService::recorded();
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records.at(0).request.text, LocalString(425));
+    EXPECT_EQ(records.size(), 1) << "an end for the close is not reported";
+    EXPECT_EQ(state().gShutdownRequested, answer == qx::win::vbYes);
+  }
+  state().gShutdownRequested = false;
 }
 
 // A macro run for an automation client in another process that fails: the client gets the
