@@ -19,6 +19,12 @@ namespace qx::main::macros {
 bool AnyMacroRunning();
 // Ends every running macro of the host's projects.
 void EndRunningMacros();
+// True while macros run whose end EndRunningMacros has asked for.
+bool MacroEndAsked();
+// The user asks to close the program while a macro runs: asks whether to stop it (string 425).
+// Yes ends the running macros (the close is to follow once they have returned) and gives True;
+// No gives False.
+bool ConfirmCloseWhileMacroRuns();
 // Ends the runs made for that automation client (its unique bus name).
 void EndMacrosRunFor(const QString& client);
 

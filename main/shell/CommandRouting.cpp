@@ -36,7 +36,6 @@ constexpr qint32 kHelpContextCommand = 15;
 // The engine's answer for a command that is disabled now (kEngineNotAvailable: not built).
 constexpr qint32 kEngineNoPermission = 107;
 constexpr qint32 kStringCommandFailed = 57012;
-constexpr qint32 kStringStopMacroAndExit = 425;
 
 FQXMain* mainForm() { return state().gMainForm.data(); }
 
@@ -157,12 +156,7 @@ void ExecuteMenuCommand(qint32& commandId) {
     // A running macro is the user's work: Exit asks first. Stopped, it ends for good, and the
     // close follows once it has returned (the tick takes the request then).
     if (macros::AnyMacroRunning()) {
-      if (ShowMessage(LocalString(kStringStopMacroAndExit), qx::win::vbYesNo | qx::win::vbQuestion, QString()) !=
-          qx::win::vbYes)
-        return;
-      WriteLog(QStringLiteral("Exit: the running macro is ended before the close"));
-      macros::EndRunningMacros();
-      s.gShutdownRequested = true;
+      if (macros::MacroEndAsked() || macros::ConfirmCloseWhileMacroRuns()) s.gShutdownRequested = true;
       return;
     }
     UnloadMainForm();

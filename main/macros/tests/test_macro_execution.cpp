@@ -753,24 +753,33 @@ TEST_F(MacroExecutionTest, AUserStopIsToldAsSuchAndExitAsksWhileAMacroRuns) {
   EXPECT_EQ(MessageBoxService::recorded().at(0).request.text,
             errorMessage("TOOLS", "FAULTS", "HALT", "Faults.Halt, line 6: 18: Execution interrupted"));
 
-  // Exit while the macro runs: asked, declined, the macro runs to its end; asked, taken, ended.
+  // File > Exit and the close box while the macro runs: asked; declined, the macro runs to its
+  // end and the window stays; taken, the macro is ended and the close waits for the tick after
+  // it has returned.
   state().gStartupDone = true;
-  for (const int answer : {qx::win::vbNo, qx::win::vbYes}) {
-    SCOPED_TRACE(answer);
-    MessageBoxService::reset();
-    MessageBoxService::queueAnswer(answer);
-    outside->action = [] {
-      qint32 exitCommand = 251;
-      ExecuteMenuCommand(exitCommand);
-    };
-    EXPECT_EQ(ExecuteMacro("MAC_TOOLS.FAULTS.SPIN"), answer == qx::win::vbNo);
-    records = MessageBoxService::recorded();
-    ASSERT_FALSE(records.isEmpty());
-    EXPECT_EQ(records.at(0).request.text, LocalString(425));
-    EXPECT_EQ(records.size(), 1) << "an end for the close is not reported";
-    EXPECT_EQ(state().gShutdownRequested, answer == qx::win::vbYes);
+  const std::pair<const char*, std::function<void()>> closes[] = {
+      {"File > Exit",
+       [] {
+         qint32 exitCommand = 251;
+         ExecuteMenuCommand(exitCommand);
+       }},
+      {"the close box", [&] { EXPECT_FALSE(closeWindow()) << "not while the macro runs"; }},
+  };
+  for (const auto& [what, close] : closes) {
+    for (const int answer : {qx::win::vbNo, qx::win::vbYes}) {
+      SCOPED_TRACE(std::string(what) + (answer == qx::win::vbYes ? ", Yes" : ", No"));
+      MessageBoxService::reset();
+      MessageBoxService::queueAnswer(answer);
+      outside->action = close;
+      EXPECT_EQ(ExecuteMacro("MAC_TOOLS.FAULTS.SPIN"), answer == qx::win::vbNo);
+      records = MessageBoxService::recorded();
+      ASSERT_FALSE(records.isEmpty());
+      EXPECT_EQ(records.at(0).request.text, LocalString(425));
+      EXPECT_EQ(records.size(), 1) << "an end for the close is not reported";
+      EXPECT_EQ(state().gShutdownRequested, answer == qx::win::vbYes);
+      state().gShutdownRequested = false;
+    }
   }
-  state().gShutdownRequested = false;
 }
 
 // A macro run for an automation client in another process that fails: the client gets the
