@@ -341,7 +341,8 @@ bool runProcedure(const QString& kind, const QString& projectName, const QString
 // The failed run's line in the main log.
 void logFailure(const QString& kind, const QString& projectName, const QString& module, const QString& procedure,
                 const RunFailure& failure) {
-  WriteLog(kind % (failure.stoppedByUser ? QLatin1StringView(" - Stopped by the user : ") : QLatin1StringView(" - Failed : ")) %
+  WriteLog(kind %
+           (failure.stoppedByUser ? QLatin1StringView(" - Stopped by the user : ") : QLatin1StringView(" - Failed : ")) %
            projectName % u',' % module % u',' % procedure % u": " % failure.text %
            (failure.ended ? QLatin1StringView(" (ended from outside)") : QLatin1StringView()));
 }
@@ -523,7 +524,8 @@ bool runAndReport(const QString& project, const QString& module, const QString& 
   // Shows the message; for a compile error it offers the editor at the fault's line.
   auto report = [&](QString message) {
     if (!client.isEmpty()) {
-      WriteLog(QStringLiteral("Macro run for the client %1 failed: ").arg(client) + QString(message).replace(kCrLf, QStringLiteral(" ")));
+      WriteLog(QStringLiteral("Macro run for the client %1 failed: ").arg(client) +
+               QString(message).replace(kCrLf, QStringLiteral(" ")));
       if (failure) throw ComError(failure->number, failure->text, project % u'.' % module % u'.' % procedure);
       return;
     }
