@@ -678,6 +678,19 @@ TEST_F(MacroExecutionTest, AModuleThatNeverCompiledShowsTheCompilersMessage) {
   EXPECT_EQ(host->editor()->codeView()->currentLine(), 3);
 }
 
+// A macro's message box without a title of its own is titled with the program's name.
+TEST_F(MacroExecutionTest, AMacrosMessageBoxIsTitledWithTheProgramsName) {
+  auto* tools = qobject_cast<qx::vba::VBProject*>(project().get());
+  ASSERT_TRUE(tools);
+  tools->addItem(QStringLiteral("Says"), 0, QStringLiteral("Public Sub Hello()\n  MsgBox \"Hello\"\nEnd Sub\n"), true);
+  EXPECT_TRUE(ExecuteMacro("MAC_TOOLS.SAYS.HELLO"));
+  const auto records = MessageBoxService::recorded();
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records.at(0).request.text, "Hello");
+  EXPECT_EQ(records.at(0).request.title, ProductName());
+  EXPECT_EQ(ProductName(), "Modelhall");
+}
+
 // A run ended from outside (the program closes, the client it runs for has gone) stops even
 // under a handler, and its end is logged, not shown; another client's end leaves it running.
 TEST_F(MacroExecutionTest, ARunEndedFromOutsideStopsAndIsOnlyLogged) {
