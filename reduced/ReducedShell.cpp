@@ -176,10 +176,11 @@ QStringList RegisterServer(const QString& executable) {
   using namespace qx::win;
   const QString clsid = QString::fromLatin1(kApplicationClassId);
   const QString progId = QStringLiteral("QXModeler.Application");
-  // The server and its bus name; without a ProgID only the class id's key is written.
-  LSTATUS st = registerLocalServer(QString(), executable, QUuid(clsid), QString::fromLatin1(kReducedInstanceBusName));
-  // The class id names the ProgID that the program creates; the ProgID's own key (which leads to
-  // the main program's class id) is left alone.
+  // The server and its bus name, and the reduced shell's own ProgID for its class id.
+  LSTATUS st = registerLocalServer(QString::fromLatin1(kReducedProgId), executable, QUuid(clsid),
+                                   QString::fromLatin1(kReducedInstanceBusName));
+  // The class id names the ProgID that the server's factory is asked for; the key of that ProgID
+  // (which leads to the main program's class id) is left alone.
   for (const QString& path : {QStringLiteral("CLSID\\") + clsid, QStringLiteral("CLSID\\") + clsid + QStringLiteral("\\ProgID")}) {
     if (st != ERROR_SUCCESS) break;
     HKEY key = 0;

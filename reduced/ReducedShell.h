@@ -31,8 +31,11 @@ void EndMain();
 
 // The registration step (`qxmodelercd -regserver`): the Application's class id as a local
 // server, started by `executable` and reached on the reduced shell's own bus name, where it
-// creates "QXModeler.Application". Only the class id's keys are written; the ProgID's own key and
-// the server libraries stay registered as the main program's registration left them. Returns the messages of what failed.
+// creates "QXModeler.Application"; and the reduced shell's own ProgID (kReducedProgId) for that
+// class id, by which clients create it. The key of the ProgID "QXModeler.Application" and the
+// server libraries stay registered as the main program's registration left them. Returns the
+// messages of what failed.
+inline constexpr const char* kReducedProgId = "QXModelerCD.Application";
 QStringList RegisterServer(const QString& executable);
 
 // What the process does once Main has returned.

@@ -9,6 +9,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/Statline.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroInterrupts.h"
 #include "main/macros/MacroProject.h"
@@ -67,6 +68,10 @@ constexpr qint32 kStringDialogFailed = 37;
 constexpr qint32 kStringDialogFailedDetail = 38;
 constexpr qint32 kStringNoVisibleProject = 407;
 constexpr qint32 kStringMacrosCaption = 410;
+constexpr qint32 kStringStoppedByUser = 419;
+constexpr qint32 kStringStoppedAt = 423;
+constexpr qint32 kStringRunningStatus = 424;
+constexpr qint32 kStatusMessagePanel = 1;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kVba = QStringLiteral("VBA");
@@ -242,19 +247,58 @@ void callProcedure(const Invoke& invoke, QVariant* argument, std::optional<Argum
 struct RunFailure {
   int number = 0;
   QString text;           // where and what: "Module.Procedure, line 2: 11: Division by zero"
+  QString where;          // "Module.Procedure, line 2" for an error of the macro's code
   QString compileModule;  // the project did not compile: the module and line to show
   int compileLine = 0;
-  bool ended = false;  // ended from outside (MacroInterrupts.h): logged, not shown
+  bool ended = false;          // ended from outside (MacroInterrupts.h): logged, not shown
+  bool stoppedByUser = false;  // the user's break (Ctrl+Break, Escape, the editor's Stop)
 };
+
+// Where: "Module.Procedure, line 2" for an error of the macro's code, empty for one of the call.
+QString failureWhere(const ComError& e) {
+  if (const auto* located = dynamic_cast<const qx::vba::ScriptError*>(&e))
+    return QStringLiteral("%1.%2, line %3").arg(located->module(), located->procedure()).arg(located->line());
+  return QString();
+}
 
 // Where and what: "Module.Procedure, line 2: 11: Division by zero" for an error of the macro's
 // code, "number: description" for one of the call itself.
 QString failureText(const ComError& e) {
   const QString what = QStringLiteral("%1: %2").arg(e.number()).arg(e.description());
-  if (const auto* located = dynamic_cast<const qx::vba::ScriptError*>(&e))
-    return QStringLiteral("%1.%2, line %3: %4").arg(located->module(), located->procedure()).arg(located->line()).arg(what);
-  return what;
+  const QString where = failureWhere(e);
+  return where.isEmpty() ? what : where + QStringLiteral(": ") + what;
 }
+
+// The status line says which macro runs while it runs (the innermost of nested runs), and
+// "Ready" again once the outermost has returned.
+class RunningStatus {
+ public:
+  explicit RunningStatus(const QString& macro) {
+    names().append(macro);
+    show();
+  }
+  ~RunningStatus() {
+    names().removeLast();
+    show();
+  }
+  RunningStatus(const RunningStatus&) = delete;
+  RunningStatus& operator=(const RunningStatus&) = delete;
+
+ private:
+  static QStringList& names() {
+    static QStringList list;
+    return list;
+  }
+  static void show() {
+    try {
+      SetStatusPanelText(kStatusMessagePanel, names().isEmpty() ? QString()
+                                                                : FormatLocalString(LocalString(kStringRunningStatus),
+                                                                                    {names().constLast()}));
+    } catch (const ComError&) {
+      // No main window (a run without user interface): nothing to say it on.
+    }
+  }
+};
 
 // The run of either kind of project: the lock count remembered and verified, the run logged;
 // True when the call raised nothing. The too-many-arguments error passes on after the check;
@@ -284,7 +328,7 @@ bool runProcedure(const QString& kind, const QString& projectName, const QString
     if (e.number() == MemberErrorNumber(QXERR_TOOMANYARGUMENTS))
       tooMany = e;
     else
-      failure = RunFailure{e.number(), failureText(e)};
+      failure = RunFailure{e.number(), failureText(e), failureWhere(e)};
   }
   // What ran, for the lock-count check (which looks at it only when it is on).
   VerifyEncyLockCount(
@@ -297,7 +341,9 @@ bool runProcedure(const QString& kind, const QString& projectName, const QString
 // The failed run's line in the main log.
 void logFailure(const QString& kind, const QString& projectName, const QString& module, const QString& procedure,
                 const RunFailure& failure) {
-  WriteLog(kind % u" - Failed : " % projectName % u',' % module % u',' % procedure % u": " % failure.text %
+  WriteLog(kind %
+           (failure.stoppedByUser ? QLatin1StringView(" - Stopped by the user : ") : QLatin1StringView(" - Failed : ")) %
+           projectName % u',' % module % u',' % procedure % u": " % failure.text %
            (failure.ended ? QLatin1StringView(" (ended from outside)") : QLatin1StringView()));
 }
 
@@ -341,7 +387,18 @@ bool runHostProcedure(const ObjectRef& project, const QString& module, const QSt
   const bool hidden = (own ? own->Flags() : qx::vb::CLng(qx::com::get(project, "Flags"))) & 1;
   // The procedure check; a hidden project's contents are not listed, so its run is tried as it
   // stands and its result is that of the call.
-  if (!hidden && !hasProcedure(project, module, procedure)) return false;
+  if (!hidden && !hasProcedure(project, module, procedure)) {
+    // A module whose text does not compile has no procedures read: the compiler's fault is the
+    // failure to report, not a missing procedure.
+    const qx::vba::ProjectItem* item = own ? own->item(module) : nullptr;
+    if (!item || item->errorLine() <= 0) return false;
+    failure = RunFailure{qx::vba::CompileFailed};
+    failure->compileModule = item->Name();
+    failure->compileLine = item->errorLine();
+    failure->text = QStringLiteral("%1, line %2: %3").arg(item->Name()).arg(item->errorLine()).arg(item->errorText());
+    logFailure(kVba, projectName, module, procedure, *failure);
+    return false;
+  }
 
   // The start-up guard: True (the run skipped) when the auto macros are blocked or the user
   // does not want this one.
@@ -356,6 +413,8 @@ bool runHostProcedure(const ObjectRef& project, const QString& module, const QSt
   };
   std::optional<MacroRun> run;
   if (own) run.emplace(own);
+  qx::vba::Host* host = own ? own->host() : nullptr;
+  const quint64 userStops = host ? host->userStops() : 0;
   auto invoke = [&](QVariantList& arguments) -> QVariant {
     QVariant array = arguments.isEmpty() ? QVariant() : QVariant::fromValue(SafeArray(std::move(arguments), 0));
     QVariant result;
@@ -371,6 +430,9 @@ bool runHostProcedure(const ObjectRef& project, const QString& module, const QSt
   const bool ran = runProcedure(kVba, projectName, module, procedure, argument, guard, invoke, failure);
   if (failure) {
     failure->ended = run && run->ended();
+    constexpr int kInterrupted = 18;
+    failure->stoppedByUser =
+        !failure->ended && failure->number == kInterrupted && host && host->userStops() != userStops;
     if (own && failure->number == qx::vba::CompileFailed && own->CompileErrorLine() > 0) {
       failure->compileModule = own->CompileErrorModule();
       failure->compileLine = own->CompileErrorLine();
@@ -432,6 +494,7 @@ bool runAndReport(const QString& project, const QString& module, const QString& 
   const QString title = external ? QStringLiteral("VB") : kVba;
   std::optional<RunFailure> failure;
   auto run = [&](QVariant* a) {
+    const RunningStatus status(project % u'.' % module % u'.' % procedure);
     return external ? runOutsideProcedure(project, module, procedure, a, failure)
                     : runHostProcedure(host, module, procedure, false, a, failure);
   };
@@ -444,14 +507,32 @@ bool runAndReport(const QString& project, const QString& module, const QString& 
     return LocalString(failure->compileLine > 0 ? kStringCompileError : kStringRunTimeError) + failure->text;
   };
   auto failureMessage = [&] {
+    if (failure && failure->stoppedByUser && !analytic)
+      return LocalString(kStringStoppedByUser) + kCrLf + LocalString(kStringFailedProject) + project + kCrLf +
+             LocalString(kStringFailedModule) + module + kCrLf + LocalString(kStringFailedProcedure) + procedure +
+             (failure->where.isEmpty() ? QString() : kCrLf + LocalString(kStringStoppedAt) + failure->where);
     return analytic ? LocalString(kStringAnalyticFailed) + kCrLf + project + u'.' + module + u'.' + procedure +
                           (failure ? kCrLf + errorText() : QString())
                     : LocalString(kStringFailed) + kCrLf + LocalString(kStringFailedProject) + project + kCrLf +
                           LocalString(kStringFailedModule) + module + kCrLf + LocalString(kStringFailedProcedure) +
                           procedure + kCrLf + (failure ? errorText() : LocalString(kStringFailedEnd));
   };
+  // A run made for an automation client reports to that client, never on the user's screen:
+  // the log keeps the message, and an error of the macro goes back to the client as an error
+  // with its number, the macro as source and where and what as description.
+  const QString client = CurrentMacroCaller();
   // Shows the message; for a compile error it offers the editor at the fault's line.
   auto report = [&](QString message) {
+    if (!client.isEmpty()) {
+      WriteLog(QStringLiteral("Macro run for the client %1 failed: ").arg(client) +
+               QString(message).replace(kCrLf, QStringLiteral(" ")));
+      if (failure) throw ComError(failure->number, failure->text, project % u'.' % module % u'.' % procedure);
+      return;
+    }
+    if (failure && failure->stoppedByUser) {
+      ShowMessage(message, qx::win::vbInformation, title);
+      return;
+    }
     if (!failure || failure->compileLine <= 0 || external) {
       ShowMessage(message, qx::win::vbCritical, title);
       return;

@@ -2,10 +2,13 @@
 #include "main/macros/MacroState.h"
 
 #include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroProject.h"
 
 #include "platform/vba/Host.h"
+#include "platform/win/MessageBox.h"
 
 
 #include <algorithm>
@@ -18,6 +21,14 @@ std::vector<MacroRun*>& runs() {
   static std::vector<MacroRun*> list;
   return list;
 }
+
+// EndRunningMacros was called for the runs under way (cleared once none runs).
+bool& endAsked() {
+  static bool asked = false;
+  return asked;
+}
+
+constexpr qint32 kStringStopMacroAndClose = 425;
 
 std::function<QString()>& callerLookup() {
   static std::function<QString()> lookup;
@@ -42,8 +53,23 @@ void EndRunningMacros() {
   qx::vba::Host* host = existingHost();
   if (!host || !host->macroRunning()) return;
   WriteLog(QStringLiteral("The running macros are ended"));
+  endAsked() = true;
   for (MacroRun* run : runs()) run->m_ended = true;
   host->endRunningMacros();
+}
+
+bool MacroEndAsked() {
+  if (!AnyMacroRunning()) endAsked() = false;
+  return endAsked();
+}
+
+bool ConfirmCloseWhileMacroRuns() {
+  if (ShowMessage(LocalString(kStringStopMacroAndClose), qx::win::vbYesNo | qx::win::vbQuestion, QString()) !=
+      qx::win::vbYes)
+    return false;
+  WriteLog(QStringLiteral("The user closes the program: the running macro is ended first"));
+  EndRunningMacros();
+  return true;
 }
 
 void EndMacrosRunFor(const QString& client) {
@@ -58,14 +84,16 @@ void EndMacrosRunFor(const QString& client) {
 
 void setMacroCallerLookup(std::function<QString()> lookup) { callerLookup() = std::move(lookup); }
 
-MacroRun::MacroRun(qx::vba::VBProject* project)
-    : m_project(project), m_client(callerLookup() ? callerLookup()() : QString()) {
+QString CurrentMacroCaller() { return callerLookup() ? callerLookup()() : QString(); }
+
+MacroRun::MacroRun(qx::vba::VBProject* project) : m_project(project), m_client(CurrentMacroCaller()) {
   runs().push_back(this);
 }
 
 MacroRun::~MacroRun() {
   auto& list = runs();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  if (list.empty()) endAsked() = false;  // the ended runs are over: a new one runs as any other
 }
 
 }  // namespace qx::main::macros

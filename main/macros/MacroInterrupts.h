@@ -19,12 +19,20 @@ namespace qx::main::macros {
 bool AnyMacroRunning();
 // Ends every running macro of the host's projects.
 void EndRunningMacros();
+// True while macros run whose end EndRunningMacros has asked for.
+bool MacroEndAsked();
+// The user asks to close the program while a macro runs: asks whether to stop it (string 425).
+// Yes ends the running macros (the close is to follow once they have returned) and gives True;
+// No gives False.
+bool ConfirmCloseWhileMacroRuns();
 // Ends the runs made for that automation client (its unique bus name).
 void EndMacrosRunFor(const QString& client);
 
 // The automation client whose call is being served (its unique bus name), empty when none: a
 // run started meanwhile is made for it. The automation server sets it (null: none).
 void setMacroCallerLookup(std::function<QString()> lookup);
+// The client a run started now would be made for (empty: none, the user's own run).
+QString CurrentMacroCaller();
 
 // Held for the time of one run of a host project: notes the client the run is made for, and
 // whether the run was ended from outside.

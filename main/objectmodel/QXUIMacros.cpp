@@ -10,6 +10,7 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Timing.h"
+#include "main/macros/MacroInterrupts.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/NotificationShell.h"
@@ -57,8 +58,12 @@ qint32 QXUI::ExecuteMacro(const QString& sFullMacroName, const QString& sArgumen
     QVariant argument = sArgument;
     const bool ran = macroHost().ExecuteMacro(macroToolName(sFullMacroName), sArgument.isEmpty() ? nullptr : &argument);
     return ran ? 0 : -1;
-  } catch (const std::exception&) {
+  } catch (const qx::com::ComError&) {
+    // An automation client gets the macro's error itself (the runner showed it nobody).
+    if (!macros::CurrentMacroCaller().isEmpty()) throw;
     return -1;  // the runner has told the user what went wrong
+  } catch (const std::exception&) {
+    return -1;
   }
 }
 
@@ -67,8 +72,9 @@ qint32 QXUI::ExecuteMacroEx(const QString& sFullMacroName, QVariant& Arguments) 
     return macroHost().ExecuteMacro(macroToolName(sFullMacroName), Arguments.isValid() ? &Arguments : nullptr) ? 0
                                                                                                               : -1;
   } catch (const qx::com::ComError& e) {
-    // A wrong argument count (8209) is the caller's fault: it gets the error as raised.
-    if (e.number() == MemberErrorNumber(kTooManyMacroArguments)) throw;
+    // A wrong argument count (8209) is the caller's fault: it gets the error as raised; so does
+    // an automation client the macro's error.
+    if (e.number() == MemberErrorNumber(kTooManyMacroArguments) || !macros::CurrentMacroCaller().isEmpty()) throw;
     return -1;
   } catch (const std::exception&) {
     return -1;

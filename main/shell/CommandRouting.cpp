@@ -10,6 +10,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/Statline.h"
+#include "main/macros/MacroInterrupts.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commands/ToolStates.h"
@@ -152,6 +153,12 @@ void ExecuteMenuCommand(qint32& commandId) {
     s.gShutdownDuringStartup = true;
   }
   if (commandId == kExitCommand) {
+    // A running macro is the user's work: Exit asks first. Stopped, it ends for good, and the
+    // close follows once it has returned (the tick takes the request then).
+    if (macros::AnyMacroRunning()) {
+      if (macros::MacroEndAsked() || macros::ConfirmCloseWhileMacroRuns()) s.gShutdownRequested = true;
+      return;
+    }
     UnloadMainForm();
     return;
   }

@@ -9,6 +9,7 @@
 #include "main/infrastructure/ShutdownCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MacroHostCalls.h"
+#include "main/macros/MacroInterrupts.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -80,6 +81,13 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
     // A command runs: the periodic tick carries the close out when it has finished.
     Cancel = 1;
     s.gShutdownRequested = true;
+    return;
+  }
+  if (macros::AnyMacroRunning() && !macros::MacroEndAsked()) {
+    // A running macro is the user's work: the close asks first. Stopped, the macro ends, and
+    // the periodic tick carries the close out once it has returned.
+    Cancel = 1;
+    if (macros::ConfirmCloseWhileMacroRuns()) s.gShutdownRequested = true;
     return;
   }
 

@@ -1,5 +1,6 @@
 // The main window's periodic tick and its check for a new active child window.
 #include "main/shell/FQXMain.h"
+#include "main/macros/MacroInterrupts.h"
 #include "main/macros/MacroState.h"
 #include "main/objectmodel/ObjectModelState.h"
 
@@ -39,6 +40,7 @@ namespace {
 constexpr qint32 kMinimised = 1;
 constexpr qint32 kPropertiesPaneType = 1;
 constexpr qint32 kStringNoVisibleMacroProject = 323;
+constexpr qint32 kStringOfferProjectManager = 432;
 constexpr qint32 kStringMatrixTag = 55908;
 constexpr qint32 kDirectCreateChecks = 10;
 const QString kMacroEditorTool = QStringLiteral("QXIDM_10003");
@@ -62,8 +64,9 @@ void FQXMain::MenuTimer_Timer() {
   ProgramState& s = state();
   MainWindowServices& services = mainWindowServices();
   // 1. A close asked for while a command ran. The request is taken: a close refused again
-  // because a command still runs records it again, so it is retried on the next tick.
-  if (s.gShutdownRequested) {
+  // because a command still runs records it again, so it is retried on the next tick. A macro
+  // still running (its end asked for) is let return first.
+  if (s.gShutdownRequested && !macros::AnyMacroRunning()) {
     s.gShutdownRequested = false;
     WriteLog(QStringLiteral("Shutdown requested."));
     UnloadMainForm();
@@ -153,8 +156,11 @@ void FQXMain::MenuTimer_Timer() {
       if (macroHost().AnyVisibleMacroProject()) {
         EnsureHostContainer();
         macroHost().ShowMacroEditor();
-      } else {
-        ShowMessage(LocalString(kStringNoVisibleMacroProject), qx::win::vbInformation, QString());
+      } else if (ShowMessage(LocalString(kStringNoVisibleMacroProject) + QStringLiteral("\r\n") +
+                                 LocalString(kStringOfferProjectManager),
+                             qx::win::vbYesNo | qx::win::vbQuestion, QString()) == qx::win::vbYes) {
+        // Projects are made in the macro project manager.
+        macroHost().ShowProjectManager();
       }
     }
   }

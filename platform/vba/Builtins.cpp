@@ -589,8 +589,7 @@ FN(fArray) { return QVariant::fromValue(qx::com::SafeArray(a, cx.frame.proc->mod
 FN(fLBound) { (void)cx; const auto& arr = arrayArg(a, 0); return arr.lbound(dimensionArg(a, arr)); }
 FN(fUBound) { (void)cx; const auto& arr = arrayArg(a, 0); return arr.ubound(dimensionArg(a, arr)); }
 FN(fMsgBox) {
-  (void)cx;
-  return qx::win::MsgBox(str(a, 0), given(a, 1) ? lng(a, 1) : 0, given(a, 2) ? str(a, 2) : QString(),
+  return qx::win::MsgBox(str(a, 0), given(a, 1) ? lng(a, 1) : 0, given(a, 2) ? str(a, 2) : cx.in.messageTitle,
                          given(a, 3) ? str(a, 3) : QString(), given(a, 4) ? lng(a, 4) : 0);
 }
 FN(fInputBox) {

@@ -70,6 +70,10 @@ class BreakKeys : public QObject {
   bool isBreakKey(QObject* watched, const QKeyEvent& key) const {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     if (key.key() == Qt::Key_Pause && (modifiers & Qt::ControlModifier)) return true;
+    // Under X11 and Wayland, Ctrl+Pause (and the Break key) arrive as the keysym Break, which Qt
+    // names no key (0): it is known by its native key.
+    constexpr quint32 kKeysymBreak = 0xff6b;
+    if (key.key() == 0 && key.nativeVirtualKey() == kKeysymBreak) return true;
     if (key.key() != Qt::Key_Escape || modifiers != Qt::NoModifier) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     QWidget* owner = qx::ui::windowFromHandle(qx::ui::HWND(m_host->ownerWindow()));
@@ -297,6 +301,7 @@ VBProject::VBProject(Host* host, QString name, int flags)
   m_interp->setPrintHandler([h](const QString& line) {
     if (h) h->print(line);
   });
+  if (host) m_interp->setMessageTitle(host->Name());
   if (host && host->application()) m_interp->setGlobal(QStringLiteral("Application"), qx::com::toVariant(host->application()));
 }
 
@@ -673,7 +678,10 @@ void Host::Start(int ownerWindow, const QString& name, const ObjectRef& applicat
   m_owner = ownerWindow;
   m_name = name;
   m_application = application;
-  for (const auto& p : m_list) p->interpreter().setGlobal(QStringLiteral("Application"), qx::com::toVariant(application));
+  for (const auto& p : m_list) {
+    p->interpreter().setGlobal(QStringLiteral("Application"), qx::com::toVariant(application));
+    p->interpreter().setMessageTitle(name);
+  }
 }
 
 void Host::End() {
@@ -717,9 +725,14 @@ std::optional<bool> Host::askTrust(const QString& projectName, const QString& fi
 
 void Host::adopt(VBProject* project) { m_list << Ptr<VBProject>(project); }
 
-void Host::breakRunningMacros() {
+void Host::breakRunningMacros(VBProject* only) {
+  bool stopped = false;
   for (const auto& p : m_list)
-    if (p->interpreter().isRunning()) p->interpreter().requestBreak();
+    if ((!only || p.get() == only) && p->interpreter().isRunning()) {
+      p->interpreter().requestBreak();
+      stopped = true;
+    }
+  if (stopped) ++m_userStops;
 }
 
 void Host::endRunningMacros() {

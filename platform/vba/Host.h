@@ -425,10 +425,14 @@ class Host : public qx::com::Object {
   MacroEditor* editor();
   bool hasEditor() const;
 
-  // Interrupts every running macro of the host's projects: error 18 ("Execution interrupted")
-  // at its next statement, which On Error may take. While a macro runs (VBProject::Run),
-  // Ctrl+Break anywhere in the application and Escape in the owner window do this.
-  void breakRunningMacros();
+  // The user stops the running macros of the host's projects (of that project only when one is
+  // given): error 18 ("Execution interrupted") at the next statement, which On Error may take.
+  // While a macro runs (VBProject::Run), Ctrl+Break anywhere in the application (the Break key,
+  // or Pause with Ctrl) and Escape in the owner window do this, as does the editor's Stop.
+  void breakRunningMacros(VBProject* only = nullptr);
+  // Counts the user's stops that reached a running macro: a run whose error 18 came while the
+  // count changed was stopped by the user (not by its own Stop statement).
+  quint64 userStops() const { return m_userStops; }
   // Ends every running macro of the host's projects for good (Project::requestEnd).
   void endRunningMacros();
   // True while a macro of one of the host's projects runs.
@@ -460,6 +464,7 @@ class Host : public qx::com::Object {
   std::function<void(const QString&)> m_print;
   QPointer<MacroEditor> m_editor;
   int m_runs = 0;
+  quint64 m_userStops = 0;
   QPointer<QObject> m_breakKeys;  // the application's event filter while runs are under way
 };
 

@@ -1949,6 +1949,7 @@ void Project::setGlobal(const QString& name, const QVariant& value) {
 }
 
 void Project::setPrintHandler(std::function<void(const QString&)> handler) { d->in->printHandler = std::move(handler); }
+void Project::setMessageTitle(const QString& title) { d->in->messageTitle = title; }
 void Project::setInputHandler(std::function<QString(const QString&, const QString&, const QString&)> handler) {
   d->in->inputHandler = std::move(handler);
 }

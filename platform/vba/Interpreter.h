@@ -78,6 +78,7 @@ class Interpreter : public std::enable_shared_from_this<Interpreter> {
   std::function<void(const QString&)> printHandler;
   std::function<QString(const QString&, const QString&, const QString&)> inputHandler;
   std::function<void()> yieldHandler;
+  QString messageTitle;  // MsgBox's title when the macro gives none (empty: the application's name)
   std::atomic<bool> breakRequested{false};
   std::atomic<bool> endRequested{false};  // breakRequested stays set until the runs have ended
   int depth = 0;

@@ -363,7 +363,7 @@ bool MacroEditor::runCurrent() {
 }
 
 void MacroEditor::stop() {
-  if (VBProject* p = currentProject()) p->interpreter().requestBreak();
+  if (VBProject* p = currentProject()) m_host->breakRunningMacros(p);
 }
 
 bool MacroEditor::compile() {

@@ -81,6 +81,8 @@ class Project {
   void setPrintHandler(std::function<void(const QString&)> handler);
   // The answer of InputBox(prompt, title, default) (default: the default text).
   void setInputHandler(std::function<QString(const QString&, const QString&, const QString&)> handler);
+  // The title of a MsgBox that gives none: the host program's name (empty: the application's).
+  void setMessageTitle(const QString& title);
   // Called about every 100 ms while a macro runs, and by DoEvents (default: the application's
   // pending events are processed when there is a QCoreApplication).
   void setYieldHandler(std::function<void()> handler);

@@ -333,10 +333,10 @@ TEST_F(ReducedProgram, TheMainProgramOnTheSameBusIsNotDisturbed) {
   mainProgram.waitForFinished(10000);
 }
 
-// The registration step writes the class id alone, as a local server on the reduced shell's bus
-// name; a client in another process that creates the class by its id starts the program and
-// gets its Application.
-TEST_F(ReducedProgram, ItsRegistrationLetsAClientStartItByClassIdAndLeavesTheMainProgramsEntries) {
+// The registration step writes the class id, as a local server on the reduced shell's bus name,
+// and the reduced shell's own ProgID for it; a client that creates that ProgID starts the
+// program and gets its Application. The main program's entries stay as they were.
+TEST_F(ReducedProgram, ItsRegistrationLetsAClientStartItByItsProgIdAndLeavesTheMainProgramsEntries) {
   using namespace qx::win;
   ASSERT_EQ(registerLocalServer("QXModeler.Application", "/opt/main/qxmodeler"), ERROR_SUCCESS);
   const auto before = settingsOf();
@@ -347,12 +347,21 @@ TEST_F(ReducedProgram, ItsRegistrationLetsAClientStartItByClassIdAndLeavesTheMai
   ASSERT_EQ(registration.exitCode(), 0) << registration.readAll().toStdString();
 
   const QString classKey = QString("HKLM\\SOFTWARE\\Classes\\CLSID\\") + reduced::kApplicationClassId;
+  const QString progIdKey = QString("HKLM\\SOFTWARE\\Classes\\") + reduced::kReducedProgId + "\\";
   const QStringList changed = changedSettings(before, settingsOf());
   ASSERT_FALSE(changed.isEmpty());
-  for (const QString& key : changed) EXPECT_TRUE(key.startsWith(classKey, Qt::CaseInsensitive)) << key.toStdString();
+  for (const QString& key : changed)
+    EXPECT_TRUE(key.startsWith(classKey, Qt::CaseInsensitive) || key.startsWith(progIdKey, Qt::CaseInsensitive))
+        << key.toStdString();
   QString busName;
   EXPECT_EQ(registeredLocalServer(reduced::kApplicationClassId, &busName), folder + "/qxmodelercd");
   EXPECT_EQ(busName, QString::fromLatin1(kReducedInstanceBusName));
+  // The reduced shell's own ProgID leads to its class id, whose server is asked for the
+  // Application class.
+  QString askedFor;
+  EXPECT_EQ(registeredLocalServer(reduced::kReducedProgId, &busName, &askedFor), folder + "/qxmodelercd");
+  EXPECT_EQ(busName, QString::fromLatin1(kReducedInstanceBusName));
+  EXPECT_EQ(askedFor, "QXModeler.Application");
   EXPECT_EQ(registeredLocalServer("QXModeler.Application", &busName), "/opt/main/qxmodeler");
   EXPECT_EQ(busName, "QXModeler.Application");
 
@@ -375,11 +384,8 @@ TEST_F(ReducedProgram, ItsRegistrationLetsAClientStartItByClassIdAndLeavesTheMai
     }
   });
   {
-    // (This process has the class in its own registry too: the registered server is asked for
-    // it as another program's CreateObject would.)
-    QString progId;
-    const QString command = registeredLocalServer(reduced::kApplicationClassId, &busName, &progId);
-    qx::com::ObjectRef app = qx::com::remote::createLocalServerObject(progId, command, busName);
+    // Created by the reduced shell's ProgID, as another program's CreateObject does.
+    qx::com::ObjectRef app(qx::com::createObject(QString::fromLatin1(reduced::kReducedProgId)));
     ASSERT_TRUE(app);
     EXPECT_EQ(qx::com::call(app, "GetExePath").toString(), folder + "/");
     const QDeadlineTimer started(60000);

@@ -22,8 +22,12 @@
 #include "main/macros/MacroRunner.h"
 #include "main/macros/MacroTools.h"
 #include "main/macros/ProgramMacroHost.h"
+#include "main/commandbars/QXStatusBar.h"
+#include "main/shell/CommandRouting.h"
+#include "main/shell/FQXMain.h"
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/startup/CloseSignals.h"
+#include "main/objectmodel/AutomationServer.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -35,13 +39,17 @@
 #include "platform/vba/MacroEditor.h"
 #include "platform/vba/MacrosDialog.h"
 #include "platform/vba/ProjectFile.h"
+#include "platform/com/remote/tests/PrivateBus.h"
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/commandbars/StatusBar.h"
 #include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -49,6 +57,8 @@
 #include <algorithm>
 #include <csignal>
 #include <optional>
+
+#include QX_MACRO_EXECUTION_PATHS
 
 namespace qx::main::test {
 namespace {
@@ -686,6 +696,44 @@ TEST_F(MacroExecutionTest, ACompileErrorOffersTheEditorAtItsLine) {
   }
 }
 
+// A module that never compiled has no procedures read: its macro's run shows the compiler's
+// message with module and line, logs it, and offers the editor at that line, rather than
+// saying the procedure may not exist.
+TEST_F(MacroExecutionTest, AModuleThatNeverCompiledShowsTheCompilersMessage) {
+  auto* tools = qobject_cast<qx::vba::VBProject*>(project().get());
+  ASSERT_TRUE(tools);
+  qx::vba::ProjectItem* broken = tools->addItem(
+      QStringLiteral("M"), 0, QStringLiteral("Public Sub Go()\n  Dim x\n  x = (1 +\nEnd Sub\n"), true);
+  ASSERT_TRUE(broken->procedures().isEmpty());
+  MessageBoxService::queueAnswer(qx::win::vbYes);
+  EXPECT_FALSE(ExecuteMacro("MAC_TOOLS.M.GO"));
+  const QString where = "M, line 3: Expected: expression";
+  const auto records = MessageBoxService::recorded();
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records.at(0).request.text, LocalString(39) + "\r\n" + LocalString(40) + "TOOLS\r\n" + LocalString(41) +
+                                            "M\r\n" + LocalString(42) + "GO\r\n" + LocalString(46) + where + "\r\n" +
+                                            LocalString(47));
+  EXPECT_EQ(records.at(0).request.style, 20);
+  EXPECT_EQ(logLines("VBA - Failed : ").last(), "VBA - Failed : Tools,M,GO: " + where);
+  auto* host = qobject_cast<qx::vba::Host*>(containerHost().get());
+  ASSERT_TRUE(host->hasEditor() && host->editor()->isVisible());
+  EXPECT_EQ(host->editor()->currentModule(), broken);
+  EXPECT_EQ(host->editor()->codeView()->currentLine(), 3);
+}
+
+// A macro's message box without a title of its own is titled with the program's name.
+TEST_F(MacroExecutionTest, AMacrosMessageBoxIsTitledWithTheProgramsName) {
+  auto* tools = qobject_cast<qx::vba::VBProject*>(project().get());
+  ASSERT_TRUE(tools);
+  tools->addItem(QStringLiteral("Says"), 0, QStringLiteral("Public Sub Hello()\n  MsgBox \"Hello\"\nEnd Sub\n"), true);
+  EXPECT_TRUE(ExecuteMacro("MAC_TOOLS.SAYS.HELLO"));
+  const auto records = MessageBoxService::recorded();
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records.at(0).request.text, "Hello");
+  EXPECT_EQ(records.at(0).request.title, ProductName());
+  EXPECT_EQ(ProductName(), "Modelhall");
+}
+
 // A run ended from outside (the program closes, the client it runs for has gone) stops even
 // under a handler, and its end is logged, not shown; another client's end leaves it running.
 TEST_F(MacroExecutionTest, ARunEndedFromOutsideStopsAndIsOnlyLogged) {
@@ -725,6 +773,117 @@ TEST_F(MacroExecutionTest, ARunEndedFromOutsideStopsAndIsOnlyLogged) {
     }
   }
   setMacroCallerLookup(nullptr);
+}
+
+// While a macro runs the status line names it; the user's stop (Ctrl+Break, Escape, the editor's
+// Stop) ends it with a message that the user stopped it, and where, not as a failure; a macro
+// that stops itself (its Stop statement) still fails. Exit while it runs asks first: No lets
+// it run on, Yes ends it and the close follows once it has returned.
+TEST_F(MacroExecutionTest, AUserStopIsToldAsSuchAndExitAsksWhileAMacroRuns) {
+  auto* tools = qobject_cast<qx::vba::VBProject*>(project().get());
+  ASSERT_TRUE(tools);
+  tools->addItem(QStringLiteral("Faults"), 0, kFaults, true);
+  auto outside = makePtr<Outside>();
+  tools->interpreter().setGlobal(QStringLiteral("Outside"), qx::com::toVariant(outside));
+  auto* host = qobject_cast<qx::vba::Host*>(containerHost().get());
+  const auto statusText = [&] { return form->Statusbar()->statusBar()->FindPane(1)->Text(); };
+  QString during;
+  outside->action = [&] {
+    during = statusText();
+    host->breakRunningMacros();
+  };
+  EXPECT_FALSE(ExecuteMacro("MAC_TOOLS.FAULTS.SPIN"));
+  EXPECT_EQ(during, FormatLocalString(LocalString(424), {"TOOLS.FAULTS.SPIN"}));
+  EXPECT_EQ(statusText(), LocalString(367)) << "ready again";
+  auto records = MessageBoxService::recorded();
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records.at(0).request.text, LocalString(419) + "\r\n" + LocalString(40) + "TOOLS\r\n" + LocalString(41) +
+                                            "FAULTS\r\n" + LocalString(42) + "SPIN\r\n" + LocalString(423) +
+                                            "Faults.Spin, line 11");
+  EXPECT_EQ(records.at(0).request.style, 64);
+  EXPECT_EQ(logLines("VBA - Stopped by the user : ").last(),
+            "VBA - Stopped by the user : Tools,FAULTS,SPIN: Faults.Spin, line 11: 18: Execution interrupted");
+  MessageBoxService::reset();
+  EXPECT_FALSE(ExecuteMacro("MAC_TOOLS.FAULTS.HALT"));
+  ASSERT_EQ(MessageBoxService::recorded().size(), 1);
+  EXPECT_EQ(MessageBoxService::recorded().at(0).request.text,
+            errorMessage("TOOLS", "FAULTS", "HALT", "Faults.Halt, line 6: 18: Execution interrupted"));
+
+  // File > Exit and the close box while the macro runs: asked; declined, the macro runs to its
+  // end and the window stays; taken, the macro is ended and the close waits for the tick after
+  // it has returned.
+  state().gStartupDone = true;
+  const std::pair<const char*, std::function<void()>> closes[] = {
+      {"File > Exit",
+       [] {
+         qint32 exitCommand = 251;
+         ExecuteMenuCommand(exitCommand);
+       }},
+      {"the close box", [&] { EXPECT_FALSE(closeWindow()) << "not while the macro runs"; }},
+  };
+  for (const auto& [what, close] : closes) {
+    for (const int answer : {qx::win::vbNo, qx::win::vbYes}) {
+      SCOPED_TRACE(std::string(what) + (answer == qx::win::vbYes ? ", Yes" : ", No"));
+      MessageBoxService::reset();
+      MessageBoxService::queueAnswer(answer);
+      outside->action = close;
+      EXPECT_EQ(ExecuteMacro("MAC_TOOLS.FAULTS.SPIN"), answer == qx::win::vbNo);
+      records = MessageBoxService::recorded();
+      ASSERT_FALSE(records.isEmpty());
+      EXPECT_EQ(records.at(0).request.text, LocalString(425));
+      EXPECT_EQ(records.size(), 1) << "an end for the close is not reported";
+      EXPECT_EQ(state().gShutdownRequested, answer == qx::win::vbYes);
+      state().gShutdownRequested = false;
+    }
+  }
+}
+
+// A macro run for an automation client in another process that fails: the client gets the
+// error with number, source (the macro) and description (where and what), nothing is shown on
+// the user's screen, and the log keeps it. A missing macro gives the client -1, shown nowhere.
+TEST_F(MacroExecutionTest, AMacroRunForAClientGivesItTheErrorAndShowsNothing) {
+  qx::com::remote::test::PrivateBus bus;
+  if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed: no private session bus";
+  StartAutomationServer(bus.connect());
+  const auto stop = qScopeGuard([] { StopAutomationServer(); });
+  // The client's call, served here while the test waits: its lines of output.
+  const auto clientCall = [&](const QStringList& arguments) {
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    client.setProcessEnvironment(environment);
+    client.start(QString::fromUtf8(QX_REMOTE_TEST_CLIENT),
+                 QStringList{AutomationEndpoint()->uniqueName(), "call", "QXModeler.QXUI"} + arguments);
+    const QDeadlineTimer deadline(60000);
+    while (client.state() != QProcess::NotRunning && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (client.state() != QProcess::NotRunning) client.kill();
+    client.waitForFinished(5000);
+    return QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError()).trimmed().split(u'\n');
+  };
+  const struct {
+    const char* what;
+    QStringList call;
+    QStringList answer;
+  } cases[] = {
+      {"ExecuteMacro, a run-time error",
+       {"ExecuteMacro", "Tools.Main.Boom", ""},
+       {"error 5", "source Tools.Main.Boom", "description " + kBoomError}},
+      {"ExecuteMacroEx, a run-time error",
+       {"ExecuteMacroEx", "Tools.Main.Bump", "x"},
+       {"error 13", "source Tools.Main.Bump", "description Main.Bump, line 7: 13: Type mismatch"}},
+      {"a macro that runs", {"ExecuteMacro", "Tools.Main.Answer", ""}, {"result 0"}},
+      {"a missing macro", {"ExecuteMacro", "Tools.Main.Nothing", ""}, {"result -1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageBoxService::reset();
+    EXPECT_EQ(clientCall(c.call), c.answer);
+    EXPECT_TRUE(MessageBoxService::recorded().isEmpty()) << MessageBoxService::recorded().at(0).request.text.toStdString();
+  }
+  EXPECT_EQ(logLines("VBA - Failed : "), QStringList({"VBA - Failed : Tools,Main,Boom: " + kBoomError,
+                                                      "VBA - Failed : Tools,Main,Bump: Main.Bump, line 7: 13: Type mismatch"}));
+  EXPECT_EQ(logLines("Macro run for the client ").size(), 3) << "the two errors and the missing macro are logged";
 }
 
 // A close request (SIGTERM) while a macro runs ends the macro, which reports nothing, and the

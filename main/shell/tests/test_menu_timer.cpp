@@ -33,8 +33,10 @@ class EditorHost : public RecordingMacroHost {
  public:
   bool visibleProject = true;
   int editorShown = 0;
+  int managerShown = 0;
   bool AnyVisibleMacroProject() override { return visibleProject; }
   void ShowMacroEditor() override { ++editorShown; }
+  void ShowProjectManager() override { ++managerShown; }
 };
 
 class TickTest : public MainWindowTest {
@@ -234,10 +236,13 @@ TEST_F(TickTest, TheMacroEditorStep) {
     bool busy, enabled, audit, vba, visibleProject;
     int shown;
     bool message, stillPending;
+    int answer = 0;   // to the offer of the project manager (0: none asked)
+    int manager = 0;  // times the project manager was shown
   };
   const Case cases[] = {
       {"all conditions", false, true, true, true, true, 1, false, false},
-      {"no visible project", false, true, true, true, false, 0, true, false},
+      {"no visible project, the offer declined", false, true, true, true, false, 0, true, false, qx::win::vbNo, 0},
+      {"no visible project, the offer taken", false, true, true, true, false, 0, true, false, qx::win::vbYes, 1},
       {"tool disabled", false, false, true, true, true, 0, false, false},
       {"no audit id", false, true, false, true, true, 0, false, false},
       {"macro host not started", false, true, true, false, true, 0, false, false},
@@ -245,7 +250,9 @@ TEST_F(TickTest, TheMacroEditorStep) {
   };
   for (const Case& c : cases) {
     qx::win::MessageBoxService::reset();
+    if (c.answer) qx::win::MessageBoxService::queueAnswer(c.answer);
     host->editorShown = 0;
+    host->managerShown = 0;
     host->visibleProject = c.visibleProject;
     editorTool->setEnabled(c.enabled);
     s.gAuditIDSeen = c.audit;
@@ -254,7 +261,10 @@ TEST_F(TickTest, TheMacroEditorStep) {
     form->setbShowMacroEditorPending(true);
     tick();
     EXPECT_EQ(host->editorShown, c.shown) << c.name;
-    EXPECT_EQ(messages().contains(LocalString(323)), c.message) << c.name;
+    // The message says there is none and offers the project manager, where projects are made.
+    EXPECT_EQ(messages().contains(LocalString(323) + "\r\n" + LocalString(432)), c.message) << c.name;
+    EXPECT_EQ(host->managerShown, c.manager) << c.name;
+    if (c.message) EXPECT_EQ(qx::win::MessageBoxService::recorded().at(0).request.style, 36) << c.name;
     EXPECT_EQ(form->bShowMacroEditorPending(), c.stillPending) << c.name;
   }
 }

@@ -296,6 +296,8 @@ void Endpoint::serve(const QDBusMessage& message) {
     } else if (member == QLatin1String("Advise") && in.size() == 1) {
       const Ptr<Object> sink = toPtr<Object>(fromWire(in[0], &mapper));
       if (!sink) throw ComError(ObjectRequired);
+      // A handler that never returns holds the event a bounded time only.
+      if (auto* proxy = qobject_cast<RemoteObject*>(sink.get())) proxy->setCallTimeout(kEventCallTimeoutMs);
       auto* context = new QObject(this);
       connectEventHandler(target.get(), context, [sink](const QString& event, QVariantList& args) {
         call(sink.get(), event, args);
@@ -421,13 +423,13 @@ void Endpoint::proxyEnded(RemoteObject* proxy, const QString& service, const QSt
   m_connection.send(call);
 }
 
-QDBusMessage Endpoint::callRemote(QDBusMessage call) {
+QDBusMessage Endpoint::callRemote(QDBusMessage call, int callTimeout) {
   call.setAutoStartService(false);
   // The caller's events go on while it waits, so the peer may call back into it. The wait is
   // made here rather than by the blocking call with events: that one could miss a reply that
   // came before it was ready to hear it, and then waited for good, past its own time-out.
   // A watcher made on a call already answered still reports it.
-  int timeout = m_timeout;
+  int timeout = callTimeout >= 0 ? callTimeout : m_timeout;
   if (!m_waitDeadline.isForever()) {
     const qint64 left = m_waitDeadline.remainingTime();
     if (left <= 0) throw ComError(RPC_E_TIMEOUT, QStringLiteral("The call timed out"));
@@ -472,7 +474,7 @@ QVariant Endpoint::invoke(RemoteObject& proxy, const QString& member, CallKind k
   const quint32 mask = argc >= 32 ? ~0u : ((1u << argc) - 1);
   QDBusMessage call = methodCall(proxy.address(), "Invoke");
   call << member << quint32(kind) << QVariant(args) << mask;
-  const QDBusMessage reply = callRemote(call);
+  const QDBusMessage reply = callRemote(call, proxy.callTimeout());
   const QVariantList out = reply.arguments();
   if (out.size() < 2) disconnected();
   const QVariant result = fromWire(out[0], &mapper);

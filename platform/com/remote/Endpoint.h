@@ -18,6 +18,9 @@
 // milliseconds (then RPC_E_TIMEOUT is raised); a process without an application object (a plain
 // native caller) has no events to run and waits for the reply alone. limitWaits() bounds the
 // waits of all calls together (a process that is closing does not wait on a hung peer).
+// An event handed to a peer's sink (a client's handler) waits kEventCallTimeoutMs at most: a
+// client that hangs in its handler holds the event that long, then the event goes on without it
+// (RPC_E_TIMEOUT, reported as an event's error).
 // A peer may leave while it is being called (while it handles an event): the call fails with
 // RPC_E_DISCONNECTED and the event connections it held end once their calls have unwound.
 // Argument values are never logged.
@@ -43,6 +46,8 @@ namespace qx::com::remote {
 inline constexpr const char* kRootPath = "/Automation";
 inline constexpr const char* kFactoryInterface = "QXModeler.Automation";
 inline constexpr const char* kObjectInterface = "QXModeler.Automation.Object";
+// How long an event waits for a peer's handler at most, in milliseconds.
+inline constexpr int kEventCallTimeoutMs = 5000;
 
 class RemoteObject;
 class Endpoint;
@@ -113,7 +118,8 @@ class Endpoint : public QObject {
   // Internal: the calls of proxies and event keepers.
   QVariant invoke(RemoteObject& proxy, const QString& member, CallKind kind, QVariant* const* argv, int argc,
                   const QVariant* value);
-  QDBusMessage callRemote(QDBusMessage call);
+  // Waits `timeout` ms at most (-1: callTimeout()).
+  QDBusMessage callRemote(QDBusMessage call, int timeout = -1);
   void proxyEnded(RemoteObject* proxy, const QString& service, const QString& path, int received);
   ObjectAddress exportFor(const ObjectRef& object, const QString& peer, QStringList* pinned = nullptr);
   void unpin(const QStringList& paths);
@@ -184,6 +190,10 @@ class RemoteObject : public Object {
   Endpoint* endpoint() const { return m_endpoint; }
   // One more reference received from the owner (given back when the proxy ends).
   void received() { ++m_received; }
+  // How long a call of this proxy waits at most (-1: the endpoint's callTimeout()); an event
+  // sink's proxy waits kEventCallTimeoutMs.
+  void setCallTimeout(int milliseconds) { m_callTimeout = milliseconds; }
+  int callTimeout() const { return m_callTimeout; }
 
   bool invokeDynamic(const QString& name, CallKind kind, QVariant* const* argv, int argc, const QVariant* value,
                      QVariant& result) override;
@@ -196,6 +206,7 @@ class RemoteObject : public Object {
   QPointer<Endpoint> m_endpoint;
   ObjectAddress m_address;
   int m_received = 0;
+  int m_callTimeout = -1;
 };
 
 }  // namespace qx::com::remote

@@ -7,6 +7,7 @@
 #include "testsupport/ComErrors.h"
 
 #include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,13 @@ class KeyPresser : public qx::com::Object {
   Q_OBJECT
  public:
   Q_INVOKABLE void Press() {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, 0, native, 0);
     QCoreApplication::sendEvent(target, &press);
   }
   QPointer<QWidget> target;
   int key = 0;
   Qt::KeyboardModifiers modifiers;
+  quint32 native = 0;  // the window system's key (an X11 keysym)
 };
 
 const QString kArgs = QStringLiteral(
@@ -140,25 +142,59 @@ TEST(MacroRun, TheBreakKeysInterruptTheRunningMacro) {
     int key;
     Qt::KeyboardModifiers modifiers;
     int error;
+    quint32 native = 0;
   };
   const Case cases[] = {
       {"Ctrl+Break in the owner window", ownerField, Qt::Key_Pause, Qt::ControlModifier, 18},
       {"Ctrl+Break in another window", otherField, Qt::Key_Pause, Qt::ControlModifier, 18},
+      // X11 gives Ctrl+Pause and Ctrl+Break as the keysym Break, which Qt names no key.
+      {"Ctrl+Break as X11 gives it", otherField, 0, Qt::ControlModifier, 18, 0xff6b},
       {"Escape in the owner window", ownerField, Qt::Key_Escape, Qt::NoModifier, 18},
       {"Escape in another window", otherField, Qt::Key_Escape, Qt::NoModifier, 0},
-      {"Pause without Ctrl", ownerField, Qt::Key_Pause, Qt::NoModifier, 0},
+      {"Pause without Ctrl", ownerField, Qt::Key_Pause, Qt::NoModifier, 0, 0xff13},
+      {"another key Qt does not name", ownerField, 0, Qt::ControlModifier, 0, 0x1008ff99},
       {"a letter", ownerField, Qt::Key_A, Qt::NoModifier, 0},
   };
+  quint64 stops = f.host->userStops();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     keys->target = c.target;
     keys->key = c.key;
     keys->modifiers = c.modifiers;
+    keys->native = c.native;
     QVariant none, result;
     p->Run(QStringLiteral("M"), QStringLiteral("T"), none, result);
     EXPECT_EQ(result.toInt(), c.error);
+    // A stop is counted as the user's.
+    EXPECT_EQ(f.host->userStops() - stops, c.error ? 1u : 0u);
+    stops = f.host->userStops();
   }
   EXPECT_FALSE(f.host->macroRunning());
+}
+
+// A macro's MsgBox without a title is titled with the host program's name, given at the host's
+// start, for projects made before it and after; a title of the macro's own stays.
+TEST(MacroRun, AMessageBoxWithoutTitleTakesTheHostsName) {
+  using qx::win::MessageBoxService;
+  HostFixture f;
+  VBProject* before = f.host->projects()->add(0, QStringLiteral("Before"));
+  f.host->Start(0, QStringLiteral("Modelhall"), {});
+  VBProject* after = f.host->projects()->add(0, QStringLiteral("After"));
+  const QString code = QStringLiteral("Public Sub Plain()\n  MsgBox \"hi\"\nEnd Sub\n"
+                                      "Public Sub Titled()\n  MsgBox \"hi\", 0, \"Own\"\nEnd Sub\n");
+  for (VBProject* p : {before, after}) {
+    SCOPED_TRACE(p->Name().toStdString());
+    p->addItem(QStringLiteral("M"), StandardModule, code, true);
+    MessageBoxService::reset();
+    QVariant none, result;
+    p->Run(QStringLiteral("M"), QStringLiteral("Plain"), none, result);
+    p->Run(QStringLiteral("M"), QStringLiteral("Titled"), none, result);
+    const auto records = MessageBoxService::recorded();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records.at(0).request.title, "Modelhall");
+    EXPECT_EQ(records.at(1).request.title, "Own");
+  }
+  MessageBoxService::reset();
 }
 
 TEST(MacroRun, AMacroRunsAnotherThroughTheApplication) {

@@ -1,8 +1,13 @@
 // An automation client in a process of its own, for the tests of a server whose client goes
-// away: on the session bus it creates Test.App of the service named by its first argument,
-// connects a handler to the object's events and prints "ready". The handler prints "handling"
-// and then, by the second argument, kills its own process ("die") or never returns ("hang").
+// away or fails. On the session bus, with the service named by its first argument:
+//   <service> die|hang: creates Test.App, connects a handler to the object's events and prints
+//     "ready". The handler prints "handling" and then kills its own process ("die") or never
+//     returns ("hang").
+//   <service> call <progId> <member> [text...]: creates the class and calls the member with the
+//     texts; prints "result <value>", or "error <number>", "source <source>" and
+//     "description <description>" on three lines when the call raises.
 #include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
 #include "platform/com/remote/Endpoint.h"
 
@@ -16,12 +21,32 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() != 3) {
-    std::fprintf(stderr, "usage: %s <service> die|hang\n", argv[0]);
+  const bool call = args.size() >= 5 && args[2] == QLatin1String("call");
+  if (args.size() != 3 && !call) {
+    std::fprintf(stderr, "usage: %s <service> die|hang | <service> call <progId> <member> [text...]\n", argv[0]);
     return 2;
   }
   const bool die = args[2] == QLatin1String("die");
   qx::com::remote::Endpoint endpoint(QDBusConnection::sessionBus());
+  if (call) {
+    try {
+      const qx::com::ObjectRef object = endpoint.createObject(args[1], args[3]);
+      QVariantList texts;
+      for (qsizetype i = 5; i < args.size(); ++i) texts << args[i];
+      try {
+        const QVariant result = qx::com::call(object, args[4], texts);
+        std::printf("result %s\n", result.toString().toUtf8().constData());
+      } catch (const qx::com::ComError& e) {
+        std::printf("error %d\nsource %s\ndescription %s\n", e.number(), e.source().toUtf8().constData(),
+                    e.description().toUtf8().constData());
+      }
+      std::fflush(stdout);
+      return 0;
+    } catch (const qx::com::ComError& e) {
+      std::fprintf(stderr, "error %d: %s\n", e.number(), e.description().toUtf8().constData());
+      return 1;
+    }
+  }
   try {
     const qx::com::ObjectRef object = endpoint.createObject(args[1], QStringLiteral("Test.App"));
     auto context = qx::com::makePtr<qx::com::Object>();

@@ -10,6 +10,8 @@
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QElapsedTimer>
 #include <QThread>
 #include QX_BUILD_PATHS
 
@@ -253,6 +255,37 @@ TEST_F(Remote, AClientKilledWhileItHandlesAnEventLeavesTheServerRunning) {
   EXPECT_TRUE(waitFor([&] { return server->exportCount() == 0; })) << "the client's references went with it";
   EXPECT_EQ(app->Close(), QVariant(false));
   EXPECT_EQ(reported.size(), 1) << "its event connection ended";
+  EXPECT_FALSE(newApp().isNothing()) << "the server serves on";
+}
+
+// A client in a process of its own never returns from its handler: the event waits for it
+// kEventCallTimeoutMs at most (the test's bound is a generous one above that), goes on without
+// it (RPC_E_TIMEOUT reported), and the server serves on.
+TEST_F(Remote, AClientThatNeverAnswersItsEventHoldsItABoundedTime) {
+  static_assert(kEventCallTimeoutMs > 0 && kEventCallTimeoutMs <= 10000, "a short wait");
+  QStringList reported;
+  setEventErrorReporter([&](const QString& event, const ComError& e) {
+    reported << event + QLatin1Char(' ') + QString::number(e.number());
+  });
+  QProcess hanging;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  hanging.setProcessEnvironment(environment);
+  hanging.start(QString::fromUtf8(QX_REMOTE_TEST_CLIENT), {server->uniqueName(), "hang"});
+  const auto stop = qScopeGuard([&] {
+    hanging.kill();
+    hanging.waitForFinished(10000);
+  });
+  ASSERT_TRUE(waitFor([&] { return hanging.canReadLine() || hanging.state() == QProcess::NotRunning; }));
+  ASSERT_EQ(hanging.readLine().trimmed(), "ready") << hanging.readAllStandardError().toStdString();
+  const Ptr<TestApp> app = made.lock();
+  ASSERT_TRUE(app);
+  QElapsedTimer held;
+  held.start();
+  EXPECT_EQ(app->Close(), QVariant(false)) << "the hung handler answered nothing";
+  EXPECT_LT(held.elapsed(), 4 * kEventCallTimeoutMs) << "the event was not held past its bound";
+  EXPECT_EQ(reported, QStringList{"BeforeClose " + QString::number(RPC_E_TIMEOUT)});
+  EXPECT_EQ(hanging.state(), QProcess::Running) << "the client is still in its handler";
   EXPECT_FALSE(newApp().isNothing()) << "the server serves on";
 }
 
