@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace qx::oslc {
 namespace {
@@ -53,6 +54,14 @@ bool ConsumerExport::fail(const QString& reason) {
   m_reason = reason;
   qx::win::MsgBox(reason, qx::win::vbOKOnly);
   return false;
+}
+
+QString ConsumerExport::cutNote(qsizetype listed) const {
+  const qsizetype offered = m_providers->offered();
+  if (offered <= listed) return {};
+  const QLocale locale;
+  return QStringLiteral("The providers offer %1 resources; only the first %2 are listed.")
+      .arg(locale.toString(offered), locale.toString(listed));
 }
 
 void ConsumerExport::setLimits(const HttpLimits& limits) { m_http->setLimits(limits); }
@@ -230,6 +239,7 @@ bool ConsumerExport::ConfigureOSLCCM() {
   PickRequest pick;
   pick.caption = QStringLiteral("Change Requests");
   pick.multiple = true;
+  pick.note = cutNote(found.size());
   for (const QueryResult& r : found) {
     pick.titles.append(ChangeRequest{r.identifier, r.url, r.title}.text());
     if (std::any_of(current.begin(), current.end(), [&](const ChangeRequest& c) { return c.url == r.url; }))
@@ -281,6 +291,7 @@ bool ConsumerExport::SelectGCContext() {
   if (!listed) return fail(reason);
   PickRequest pick;
   pick.caption = QStringLiteral("Global Configuration");
+  pick.note = cutNote(found.size());
   for (const QueryResult& r : found) {
     pick.titles.append(r.title);
     if (r.url == context) pick.selected.append(int(pick.titles.size() - 1));

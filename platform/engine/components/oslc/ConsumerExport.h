@@ -156,6 +156,8 @@ class ConsumerExport : public qx::com::Object {
   bool showItemLinks(const QString& guid, qint32 x, qint32 y);
   bool hasDomain(const QString& domain);
   bool fail(const QString& reason);
+  // The note of a list of the last queries' results that holds fewer than they offered.
+  QString cutNote(qsizetype listed) const;
   std::pair<QString, QString> sessionKey() const;
   const QList<ChangeRequest>& changeRequests();
   bool saveChangeRequests(QString* reason);

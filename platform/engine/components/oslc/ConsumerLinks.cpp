@@ -65,6 +65,7 @@ ConsumerExport::Picked ConsumerExport::pickResources(const QString& domain, QLis
   PickRequest pick;
   pick.caption = domainCaption(domain);
   pick.multiple = true;
+  pick.note = cutNote(found.size());
   for (const QueryResult& r : found) pick.titles.append(ChangeRequest{r.identifier, r.url, r.title}.text());
   if (!dialogs().pick(pick)) return Picked::Cancelled;
   for (int i : pick.selected)

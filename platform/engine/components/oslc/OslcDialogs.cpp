@@ -96,6 +96,12 @@ class WindowedOslcDialogs : public OslcDialogs {
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, [&] {
       if (!request.multiple) dialog.accept();
     });
+    if (!request.note.isEmpty()) {
+      auto* note = new QLabel(request.note);
+      note->setTextFormat(Qt::PlainText);
+      note->setWordWrap(true);
+      layout->addWidget(note);
+    }
     layout->addWidget(list);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return false;

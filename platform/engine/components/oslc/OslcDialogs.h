@@ -36,6 +36,7 @@ struct PickRequest {
   QStringList titles;
   bool multiple = false;
   QList<int> selected;  // in: chosen before; out: the indexes chosen, in list order
+  QString note;         // shown above the list ("" for none)
 };
 
 class OslcDialogs {

@@ -14,6 +14,9 @@
 namespace qx::oslc {
 namespace {
 
+// What the reply may hold before the consumer takes it out (and the most taken at once).
+constexpr qint64 kReadChunk = 256 * 1024;
+
 bool isLoopback(const QUrl& url) {
   const QString host = url.host();
   if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
@@ -60,6 +63,9 @@ class HttpClient::Fetch : public QObject {
   void tooLarge() {
     fail(QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(url.toDisplayString()).arg(client.m_limits.maxBytes));
   }
+  // Takes what has arrived out of the reply and counts it: the answer never holds more than the
+  // limit, whatever the provider says (or does not say) of its length.
+  void take();
   void finish();
 
   HttpClient& client;
@@ -70,21 +76,37 @@ class HttpClient::Fetch : public QObject {
   int asks = 0;  // a provider that refuses every answer is not asked forever
   bool delivered = false;
   QString failure;
+  QByteArray body;
+  qint64 received = 0;
   QTimer deadline;
   std::function<void(const HttpAnswer&)> done;
 };
+
+void HttpClient::Fetch::take() {
+  const qint64 maxBytes = client.m_limits.maxBytes;
+  while (failure.isEmpty() && reply->bytesAvailable() > 0) {
+    const QByteArray chunk = reply->read(kReadChunk);
+    if (chunk.isEmpty()) break;
+    received += chunk.size();
+    if (received > maxBytes) {
+      body.clear();
+      tooLarge();
+      return;
+    }
+    body += chunk;
+  }
+}
 
 void HttpClient::Fetch::finish() {
   deadline.stop();
   HttpAnswer answer;
   answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   answer.url = reply->url();
-  const qint64 maxBytes = client.m_limits.maxBytes;
   if (failure.isEmpty() && reply->error() == QNetworkReply::NoError) {
-    answer.body = reply->readAll();
-    if (answer.body.size() > maxBytes)
-      failure = QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(url.toDisplayString()).arg(maxBytes);
+    take();
+    answer.body = std::move(body);
   }
+  body.clear();
   const int timeoutMs = client.m_limits.timeoutMs;
   if (failure.isEmpty()) {
     if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
@@ -171,9 +193,10 @@ HttpClient::Fetch* HttpClient::start(const QUrl& url, const QByteArray& accept, 
   auto* f = new Fetch(*this, reply, url, mayAsk);
   m_fetches.insert(reply, f);
   QObject::connect(reply, &QNetworkReply::finished, f, [f] { f->finish(); });
-  QObject::connect(reply, &QNetworkReply::readyRead, f, [f] {
-    if (f->reply->bytesAvailable() > f->client.m_limits.maxBytes) f->tooLarge();
-  });
+  // The reply buffers little: the transfer waits while the buffer is full, and each part is
+  // counted as it is taken.
+  reply->setReadBufferSize(kReadChunk);
+  QObject::connect(reply, &QNetworkReply::readyRead, f, [f] { f->take(); });
   QObject::connect(reply, &QNetworkReply::metaDataChanged, f, [f] {
     const QVariant length = f->reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > f->client.m_limits.maxBytes) f->tooLarge();

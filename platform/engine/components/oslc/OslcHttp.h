@@ -26,7 +26,9 @@ namespace qx::oslc {
 
 struct HttpLimits {
   int timeoutMs = 30000;
-  qint64 maxBytes = 16 * 1024 * 1024;
+  // What one answer may hold: a provider's lists beyond it would cost far more memory to read
+  // than they are worth to the user.
+  qint64 maxBytes = 8 * 1024 * 1024;
 };
 
 struct HttpAnswer {

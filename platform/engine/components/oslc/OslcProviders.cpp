@@ -208,6 +208,8 @@ bool Providers::query(const OslcCapability& capability, const QString& where, co
   // The members are the objects of rdfs:member of any resource of the answer.
   for (const RdfResource& r : graph.resources())
     for (const QString& member : r.linksOf(ns::rdfs + QStringLiteral("member"))) {
+      ++m_offered;
+      if (results->size() >= kMaxResults) continue;
       const RdfResource* m = graph.find(member);
       results->append(QueryResult{member, m ? title(*m) : member,
                                   m ? m->literal(ns::dcterms + QStringLiteral("identifier")) : QString()});
@@ -216,6 +218,7 @@ bool Providers::query(const OslcCapability& capability, const QString& where, co
 }
 
 bool Providers::queryAll(const QString& domain, QList<QueryResult>* results, QString* reason) {
+  resetOffered();
   QList<OslcService> services;
   if (!servicesOf(domain, &services, reason)) return false;
   for (const OslcService& s : services)

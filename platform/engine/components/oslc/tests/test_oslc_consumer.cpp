@@ -195,6 +195,64 @@ TEST_F(OslcConsumerTest, FailuresGiveAReasonWithinTheTimeOutWhileTimersTick) {
   EXPECT_EQ(script->credentialAsks, 1);  // the 401 asked once; the quiet answer gave nothing
 }
 
+// A query answer of this many members (about 45 bytes each).
+QByteArray queryAnswer(int members) {
+  QByteArray doc =
+      "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\""
+      " xmlns:rdfs=\"http://www.w3.org/2000/01/rdf-schema#\"><rdf:Description rdf:about=\"q\">\n";
+  for (int i = 0; i < members; ++i) doc += "<rdfs:member rdf:resource=\"http://h/r" + QByteArray::number(i) + "\"/>\n";
+  return doc + "</rdf:Description></rdf:RDF>\n";
+}
+
+// Answers beyond the limit are refused with a reason, counted as they arrive: without a length
+// the request stops at the limit and the provider is not read any further.
+TEST(OslcHttpLimits, AnswersOverTheLimitAreRefusedWhetherOrNotTheyGiveALength) {
+  ScriptedServer stream(ScriptedServer::Mode::Stream);
+  stream.setStreamBytes(qint64(512) * 1024 * 1024);
+  ScriptedServer huge(ScriptedServer::Mode::Slow);
+  huge.setDelayMs(0);
+  huge.setBody(queryAnswer(300000));
+  ASSERT_GT(huge.url().port(), 0);
+  const struct {
+    const char* name;
+    QUrl url;
+  } cases[] = {{"half a gigabyte without a length", stream.url()}, {"300,000 results in 13 MB", huge.url()}};
+  HttpClient http;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QList<QueryResult> results;
+    QString reason;
+    Providers providers(http);
+    EXPECT_FALSE(providers.query(OslcCapability{{}, c.url.toString(), {}}, {}, {}, &results, &reason));
+    EXPECT_TRUE(results.isEmpty());
+    EXPECT_TRUE(reason.contains(QStringLiteral("larger than"))) << reason.toStdString();
+  }
+  // What the loopback connection holds besides: far less than the stream.
+  EXPECT_LT(stream.streamed(), qint64(64) * 1024 * 1024);
+
+  // Under the limit the whole answer is read.
+  ScriptedServer small(ScriptedServer::Mode::Stream);
+  small.setStreamBytes(http.limits().maxBytes / 2);
+  const HttpAnswer whole = http.get(small.url());
+  EXPECT_TRUE(whole.ok) << whole.reason.toStdString();
+  EXPECT_GT(whole.body.size(), http.limits().maxBytes / 2);
+  EXPECT_TRUE(whole.body.endsWith("</rdf:RDF>\n"));
+}
+
+// A list longer than the consumer keeps is cut, and the pick says so.
+TEST_F(OslcConsumerTest, APickOfMoreResourcesThanAreKeptSaysThatTheListIsCut) {
+  const int offered = int(Providers::kMaxResults) + 700;
+  for (int i = 0; i < offered; ++i) provider.addResource(QStringLiteral("RM"), QStringLiteral("Requirement %1").arg(i));
+  ASSERT_EQ(configure(provider.catalogUrl().toString()), QString());
+  QVariant context, error;
+  EXPECT_FALSE(call(consumer, "CreateRMOSLCLinkForMultipeSel", {1, 2, byRef(context), byRef(error)}).toBool());
+  ASSERT_EQ(script->picks.size(), 1);
+  EXPECT_EQ(script->picks[0].titles.size(), Providers::kMaxResults);
+  const QLocale locale;
+  EXPECT_TRUE(script->picks[0].note.contains(locale.toString(offered))) << script->picks[0].note.toStdString();
+  EXPECT_TRUE(script->picks[0].note.contains(locale.toString(Providers::kMaxResults)));
+}
+
 TEST_F(OslcConsumerTest, CredentialsAreKeptForTheSessionOnlyAndNeverWritten) {
   const QString password = QStringLiteral("s3cret-Pa55-for-oslc");
   provider.setCredentials(QStringLiteral("ann"), password);
