@@ -52,6 +52,7 @@ ConsumerExport::~ConsumerExport() {
 
 bool ConsumerExport::fail(const QString& reason) {
   m_reason = reason;
+  if (reason == cancelledReason()) return false;  // the user knows
   qx::win::MsgBox(reason, qx::win::vbOKOnly);
   return false;
 }

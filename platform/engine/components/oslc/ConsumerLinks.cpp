@@ -2,6 +2,7 @@
 // shown as previews and found as incoming links (see ConsumerExport.h).
 #include "platform/engine/components/oslc/ConsumerExport.h"
 #include "platform/engine/components/oslc/OslcDialogs.h"
+#include "platform/engine/components/oslc/OslcHttp.h"
 #include "platform/engine/components/oslc/OslcPreview.h"
 #include "platform/win/MessageBox.h"
 
@@ -56,7 +57,7 @@ ConsumerExport::Picked ConsumerExport::pickResources(const QString& domain, QLis
   QString reason;
   if (!m_providers->queryAll(domain, &found, &reason)) {
     m_reason = reason;
-    return Picked::Failed;
+    return reason == cancelledReason() ? Picked::Cancelled : Picked::Failed;
   }
   if (found.isEmpty()) {
     m_reason = QStringLiteral("The %1 providers offer no resources to link.").arg(domainName(domain));
@@ -159,14 +160,19 @@ bool ConsumerExport::showIncoming(const QString& guid, const QString& guidReason
   if (guid.isEmpty()) return fail(guidReason);
   const QString where = QStringLiteral("dcterms:references=<%1>").arg(itemUrn(guid));
   QString reason;
-  for (const QString& domain : {QStringLiteral("AM"), QStringLiteral("CM"), QStringLiteral("RM")}) {
-    if (!hasDomain(domain)) continue;
-    QList<OslcService> services;
-    if (!m_providers->servicesOf(domain, &services, &reason)) return fail(reason);
-    for (const OslcService& s : services)
-      for (const OslcCapability& q : s.queries)
-        if (!m_providers->query(q, where, {}, &m_incoming, &reason)) return fail(reason);
-  }
+  const bool asked = [&] {
+    const HttpClient::Operation operation(*m_http);  // every provider within one deadline
+    for (const QString& domain : {QStringLiteral("AM"), QStringLiteral("CM"), QStringLiteral("RM")}) {
+      if (!hasDomain(domain)) continue;
+      QList<OslcService> services;
+      if (!m_providers->servicesOf(domain, &services, &reason)) return false;
+      for (const OslcService& s : services)
+        for (const OslcCapability& q : s.queries)
+          if (!m_providers->query(q, where, {}, &m_incoming, &reason)) return false;
+    }
+    return true;
+  }();
+  if (!asked) return fail(reason);
   if (m_incoming.isEmpty()) {
     m_reason = QStringLiteral("No lifecycle resource links to this item.");
     qx::win::MsgBox(m_reason, qx::win::vbOKOnly);

@@ -3,19 +3,28 @@
 #include "platform/engine/components/oslc/OslcDialogs.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 
+#include <limits>
+
 namespace qx::oslc {
 namespace {
 
 // What the reply may hold before the consumer takes it out (and the most taken at once).
 constexpr qint64 kReadChunk = 256 * 1024;
+
+QString overallTimeout(const HttpLimits& limits) {
+  return QStringLiteral("The lifecycle-link providers did not finish answering within %1 ms altogether.").arg(limits.overallMs);
+}
 
 bool isLoopback(const QUrl& url) {
   const QString host = url.host();
@@ -30,6 +39,11 @@ QString origin(const QUrl& url) {
 }
 
 }  // namespace
+
+const QString& cancelledReason() {
+  static const QString reason = QStringLiteral("Cancelled by the user.");
+  return reason;
+}
 
 bool isFetchableUrl(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
@@ -79,6 +93,7 @@ class HttpClient::Fetch : public QObject {
   QByteArray body;
   qint64 received = 0;
   QTimer deadline;
+  bool lastOfOverall = false;  // the deadline is the operation's, not the request's
   std::function<void(const HttpAnswer&)> done;
 };
 
@@ -133,8 +148,79 @@ void HttpClient::Fetch::finish() {
   if (done) done(answer);
 }
 
+// The operation under way: its deadline, its waiting indication, the fetch to abort on Cancel and
+// the main windows whose closing waits for its end.
+struct HttpClient::Work : QObject {
+  explicit Work(HttpClient& client) : client(client), deadline(client.m_limits.overallMs) {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~Work() override {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    indication.reset();
+    // The windows closed meanwhile close now, once the work has unwound.
+    for (const QPointer<QWidget>& w : closeLater)
+      if (w) QMetaObject::invokeMethod(w.data(), &QWidget::close, Qt::QueuedConnection);
+  }
+  int left() const { return int(qMin<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max())); }
+
+  void show(const QUrl& url) {
+    const QString text = QStringLiteral("Waiting for the lifecycle-link provider at %1…").arg(url.host());
+    if (indication) {
+      indication->setText(text);
+      return;
+    }
+    QPointer<Work> self(this);
+    indication = dialogs().showWaiting(text, [self] {
+      if (self) self->client.cancel();
+    });
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (waiting && event->type() == QEvent::Close) {
+      auto* window = qobject_cast<QMainWindow*>(watched);
+      if (window && window->isWindow()) {
+        event->ignore();
+        if (!closeLater.contains(window)) closeLater.append(window);
+        client.cancel();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  HttpClient& client;
+  QDeadlineTimer deadline;
+  bool waiting = false;
+  std::function<void()> abort;
+  std::unique_ptr<WaitingIndication> indication;
+  QList<QPointer<QWidget>> closeLater;
+};
+
+HttpClient::Operation::Operation(HttpClient& client) : m_client(client) { m_client.beginWork(); }
+HttpClient::Operation::~Operation() { m_client.endWork(); }
+
+void HttpClient::beginWork() {
+  if (m_depth++ > 0) return;
+  m_cancelled = false;
+  m_work = std::make_unique<Work>(*this);
+}
+
+void HttpClient::endWork() {
+  if (--m_depth > 0) return;
+  m_work.reset();
+}
+
+void HttpClient::cancel() {
+  if (!m_work) return;
+  m_cancelled = true;
+  if (m_work->abort) m_work->abort();
+}
+
 HttpClient::HttpClient() = default;
-HttpClient::~HttpClient() { m_manager.reset(); }
+HttpClient::~HttpClient() {
+  m_work.reset();
+  m_manager.reset();
+}
 
 QNetworkAccessManager& HttpClient::manager() {
   if (!m_manager) {
@@ -201,12 +287,20 @@ HttpClient::Fetch* HttpClient::start(const QUrl& url, const QByteArray& accept, 
     const QVariant length = f->reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > f->client.m_limits.maxBytes) f->tooLarge();
   });
-  // The transfer time-out covers a stalled transfer; this one covers the whole request.
+  // The transfer time-out covers a stalled transfer; this one covers the whole request, and no
+  // more than what is left of the operation's time.
+  int timeoutMs = m_limits.timeoutMs;
+  if (m_work && m_work->left() < timeoutMs) {
+    timeoutMs = m_work->left();
+    f->lastOfOverall = true;
+  }
   f->deadline.setSingleShot(true);
   QObject::connect(&f->deadline, &QTimer::timeout, f, [f] {
-    f->fail(QStringLiteral("%1 did not answer within %2 ms.").arg(f->url.toDisplayString()).arg(f->client.m_limits.timeoutMs));
+    f->fail(f->lastOfOverall ? overallTimeout(f->client.m_limits) : QStringLiteral("%1 did not answer within %2 ms.")
+                                                                          .arg(f->url.toDisplayString())
+                                                                          .arg(f->client.m_limits.timeoutMs));
   });
-  f->deadline.start(m_limits.timeoutMs);
+  f->deadline.start(timeoutMs);
   return f;
 }
 
@@ -221,16 +315,47 @@ HttpAnswer refused(const QUrl& url) {
 
 HttpAnswer HttpClient::get(const QUrl& url, const QByteArray& accept) {
   if (!isFetchableUrl(url)) return refused(url);
+  if (m_work && m_work->waiting) {
+    // Asked from an event while another request waits: it would run inside that one's wait.
+    HttpAnswer answer;
+    answer.url = url;
+    answer.reason = QStringLiteral("The lifecycle-link providers are still being asked. Wait until that has ended, or cancel it.");
+    return answer;
+  }
+  Operation own(*this);
+  return wait(url, accept);
+}
+
+HttpAnswer HttpClient::wait(const QUrl& url, const QByteArray& accept) {
   HttpAnswer answer;
+  answer.url = url;
+  if (m_cancelled) {
+    answer.reason = cancelledReason();
+    return answer;
+  }
+  if (m_work->left() <= 0) {
+    answer.reason = overallTimeout(m_limits);
+    return answer;
+  }
   bool finished = false;
   QEventLoop loop;
   Fetch* f = start(url, accept, true);
+  QPointer<Fetch> current(f);
   f->done = [&](const HttpAnswer& a) {
     answer = a;
     finished = true;
     loop.quit();
   };
-  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  m_work->abort = [current] {
+    if (current) current->fail(cancelledReason());
+  };
+  m_work->show(url);
+  m_work->waiting = true;
+  if (!finished) loop.exec();
+  if (m_work) {
+    m_work->waiting = false;
+    m_work->abort = {};
+  }
   return answer;
 }
 
