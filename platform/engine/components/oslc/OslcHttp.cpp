@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QLocale>
 #include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,8 +23,30 @@ namespace {
 // What the reply may hold before the consumer takes it out (and the most taken at once).
 constexpr qint64 kReadChunk = 256 * 1024;
 
+// Redirects followed at most per request.
+constexpr int kMaxRedirects = 10;
+
+// A time as a user says it: "30 seconds", "1.5 seconds", "1 second".
+QString duration(int ms) {
+  if (ms == 1000) return QStringLiteral("1 second");
+  return QStringLiteral("%1 seconds").arg(QLocale().toString(ms / 1000.0, 'g', 3));
+}
+
+// A size as a user says it: "8 MB", "256 KB".
+QString dataSize(qint64 bytes) {
+  const QLocale locale;
+  if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return QStringLiteral("%1 MB").arg(locale.toString(bytes >> 20));
+  if (bytes >= 1024 && bytes % 1024 == 0) return QStringLiteral("%1 KB").arg(locale.toString(bytes >> 10));
+  return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString notAnswered(const QUrl& url, const HttpLimits& limits) {
+  return QStringLiteral("%1 did not answer within %2.").arg(url.toDisplayString(), duration(limits.timeoutMs));
+}
+
 QString overallTimeout(const HttpLimits& limits) {
-  return QStringLiteral("The lifecycle-link providers did not finish answering within %1 ms altogether.").arg(limits.overallMs);
+  return QStringLiteral("The lifecycle-link providers did not finish answering within %1 altogether; the work was stopped.")
+      .arg(duration(limits.overallMs));
 }
 
 bool isLoopback(const QUrl& url) {
@@ -75,7 +98,8 @@ class HttpClient::Fetch : public QObject {
     reply->abort();
   }
   void tooLarge() {
-    fail(QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(url.toDisplayString()).arg(client.m_limits.maxBytes));
+    fail(QStringLiteral("The answer of %1 is larger than %2, the most the program reads from a provider.")
+             .arg(url.toDisplayString(), dataSize(client.m_limits.maxBytes)));
   }
   // Takes what has arrived out of the reply and counts it: the answer never holds more than the
   // limit, whatever the provider says (or does not say) of its length.
@@ -122,10 +146,17 @@ void HttpClient::Fetch::finish() {
     answer.body = std::move(body);
   }
   body.clear();
-  const int timeoutMs = client.m_limits.timeoutMs;
   if (failure.isEmpty()) {
     if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-      failure = QStringLiteral("%1 did not answer within %2 ms.").arg(url.toDisplayString()).arg(timeoutMs);
+      failure = notAnswered(url, client.m_limits);
+    else if (reply->error() == QNetworkReply::TooManyRedirectsError)
+      failure = QStringLiteral("%1 redirects the request too often (more than %2 times), perhaps in a loop; "
+                               "the provider's address or its setup needs to be checked.")
+                    .arg(url.toDisplayString())
+                    .arg(kMaxRedirects);
+    else if (reply->error() == QNetworkReply::InsecureRedirectError)
+      failure = QStringLiteral("%1 redirects the request to an address that is not encrypted; it is not followed.")
+                    .arg(url.toDisplayString());
     else if (answer.status == 401 || reply->error() == QNetworkReply::AuthenticationRequiredError)
       failure = QStringLiteral("%1 refused the request: a valid name and password are needed.").arg(url.toDisplayString());
     else if (answer.status >= 300 || (answer.status == 0 && reply->error() != QNetworkReply::NoError))
@@ -274,6 +305,7 @@ HttpClient::Fetch* HttpClient::start(const QUrl& url, const QByteArray& accept, 
   if (!m_configurationContext.isEmpty()) request.setRawHeader("Configuration-Context", m_configurationContext.toUtf8());
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setTransferTimeout(m_limits.timeoutMs);
+  request.setMaximumRedirectsAllowed(kMaxRedirects);
 
   QNetworkReply* reply = manager().get(request);
   auto* f = new Fetch(*this, reply, url, mayAsk);
@@ -296,9 +328,7 @@ HttpClient::Fetch* HttpClient::start(const QUrl& url, const QByteArray& accept, 
   }
   f->deadline.setSingleShot(true);
   QObject::connect(&f->deadline, &QTimer::timeout, f, [f] {
-    f->fail(f->lastOfOverall ? overallTimeout(f->client.m_limits) : QStringLiteral("%1 did not answer within %2 ms.")
-                                                                          .arg(f->url.toDisplayString())
-                                                                          .arg(f->client.m_limits.timeoutMs));
+    f->fail(f->lastOfOverall ? overallTimeout(f->client.m_limits) : notAnswered(f->url, f->client.m_limits));
   });
   f->deadline.start(timeoutMs);
   return f;

@@ -152,6 +152,7 @@ TEST_F(OslcConsumerTest, DiscoveryFindsServicesByDomainAndTheirQueries) {
 // Each failure answers within the time-out with a reason, while the event loop keeps running.
 TEST_F(OslcConsumerTest, FailuresGiveAReasonWithinTheTimeOutWhileTimersTick) {
   SilentServer silent;
+  ScriptedServer loop(ScriptedServer::Mode::RedirectLoop);
   const QString down = closedLoopbackUrl().toString();
   const struct {
     const char* name;
@@ -164,8 +165,9 @@ TEST_F(OslcConsumerTest, FailuresGiveAReasonWithinTheTimeOutWhileTimersTick) {
       {"500", OslcTestProvider::Failure::ServerError, {}, "500"},
       {"malformed RDF", OslcTestProvider::Failure::Malformed, {}, "well-formed"},
       {"entity expansion", OslcTestProvider::Failure::EntityExpansion, {}, "answer of"},
-      {"over the size limit", OslcTestProvider::Failure::Oversize, {}, "larger than"},
-      {"no answer", OslcTestProvider::Failure::None, silent.url().toString(), "did not answer"},
+      {"over the size limit", OslcTestProvider::Failure::Oversize, {}, "larger than 256 KB"},
+      {"no answer", OslcTestProvider::Failure::None, silent.url().toString(), "did not answer within 1.5 seconds"},
+      {"redirect loop", OslcTestProvider::Failure::None, loop.url().toString(), "redirects the request too often"},
       {"not http", OslcTestProvider::Failure::None, QStringLiteral("file:///etc/passwd"), "Only http and https"},
   };
   HttpLimits limits;
@@ -193,6 +195,7 @@ TEST_F(OslcConsumerTest, FailuresGiveAReasonWithinTheTimeOutWhileTimersTick) {
     EXPECT_FALSE(call(consumer, "CheckIfAnyProviderConfigured").toBool());
   }
   EXPECT_EQ(script->credentialAsks, 1);  // the 401 asked once; the quiet answer gave nothing
+  EXPECT_LE(loop.requests(), 11);        // the request and its redirects, not a loop for ever
 }
 
 // A query answer of this many members (about 45 bytes each).

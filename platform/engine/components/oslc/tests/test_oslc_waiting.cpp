@@ -124,7 +124,7 @@ TEST_F(OslcWaitingTest, TheOverallDeadlineEndsTheWorkOverSlowProvidersWithOneMes
   EXPECT_LT(slow.requests(), 8);
   const auto boxes = qx::win::MessageBoxService::recorded();
   ASSERT_EQ(boxes.size(), 1);
-  EXPECT_TRUE(boxes[0].request.text.contains(QStringLiteral("altogether"))) << boxes[0].request.text.toStdString();
+  EXPECT_TRUE(boxes[0].request.text.contains(QStringLiteral("within 2 seconds altogether"))) << boxes[0].request.text.toStdString();
 }
 
 // Closing a main window while the consumer waits cancels the work, and the window closes as soon
