@@ -135,6 +135,8 @@ void ConsumerExport::ClearSessionInformation() {
   m_changeRequests.clear();
 }
 
+void ConsumerExport::ClearRecentLinks() { m_recent.clear(); }
+
 qint32 ConsumerExport::GetRecentOSLCLinkCount() { return qint32(m_recent.size()); }
 
 bool ConsumerExport::GetRecentOSLCTitleAtIndex(qint32 index, QVariant& title, QVariant& domain) {

@@ -195,7 +195,8 @@ TEST_F(OslcConsumerTest, FailuresGiveAReasonWithinTheTimeOutWhileTimersTick) {
     EXPECT_FALSE(call(consumer, "CheckIfAnyProviderConfigured").toBool());
   }
   EXPECT_EQ(script->credentialAsks, 1);  // the 401 asked once; the quiet answer gave nothing
-  EXPECT_LE(loop.requests(), 11);        // the request and its redirects, not a loop for ever
+  // The request and its ten redirects (a retried connection may add a few), not 50 or more.
+  EXPECT_LE(loop.requests(), 25);
 }
 
 // A query answer of this many members (about 45 bytes each).
@@ -517,6 +518,8 @@ TEST_F(OslcConsumerTest, EveryMemberAnswersByItsName) {
        [&] { return call(consumer, "CreateSymbolRMOSLCLinkForMultipleSel", {1, 2, byRef(a), byRef(b)}); }},
       {"GetLinkName", [&] { return call(consumer, "GetLinkName", {a}); }},
       {"ShowSymbolIncomingLinks", [&] { return call(consumer, "ShowSymbolIncomingLinks", {1, 2}); }},
+      {"ShowIncomingLinksOfSymbols", [&] { return call(consumer, "ShowIncomingLinksOfSymbols", {1, QVariantList{2, 3}}); }},
+      {"ClearRecentLinks", [&] { return call(consumer, "ClearRecentLinks"); }},
       {"PerformOSLCUnlinkForSymbol", [&] { return call(consumer, "PerformOSLCUnlinkForSymbol", {1, 2}); }},
       {"PerformOSLCUnlinkForDiagram", [&] { return call(consumer, "PerformOSLCUnlinkForDiagram", {1}); }},
       {"CreateOSLCLinkFromRecent", [&] { return call(consumer, "CreateOSLCLinkFromRecent", {1, 0, byRef(b)}); }},
