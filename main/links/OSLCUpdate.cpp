@@ -276,6 +276,15 @@ void BuildRecentOSLCLinksMenu() {
   });
 }
 
+void ClearRecentOSLCLinks() {
+  guarded([] {
+    const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer();
+    if (!consumer) return;
+    qx::com::call(consumer, "ClearRecentLinks");
+    BuildRecentOSLCLinksMenu();
+  });
+}
+
 void RefreshBrowserForOSLC() {
   guarded([] {
     if (const qx::com::Ptr<Application> app = objectModelState().gApplication) app->BrowserRefresh();
@@ -535,7 +544,13 @@ void ShowSymbolIncomingOSLCLinks() {
     const DiagramTarget t = diagramTarget();
     if (!t) return;
     const qint32 count = t.count();
-    for (qint32 i = 1; i <= count; ++i) qx::com::call(t.consumer, "ShowSymbolIncomingLinks", {diagramHandle(), t.symbol(i)});
+    if (count == 1) {
+      qx::com::call(t.consumer, "ShowSymbolIncomingLinks", {diagramHandle(), t.symbol(1)});
+    } else if (count > 1) {
+      QVariantList symbols;
+      for (qint32 i = 1; i <= count; ++i) symbols.append(t.symbol(i));
+      qx::com::call(t.consumer, "ShowIncomingLinksOfSymbols", {diagramHandle(), symbols});
+    }
   });
 }
 

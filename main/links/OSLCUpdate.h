@@ -58,6 +58,8 @@ QString GetOSLCLinkBitmapFile(const QString& domain);
 // Empties the engine's Recent External Links menu and adds one entry per recent link; the
 // mirrored tools of band id_RecentExternalLinks get their domain's picture.
 void BuildRecentOSLCLinksMenu();
+// Clear Recent Links: the consumer forgets its recent links and the menu is emptied.
+void ClearRecentOSLCLinks();
 // The browser panes and the views explorer shown again (Application.BrowserRefresh).
 void RefreshBrowserForOSLC();
 
@@ -86,6 +88,8 @@ void CreateSymbolAMLinks();
 void CreateSymbolCMLinks();
 void CreateSymbolRMLinks();
 void ShowDiagramIncomingOSLCLinks();
+// One symbol's incoming links by ShowSymbolIncomingLinks; several symbols' together by
+// ShowIncomingLinksOfSymbols, so that the user gets one answer.
 void ShowSymbolIncomingOSLCLinks();
 void RemoveDiagramOSLCLinks();
 void RemoveSymbolOSLCLinks();

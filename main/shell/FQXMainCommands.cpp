@@ -489,7 +489,8 @@ const QHash<QString, QString>& FQXMain::routineCommands() {
                             "QXIDM_829=CreateDiagramAMLink", "QXIDM_831=CreateSymbolRMLinks",
                             "QXIDM_832=CreateDiagramRMLink", "QXIDM_833=ShowSymbolIncomingOSLCLinks",
                             "QXIDM_834=ShowDiagramIncomingOSLCLinks", "QXIDM_836=RemoveSymbolOSLCLinks",
-                            "QXIDM_837=RemoveDiagramOSLCLinks", "QXIDM_824=ImportSapProject",
+                            "QXIDM_837=RemoveDiagramOSLCLinks", "QXIDM_900=ClearRecentOSLCLinks",
+                            "QXIDM_824=ImportSapProject",
                             "QXIDM_798=RunSpellChecker"}) {
       const QString text = QLatin1String(row);
       t.insert(text.section(u'=', 0, 0), text.section(u'=', 1));

@@ -132,6 +132,7 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
       {QStringLiteral("ShowDiagramIncomingOSLCLinks"), [](const QVariantList&) { oslc::ShowDiagramIncomingOSLCLinks(); }},
       {QStringLiteral("RemoveSymbolOSLCLinks"), [](const QVariantList&) { oslc::RemoveSymbolOSLCLinks(); }},
       {QStringLiteral("RemoveDiagramOSLCLinks"), [](const QVariantList&) { oslc::RemoveDiagramOSLCLinks(); }},
+      {QStringLiteral("ClearRecentOSLCLinks"), [](const QVariantList&) { oslc::ClearRecentOSLCLinks(); }},
       // Files dropped on the main window or the browser's tab strip: paths, collision flag,
       // from file, validate.
       {QStringLiteral("ImportDroppedXmlFiles"),

@@ -32,6 +32,8 @@
 #include "platform/ui/Pointer.h"
 #include "platform/win/MessageBox.h"
 
+#include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QPlainTextEdit>
 
@@ -564,6 +566,47 @@ TEST_F(HeatMapApplyMacroTest, MacroAnalyticsGetTheirParametersAndTheirTextReache
   QString caption = "Scored", tag = "Ana";
   manager->RunTaskPanelItem(caption, tag);
   EXPECT_TRUE(activityText().endsWith("\nScored")) << activityText().toStdString();
+}
+
+// The sample's macro analytic with the macro project shipped beside the sample, loaded as a user
+// loads a project: it runs its macro, which colours the diagram's application systems.
+class SampleMacroAnalyticTest : public HeatMapApplyTest {
+ protected:
+  void SetUp() override {
+    HeatMapApplyTest::SetUp();
+    macros::installProgramMacroHost();
+    macroState().gHostContainer = {};
+    qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
+    // A copy: the project is opened for writing and locked.
+    const QString path = installFolder() + QStringLiteral("/SampleMacros.mac");
+    QDir().mkpath(installFolder());
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(binFolder() + QStringLiteral("/data/sample/SampleMacros.mac"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    WriteIni(QStringLiteral("Macros"), QStringLiteral("TemporaryAutoLoad1"),
+             path + QStringLiteral("|vxReadWrite|vxExclusive|bProjectActive"));
+    WriteIni(QStringLiteral("Macros"), QStringLiteral("SecurityLevel"), QStringLiteral("1"));
+    WriteIni(QStringLiteral("Macros"), QStringLiteral("BlockAutoMacros"), QStringLiteral("T"));
+    form->LoadVBA();
+    ASSERT_EQ(macroHost().MacroProjects().size(), 1) << messages().join("|").toStdString();
+  }
+  void TearDown() override {
+    state().g_bRunningAnalytic = false;
+    macros::setMacroRunner(nullptr);
+    qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
+    HeatMapApplyTest::TearDown();
+  }
+};
+
+TEST_F(SampleMacroAnalyticTest, LifecycleColoursFindsAndRunsItsMacro) {
+  auto dgm = show();
+  ASSERT_TRUE(dgm);
+  tick({"Lifecycle Colours"});
+  manager->ApplyCheckedAnalytics();
+  const QString text = activityText();
+  EXPECT_TRUE(text.contains("Lifecycle Colours\nThe analytic macro returned :")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(" application systems coloured by their lifecycle status\n")) << text.toStdString();
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty()) << boxTexts().join('|').toStdString();
 }
 
 }  // namespace

@@ -74,6 +74,11 @@ class LinkConsumer : public qx::com::Object {
   }
   Q_INVOKABLE QString GetLinkName(const QVariant& c) { return one("GetLinkName", {c}), QStringLiteral("Link of ") + c.toString(); }
   Q_INVOKABLE bool ShowSymbolIncomingLinks(qint32 d, qint32 s) { return one("ShowSymbolIncomingLinks", {d, s}); }
+  Q_INVOKABLE bool ShowIncomingLinksOfSymbols(qint32 d, const QVariant& s) {
+    QStringList handles;
+    for (const QVariant& h : s.toList()) handles << h.toString();
+    return one("ShowIncomingLinksOfSymbols", {d, handles.join(u' ')});
+  }
   Q_INVOKABLE bool PerformOSLCUnlinkForSymbol(qint32 d, qint32 s) { return one("PerformOSLCUnlinkForSymbol", {d, s}); }
   Q_INVOKABLE bool PerformOSLCUnlinkForDiagram(qint32 d) { return one("PerformOSLCUnlinkForDiagram", {d}); }
   Q_INVOKABLE bool CreateOSLCLinkFromRecent(qint32 d, qint32 i, QVariant& e) {
@@ -362,13 +367,16 @@ TEST_F(OSLCLinksTest, DiagramLinksRemovalsAndIncomingLinks) {
   run("RemoveDiagramOSLCLinks");
   EXPECT_EQ(marks(), QStringList{QStringLiteral("RemoveOSLCLinkForDiagramSymbol %1,0").arg(kDiagram)});
 
+  // Several symbols' incoming links are asked for together (one answer for the user), one
+  // symbol's alone.
   links().log.clear();
   run("ShowSymbolIncomingOSLCLinks");
   run("ShowDiagramIncomingOSLCLinks");
-  EXPECT_EQ(links().log, (QStringList{QStringLiteral("ShowSymbolIncomingLinks %1,11").arg(kDiagram),
-                                      QStringLiteral("ShowSymbolIncomingLinks %1,12").arg(kDiagram),
-                                      QStringLiteral("ShowSymbolIncomingLinks %1,13").arg(kDiagram),
-                                      QStringLiteral("ShowDiagramIncomingLinks %1").arg(kDiagram)}));
+  window.symbols = {12};
+  run("ShowSymbolIncomingOSLCLinks");
+  EXPECT_EQ(links().log, (QStringList{QStringLiteral("ShowIncomingLinksOfSymbols %1,11 12 13").arg(kDiagram),
+                                      QStringLiteral("ShowDiagramIncomingLinks %1").arg(kDiagram),
+                                      QStringLiteral("ShowSymbolIncomingLinks %1,12").arg(kDiagram)}));
 }
 
 // Explorer items: two failing with empty reasons give a report under "AM" with the numbering

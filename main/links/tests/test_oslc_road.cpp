@@ -756,6 +756,55 @@ TEST_F(OSLCRealLinksTest, ExplorerItemsThroughTheProgramsExplorerCalls) {
   EXPECT_EQ(linked(guidOf(data[1].ddId)), QStringList({model}));
 }
 
+// An entry of Recent External Links links the selected symbols, or the diagram when none is
+// selected; Clear Recent Links can be chosen while the menu holds entries and empties it; the
+// incoming links of several symbols with the provider stopped are one message.
+TEST_F(OSLCRealLinksTest, RecentLinksFollowTheSelectionClearAndIncomingLinksFailOnce) {
+  select({symbols[0]});
+  click("QXIDM_828");
+  ASSERT_EQ(linked(symbolGuid(symbols[0])), QStringList({model}));
+  const QString title = QStringLiteral("Order <i>flow</i> model");
+  const QString entry = GetToolNameByCaption(atb(), FindMenuBandIndex(atb(), "id_RecentExternalLinks"), title);
+  ASSERT_FALSE(entry.isEmpty());
+  qint32 flags = 0;
+  GetCommandState(kQueryCommand, QStringLiteral("900"), flags, nullptr);
+  EXPECT_TRUE(flags & kCommandStateEnabled) << "Clear Recent Links is off while the menu holds an entry";
+
+  select({symbols[1], symbols[2]});
+  click(qPrintable(entry));
+  EXPECT_EQ(linked(symbolGuid(symbols[1])), QStringList({model}));
+  EXPECT_EQ(linked(symbolGuid(symbols[2])), QStringList({model}));
+  QVariant handle = diagram, id = 0;
+  ASSERT_EQ(qx::com::call(state().gImfEngine, "QXSaveDiagram", {qx::com::byRef(handle), qx::com::byRef(id)}).toInt(), 0);
+  QString reason;
+  const QString diagramGuid = qx::oslc::diagramGuid(diagram.toInt(), &reason);
+  ASSERT_FALSE(diagramGuid.isEmpty()) << reason.toStdString();
+  EXPECT_TRUE(linked(diagramGuid).isEmpty());
+  select({});
+  click(qPrintable(entry));
+  EXPECT_EQ(linked(diagramGuid), QStringList({model}));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+
+  click("QXIDM_900");
+  EXPECT_EQ(oslc::RecentOSLCLinkCount(), 0);
+  EXPECT_EQ(qx::win::GetMenuItemCount(qx::engine::EngineMenus::instance().popup("RecentExternalLinks")), 0);
+  const qx::com::Ptr<QXToolbarTool> gone = atb()->Tools()->item(entry);
+  EXPECT_TRUE(!gone || !gone->Visible());
+
+  // The provider stops: two symbols' incoming links are one message saying why.
+  QFile c(config);
+  ASSERT_TRUE(c.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  c.write("<OSLCProviders><Provider catalog=\"" + qx::oslc::closedLoopbackUrl().toEncoded() +
+          "\" title=\"Stopped\"><Domain>AM</Domain><Domain>RM</Domain></Provider></OSLCProviders>");
+  c.close();
+  qx::com::call(oslc::OSLCConsumer(), "ReadproviderconfigurationFile");
+  qx::com::call(oslc::OSLCConsumer(), "ClearSessionInformation");
+  select({symbols[0], symbols[1]});
+  click("QXIDM_833");
+  ASSERT_EQ(boxes().size(), 1) << boxes().join('\n').toStdString();
+  EXPECT_TRUE(boxes()[0].contains(QStringLiteral("cannot be reached"))) << boxes()[0].toStdString();
+}
+
 // The program in a process of its own, on the encyclopedia and with the provider of
 // LinksMadeInTheProgramAreFoundWhenItIsStartedAgain (child cases, run only by it): the first
 // links the three explorer items with one pick and ends; the second, started afterwards, finds

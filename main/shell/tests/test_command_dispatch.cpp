@@ -464,6 +464,7 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
       {"miWReportsClear", {"ClearReportWindows"}},
       {"QXIDM_825", {"ConfigureOSLCProviders"}},
       {"QXIDM_837", {"RemoveDiagramOSLCLinks"}},
+      {"QXIDM_900", {"ClearRecentOSLCLinks"}},
       {"QXIDM_824", {"ImportSapProject"}},
       {"QXIDM_798", {"RunSpellChecker"}},
       {"QXIDM_817", {"ShowLodestarIntegration true 0 0"}},

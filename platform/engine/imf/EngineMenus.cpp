@@ -556,8 +556,11 @@ qint32 EngineMenus::execute(qint32 command) {
     return rc == IME_CREATENULLNAME ? IME_OK : rc;
   }
   if (isRecentLinkCommand(command)) {
-    // The link is made for the current diagram (a context other than 0).
-    state().callHost(QStringLiteral("CreateRecentOSLCMenuTitleAtIndex"), {1, command - kFirstRecentLinkCommand});
+    // The link is made for the selected symbols of the current diagram (context 0), or for the
+    // diagram itself when none is selected (any other context).
+    const OpenDiagram* d = state().currentDiagram() ? state().diagram(state().currentDiagram()) : nullptr;
+    const qint32 context = d && !d->selection.isEmpty() ? 0 : 1;
+    state().callHost(QStringLiteral("CreateRecentOSLCMenuTitleAtIndex"), {context, command - kFirstRecentLinkCommand});
     return IME_OK;
   }
   if (reportNames_.contains(command))

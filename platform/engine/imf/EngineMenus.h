@@ -52,7 +52,8 @@ inline constexpr qint32 kLastEditDialogCommand = 699;
 inline constexpr qint32 kFirstReportCommand = 4200;
 inline constexpr qint32 kLastReportCommand = 4299;
 // The Recent External Links popup: one command per recent lifecycle link the shell lists, by
-// position; choosing one hands the position to the shell (CreateRecentOSLCMenuTitleAtIndex).
+// position; choosing one hands the position to the shell (CreateRecentOSLCMenuTitleAtIndex), for
+// the current diagram's selected symbols or, when none is selected, for the diagram.
 inline constexpr qint32 kFirstRecentLinkCommand = 4300;
 inline constexpr qint32 kLastRecentLinkCommand = 4349;
 // Arranging, printing and managing diagrams (the current diagram and its selection).

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace qx::oslc {
 namespace {
@@ -51,8 +52,17 @@ ConsumerExport::~ConsumerExport() {
 
 bool ConsumerExport::fail(const QString& reason) {
   m_reason = reason;
+  if (reason == cancelledReason()) return false;  // the user knows
   qx::win::MsgBox(reason, qx::win::vbOKOnly);
   return false;
+}
+
+QString ConsumerExport::cutNote(qsizetype listed) const {
+  const qsizetype offered = m_providers->offered();
+  if (offered <= listed) return {};
+  const QLocale locale;
+  return QStringLiteral("The providers offer %1 resources; only the first %2 are listed.")
+      .arg(locale.toString(offered), locale.toString(listed));
 }
 
 void ConsumerExport::setLimits(const HttpLimits& limits) { m_http->setLimits(limits); }
@@ -124,6 +134,8 @@ void ConsumerExport::ClearSessionInformation() {
   m_changeRequestsLoaded = false;  // read again from their file at the next use
   m_changeRequests.clear();
 }
+
+void ConsumerExport::ClearRecentLinks() { m_recent.clear(); }
 
 qint32 ConsumerExport::GetRecentOSLCLinkCount() { return qint32(m_recent.size()); }
 
@@ -230,6 +242,7 @@ bool ConsumerExport::ConfigureOSLCCM() {
   PickRequest pick;
   pick.caption = QStringLiteral("Change Requests");
   pick.multiple = true;
+  pick.note = cutNote(found.size());
   for (const QueryResult& r : found) {
     pick.titles.append(ChangeRequest{r.identifier, r.url, r.title}.text());
     if (std::any_of(current.begin(), current.end(), [&](const ChangeRequest& c) { return c.url == r.url; }))
@@ -281,6 +294,7 @@ bool ConsumerExport::SelectGCContext() {
   if (!listed) return fail(reason);
   PickRequest pick;
   pick.caption = QStringLiteral("Global Configuration");
+  pick.note = cutNote(found.size());
   for (const QueryResult& r : found) {
     pick.titles.append(r.title);
     if (r.url == context) pick.selected.append(int(pick.titles.size() - 1));

@@ -78,6 +78,7 @@ class ConsumerExport : public qx::com::Object {
   Q_INVOKABLE void ClearSessionInformation();
   Q_INVOKABLE qint32 GetRecentOSLCLinkCount();
   Q_INVOKABLE bool GetRecentOSLCTitleAtIndex(qint32 index, QVariant& title, QVariant& domain);
+  Q_INVOKABLE void ClearRecentLinks();
 
   // Change requests and global configuration.
   Q_INVOKABLE bool ConfigureOSLCCM();
@@ -99,6 +100,8 @@ class ConsumerExport : public qx::com::Object {
   Q_INVOKABLE bool CreateSymbolRMOSLCLinkForMultipleSel(qint32 diagram, qint32 symbol, QVariant& context, QVariant& error);
   Q_INVOKABLE QString GetLinkName(const QVariant& context);
   Q_INVOKABLE bool ShowSymbolIncomingLinks(qint32 diagram, qint32 symbol);
+  // The incoming links of several symbols (a list of handles) in one preview, or one message.
+  Q_INVOKABLE bool ShowIncomingLinksOfSymbols(qint32 diagram, const QVariant& symbols);
   Q_INVOKABLE bool PerformOSLCUnlinkForSymbol(qint32 diagram, qint32 symbol);
   Q_INVOKABLE bool PerformOSLCUnlinkForDiagram(qint32 diagram);
   Q_INVOKABLE bool CreateOSLCLinkFromRecent(qint32 diagram, qint32 index, QVariant& error);
@@ -152,10 +155,12 @@ class ConsumerExport : public qx::com::Object {
   bool linkFromRecent(qint32 index, const QString& guid, const QString& guidReason, QVariant& error);
   void rememberRecent(const QList<ItemLink>& links);
   bool unlinkByPick(const QString& guid, const QString& guidReason);
-  bool showIncoming(const QString& guid, const QString& guidReason);
+  bool showIncoming(const QStringList& guids, const QString& guidReason);
   bool showItemLinks(const QString& guid, qint32 x, qint32 y);
   bool hasDomain(const QString& domain);
   bool fail(const QString& reason);
+  // The note of a list of the last queries' results that holds fewer than they offered.
+  QString cutNote(qsizetype listed) const;
   std::pair<QString, QString> sessionKey() const;
   const QList<ChangeRequest>& changeRequests();
   bool saveChangeRequests(QString* reason);

@@ -2,11 +2,13 @@
 // shown as previews and found as incoming links (see ConsumerExport.h).
 #include "platform/engine/components/oslc/ConsumerExport.h"
 #include "platform/engine/components/oslc/OslcDialogs.h"
+#include "platform/engine/components/oslc/OslcHttp.h"
 #include "platform/engine/components/oslc/OslcPreview.h"
 #include "platform/win/MessageBox.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QSet>
 #include <QWidget>
 
 namespace qx::oslc {
@@ -56,7 +58,7 @@ ConsumerExport::Picked ConsumerExport::pickResources(const QString& domain, QLis
   QString reason;
   if (!m_providers->queryAll(domain, &found, &reason)) {
     m_reason = reason;
-    return Picked::Failed;
+    return reason == cancelledReason() ? Picked::Cancelled : Picked::Failed;
   }
   if (found.isEmpty()) {
     m_reason = QStringLiteral("The %1 providers offer no resources to link.").arg(domainName(domain));
@@ -65,6 +67,7 @@ ConsumerExport::Picked ConsumerExport::pickResources(const QString& domain, QLis
   PickRequest pick;
   pick.caption = domainCaption(domain);
   pick.multiple = true;
+  pick.note = cutNote(found.size());
   for (const QueryResult& r : found) pick.titles.append(ChangeRequest{r.identifier, r.url, r.title}.text());
   if (!dialogs().pick(pick)) return Picked::Cancelled;
   for (int i : pick.selected)
@@ -152,22 +155,39 @@ bool ConsumerExport::unlinkByPick(const QString& guid, const QString& guidReason
   return true;
 }
 
-bool ConsumerExport::showIncoming(const QString& guid, const QString& guidReason) {
+bool ConsumerExport::showIncoming(const QStringList& guids, const QString& guidReason) {
   m_reason.clear();
   m_incoming.clear();
-  if (guid.isEmpty()) return fail(guidReason);
-  const QString where = QStringLiteral("dcterms:references=<%1>").arg(itemUrn(guid));
+  if (guids.isEmpty()) return false;
+  if (guids.contains(QString())) return fail(guidReason);
   QString reason;
-  for (const QString& domain : {QStringLiteral("AM"), QStringLiteral("CM"), QStringLiteral("RM")}) {
-    if (!hasDomain(domain)) continue;
-    QList<OslcService> services;
-    if (!m_providers->servicesOf(domain, &services, &reason)) return fail(reason);
-    for (const OslcService& s : services)
-      for (const OslcCapability& q : s.queries)
-        if (!m_providers->query(q, where, {}, &m_incoming, &reason)) return fail(reason);
-  }
+  const bool asked = [&] {
+    // Every provider and every item within one deadline; the first failure ends it.
+    const HttpClient::Operation operation(*m_http);
+    for (const QString& domain : {QStringLiteral("AM"), QStringLiteral("CM"), QStringLiteral("RM")}) {
+      if (!hasDomain(domain)) continue;
+      QList<OslcService> services;
+      if (!m_providers->servicesOf(domain, &services, &reason)) return false;
+      for (const QString& guid : guids) {
+        const QString where = QStringLiteral("dcterms:references=<%1>").arg(itemUrn(guid));
+        for (const OslcService& s : services)
+          for (const OslcCapability& q : s.queries)
+            if (!m_providers->query(q, where, {}, &m_incoming, &reason)) return false;
+      }
+    }
+    return true;
+  }();
+  if (!asked) return fail(reason);
+  // A resource naming several of the items is shown once.
+  QSet<QString> seen;
+  m_incoming.removeIf([&](const QueryResult& r) {
+    if (seen.contains(r.url)) return true;
+    seen.insert(r.url);
+    return false;
+  });
   if (m_incoming.isEmpty()) {
-    m_reason = QStringLiteral("No lifecycle resource links to this item.");
+    m_reason = guids.size() == 1 ? QStringLiteral("No lifecycle resource links to this item.")
+                                 : QStringLiteral("No lifecycle resource links to these items.");
     qx::win::MsgBox(m_reason, qx::win::vbOKOnly);
     return false;
   }
@@ -210,7 +230,7 @@ bool ConsumerExport::CreateDiagramCMOSLCLink(qint32 diagram) {
 }
 bool ConsumerExport::ShowDiagramIncomingLinks(qint32 diagram) {
   QString reason;
-  return showIncoming(diagramGuid(diagram, &reason), reason);
+  return showIncoming({diagramGuid(diagram, &reason)}, reason);
 }
 bool ConsumerExport::CreateSymbolAMOSLCLink(qint32 diagram, qint32 symbol) {
   QString reason;
@@ -246,7 +266,18 @@ QString ConsumerExport::GetLinkName(const QVariant& context) {
 }
 bool ConsumerExport::ShowSymbolIncomingLinks(qint32 diagram, qint32 symbol) {
   QString reason;
-  return showIncoming(symbolGuid(diagram, symbol, &reason), reason);
+  return showIncoming({symbolGuid(diagram, symbol, &reason)}, reason);
+}
+bool ConsumerExport::ShowIncomingLinksOfSymbols(qint32 diagram, const QVariant& symbols) {
+  QStringList guids;
+  QString reason;
+  for (const QVariant& symbol : symbols.toList()) {
+    QString why;
+    const QString guid = symbolGuid(diagram, idOf(symbol), &why);
+    if (guid.isEmpty() && reason.isEmpty()) reason = why;
+    guids.append(guid);
+  }
+  return showIncoming(guids, reason);
 }
 bool ConsumerExport::PerformOSLCUnlinkForSymbol(qint32 diagram, qint32 symbol) {
   QString reason;
@@ -301,7 +332,7 @@ bool ConsumerExport::PerformOSLCUnlinkForExplorer(const QVariant& identifier) {
 }
 void ConsumerExport::ShowIncomingLinks(qint32, qint32 ddId) {
   QString reason;
-  showIncoming(itemGuid(ddId, &reason), reason);
+  showIncoming({itemGuid(ddId, &reason)}, reason);
 }
 
 // Hovers: silent, nothing for an item without links.

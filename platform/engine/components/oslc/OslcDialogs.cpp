@@ -10,14 +10,46 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qx::oslc {
 namespace {
 
+// A progress window without a measure (a provider tells nothing of how long it takes) that
+// appears only when the wait lasts, over the active window, and leaves every window usable.
+class WaitingWindow : public WaitingIndication {
+ public:
+  WaitingWindow(const QString& text, std::function<void()> cancel) : m_dialog(new QProgressDialog(QApplication::activeWindow())) {
+    m_dialog->setObjectName(QStringLiteral("OSLCWaiting"));
+    m_dialog->setWindowTitle(QStringLiteral("Lifecycle Links"));
+    m_dialog->setWindowModality(Qt::NonModal);
+    m_dialog->setRange(0, 0);
+    m_dialog->setMinimumDuration(kShowAfterMs);
+    m_dialog->setAutoReset(false);
+    m_dialog->setAutoClose(false);
+    m_dialog->setLabelText(text);
+    QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog, [cancel = std::move(cancel)] { cancel(); });
+    m_dialog->setValue(0);  // starts the time until it shows
+  }
+  ~WaitingWindow() override { delete m_dialog.data(); }
+  void setText(const QString& text) override {
+    if (m_dialog) m_dialog->setLabelText(text);
+  }
+  static constexpr int kShowAfterMs = 400;
+
+ private:
+  QPointer<QProgressDialog> m_dialog;
+};
+
 class WindowedOslcDialogs : public OslcDialogs {
  public:
+  std::unique_ptr<WaitingIndication> showWaiting(const QString& text, std::function<void()> cancel) override {
+    return std::make_unique<WaitingWindow>(text, std::move(cancel));
+  }
+
   bool askCredentials(CredentialRequest& request) override {
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(QStringLiteral("Log in to %1").arg(request.site));
@@ -96,6 +128,12 @@ class WindowedOslcDialogs : public OslcDialogs {
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, [&] {
       if (!request.multiple) dialog.accept();
     });
+    if (!request.note.isEmpty()) {
+      auto* note = new QLabel(request.note);
+      note->setTextFormat(Qt::PlainText);
+      note->setWordWrap(true);
+      layout->addWidget(note);
+    }
     layout->addWidget(list);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return false;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,11 +37,22 @@ struct PickRequest {
   QStringList titles;
   bool multiple = false;
   QList<int> selected;  // in: chosen before; out: the indexes chosen, in list order
+  QString note;         // shown above the list ("" for none)
+};
+
+// The indication that the consumer waits for providers; it goes when the object goes.
+class WaitingIndication {
+ public:
+  virtual ~WaitingIndication() = default;
+  virtual void setText(const QString& text) = 0;
 };
 
 class OslcDialogs {
  public:
   virtual ~OslcDialogs() = default;
+  // Shows that the consumer waits (text: for what); cancel ends the wait. Null for none (by
+  // default).
+  virtual std::unique_ptr<WaitingIndication> showWaiting(const QString&, std::function<void()>) { return nullptr; }
   virtual bool askCredentials(CredentialRequest& request) = 0;
   virtual void configureProviders(ProviderForm& form) = 0;
   // False when the user cancels; true with request.selected (possibly empty) otherwise.

@@ -3,16 +3,51 @@
 #include "platform/engine/components/oslc/OslcDialogs.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QLocale>
+#include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 
+#include <limits>
+
 namespace qx::oslc {
 namespace {
+
+// What the reply may hold before the consumer takes it out (and the most taken at once).
+constexpr qint64 kReadChunk = 256 * 1024;
+
+// Redirects followed at most per request.
+constexpr int kMaxRedirects = 10;
+
+// A time as a user says it: "30 seconds", "1.5 seconds", "1 second".
+QString duration(int ms) {
+  if (ms == 1000) return QStringLiteral("1 second");
+  return QStringLiteral("%1 seconds").arg(QLocale().toString(ms / 1000.0, 'g', 3));
+}
+
+// A size as a user says it: "8 MB", "256 KB".
+QString dataSize(qint64 bytes) {
+  const QLocale locale;
+  if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return QStringLiteral("%1 MB").arg(locale.toString(bytes >> 20));
+  if (bytes >= 1024 && bytes % 1024 == 0) return QStringLiteral("%1 KB").arg(locale.toString(bytes >> 10));
+  return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString notAnswered(const QUrl& url, const HttpLimits& limits) {
+  return QStringLiteral("%1 did not answer within %2.").arg(url.toDisplayString(), duration(limits.timeoutMs));
+}
+
+QString overallTimeout(const HttpLimits& limits) {
+  return QStringLiteral("The lifecycle-link providers did not finish answering within %1 altogether; the work was stopped.")
+      .arg(duration(limits.overallMs));
+}
 
 bool isLoopback(const QUrl& url) {
   const QString host = url.host();
@@ -27,6 +62,11 @@ QString origin(const QUrl& url) {
 }
 
 }  // namespace
+
+const QString& cancelledReason() {
+  static const QString reason = QStringLiteral("Cancelled by the user.");
+  return reason;
+}
 
 bool isFetchableUrl(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
@@ -58,8 +98,12 @@ class HttpClient::Fetch : public QObject {
     reply->abort();
   }
   void tooLarge() {
-    fail(QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(url.toDisplayString()).arg(client.m_limits.maxBytes));
+    fail(QStringLiteral("The answer of %1 is larger than %2, the most the program reads from a provider.")
+             .arg(url.toDisplayString(), dataSize(client.m_limits.maxBytes)));
   }
+  // Takes what has arrived out of the reply and counts it: the answer never holds more than the
+  // limit, whatever the provider says (or does not say) of its length.
+  void take();
   void finish();
 
   HttpClient& client;
@@ -70,25 +114,49 @@ class HttpClient::Fetch : public QObject {
   int asks = 0;  // a provider that refuses every answer is not asked forever
   bool delivered = false;
   QString failure;
+  QByteArray body;
+  qint64 received = 0;
   QTimer deadline;
+  bool lastOfOverall = false;  // the deadline is the operation's, not the request's
   std::function<void(const HttpAnswer&)> done;
 };
+
+void HttpClient::Fetch::take() {
+  const qint64 maxBytes = client.m_limits.maxBytes;
+  while (failure.isEmpty() && reply->bytesAvailable() > 0) {
+    const QByteArray chunk = reply->read(kReadChunk);
+    if (chunk.isEmpty()) break;
+    received += chunk.size();
+    if (received > maxBytes) {
+      body.clear();
+      tooLarge();
+      return;
+    }
+    body += chunk;
+  }
+}
 
 void HttpClient::Fetch::finish() {
   deadline.stop();
   HttpAnswer answer;
   answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   answer.url = reply->url();
-  const qint64 maxBytes = client.m_limits.maxBytes;
   if (failure.isEmpty() && reply->error() == QNetworkReply::NoError) {
-    answer.body = reply->readAll();
-    if (answer.body.size() > maxBytes)
-      failure = QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(url.toDisplayString()).arg(maxBytes);
+    take();
+    answer.body = std::move(body);
   }
-  const int timeoutMs = client.m_limits.timeoutMs;
+  body.clear();
   if (failure.isEmpty()) {
     if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-      failure = QStringLiteral("%1 did not answer within %2 ms.").arg(url.toDisplayString()).arg(timeoutMs);
+      failure = notAnswered(url, client.m_limits);
+    else if (reply->error() == QNetworkReply::TooManyRedirectsError)
+      failure = QStringLiteral("%1 redirects the request too often (more than %2 times), perhaps in a loop; "
+                               "the provider's address or its setup needs to be checked.")
+                    .arg(url.toDisplayString())
+                    .arg(kMaxRedirects);
+    else if (reply->error() == QNetworkReply::InsecureRedirectError)
+      failure = QStringLiteral("%1 redirects the request to an address that is not encrypted; it is not followed.")
+                    .arg(url.toDisplayString());
     else if (answer.status == 401 || reply->error() == QNetworkReply::AuthenticationRequiredError)
       failure = QStringLiteral("%1 refused the request: a valid name and password are needed.").arg(url.toDisplayString());
     else if (answer.status >= 300 || (answer.status == 0 && reply->error() != QNetworkReply::NoError))
@@ -111,8 +179,79 @@ void HttpClient::Fetch::finish() {
   if (done) done(answer);
 }
 
+// The operation under way: its deadline, its waiting indication, the fetch to abort on Cancel and
+// the main windows whose closing waits for its end.
+struct HttpClient::Work : QObject {
+  explicit Work(HttpClient& client) : client(client), deadline(client.m_limits.overallMs) {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~Work() override {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    indication.reset();
+    // The windows closed meanwhile close now, once the work has unwound.
+    for (const QPointer<QWidget>& w : closeLater)
+      if (w) QMetaObject::invokeMethod(w.data(), &QWidget::close, Qt::QueuedConnection);
+  }
+  int left() const { return int(qMin<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max())); }
+
+  void show(const QUrl& url) {
+    const QString text = QStringLiteral("Waiting for the lifecycle-link provider at %1…").arg(url.host());
+    if (indication) {
+      indication->setText(text);
+      return;
+    }
+    QPointer<Work> self(this);
+    indication = dialogs().showWaiting(text, [self] {
+      if (self) self->client.cancel();
+    });
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (waiting && event->type() == QEvent::Close) {
+      auto* window = qobject_cast<QMainWindow*>(watched);
+      if (window && window->isWindow()) {
+        event->ignore();
+        if (!closeLater.contains(window)) closeLater.append(window);
+        client.cancel();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  HttpClient& client;
+  QDeadlineTimer deadline;
+  bool waiting = false;
+  std::function<void()> abort;
+  std::unique_ptr<WaitingIndication> indication;
+  QList<QPointer<QWidget>> closeLater;
+};
+
+HttpClient::Operation::Operation(HttpClient& client) : m_client(client) { m_client.beginWork(); }
+HttpClient::Operation::~Operation() { m_client.endWork(); }
+
+void HttpClient::beginWork() {
+  if (m_depth++ > 0) return;
+  m_cancelled = false;
+  m_work = std::make_unique<Work>(*this);
+}
+
+void HttpClient::endWork() {
+  if (--m_depth > 0) return;
+  m_work.reset();
+}
+
+void HttpClient::cancel() {
+  if (!m_work) return;
+  m_cancelled = true;
+  if (m_work->abort) m_work->abort();
+}
+
 HttpClient::HttpClient() = default;
-HttpClient::~HttpClient() { m_manager.reset(); }
+HttpClient::~HttpClient() {
+  m_work.reset();
+  m_manager.reset();
+}
 
 QNetworkAccessManager& HttpClient::manager() {
   if (!m_manager) {
@@ -166,24 +305,32 @@ HttpClient::Fetch* HttpClient::start(const QUrl& url, const QByteArray& accept, 
   if (!m_configurationContext.isEmpty()) request.setRawHeader("Configuration-Context", m_configurationContext.toUtf8());
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setTransferTimeout(m_limits.timeoutMs);
+  request.setMaximumRedirectsAllowed(kMaxRedirects);
 
   QNetworkReply* reply = manager().get(request);
   auto* f = new Fetch(*this, reply, url, mayAsk);
   m_fetches.insert(reply, f);
   QObject::connect(reply, &QNetworkReply::finished, f, [f] { f->finish(); });
-  QObject::connect(reply, &QNetworkReply::readyRead, f, [f] {
-    if (f->reply->bytesAvailable() > f->client.m_limits.maxBytes) f->tooLarge();
-  });
+  // The reply buffers little: the transfer waits while the buffer is full, and each part is
+  // counted as it is taken.
+  reply->setReadBufferSize(kReadChunk);
+  QObject::connect(reply, &QNetworkReply::readyRead, f, [f] { f->take(); });
   QObject::connect(reply, &QNetworkReply::metaDataChanged, f, [f] {
     const QVariant length = f->reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > f->client.m_limits.maxBytes) f->tooLarge();
   });
-  // The transfer time-out covers a stalled transfer; this one covers the whole request.
+  // The transfer time-out covers a stalled transfer; this one covers the whole request, and no
+  // more than what is left of the operation's time.
+  int timeoutMs = m_limits.timeoutMs;
+  if (m_work && m_work->left() < timeoutMs) {
+    timeoutMs = m_work->left();
+    f->lastOfOverall = true;
+  }
   f->deadline.setSingleShot(true);
   QObject::connect(&f->deadline, &QTimer::timeout, f, [f] {
-    f->fail(QStringLiteral("%1 did not answer within %2 ms.").arg(f->url.toDisplayString()).arg(f->client.m_limits.timeoutMs));
+    f->fail(f->lastOfOverall ? overallTimeout(f->client.m_limits) : notAnswered(f->url, f->client.m_limits));
   });
-  f->deadline.start(m_limits.timeoutMs);
+  f->deadline.start(timeoutMs);
   return f;
 }
 
@@ -198,16 +345,47 @@ HttpAnswer refused(const QUrl& url) {
 
 HttpAnswer HttpClient::get(const QUrl& url, const QByteArray& accept) {
   if (!isFetchableUrl(url)) return refused(url);
+  if (m_work && m_work->waiting) {
+    // Asked from an event while another request waits: it would run inside that one's wait.
+    HttpAnswer answer;
+    answer.url = url;
+    answer.reason = QStringLiteral("The lifecycle-link providers are still being asked. Wait until that has ended, or cancel it.");
+    return answer;
+  }
+  Operation own(*this);
+  return wait(url, accept);
+}
+
+HttpAnswer HttpClient::wait(const QUrl& url, const QByteArray& accept) {
   HttpAnswer answer;
+  answer.url = url;
+  if (m_cancelled) {
+    answer.reason = cancelledReason();
+    return answer;
+  }
+  if (m_work->left() <= 0) {
+    answer.reason = overallTimeout(m_limits);
+    return answer;
+  }
   bool finished = false;
   QEventLoop loop;
   Fetch* f = start(url, accept, true);
+  QPointer<Fetch> current(f);
   f->done = [&](const HttpAnswer& a) {
     answer = a;
     finished = true;
     loop.quit();
   };
-  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  m_work->abort = [current] {
+    if (current) current->fail(cancelledReason());
+  };
+  m_work->show(url);
+  m_work->waiting = true;
+  if (!finished) loop.exec();
+  if (m_work) {
+    m_work->waiting = false;
+    m_work->abort = {};
+  }
   return answer;
 }
 

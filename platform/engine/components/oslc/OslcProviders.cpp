@@ -114,6 +114,7 @@ bool Providers::hasDomain(const QString& domain) const {
 }
 
 bool Providers::discover(const QString& catalog, QString* catalogTitle, QList<OslcService>* services, QString* reason) {
+  const HttpClient::Operation operation(m_http);
   const HttpAnswer answer = m_http.get(QUrl(catalog));
   if (!answer.ok) {
     *reason = answer.reason;
@@ -177,6 +178,7 @@ QString Providers::remove(const QString& catalog) {
 }
 
 bool Providers::servicesOf(const QString& domain, QList<OslcService>* services, QString* reason) {
+  const HttpClient::Operation operation(m_http);
   for (const ProviderEntry& e : m_entries) {
     if (!e.domains.contains(domain)) continue;
     auto known = m_discovered.constFind(e.catalog);
@@ -193,6 +195,7 @@ bool Providers::servicesOf(const QString& domain, QList<OslcService>* services, 
 
 bool Providers::query(const OslcCapability& capability, const QString& where, const QString& searchTerms,
                       QList<QueryResult>* results, QString* reason) {
+  const HttpClient::Operation operation(m_http);
   QUrl url(capability.url);
   QUrlQuery q(url);
   if (!where.isEmpty()) q.addQueryItem(QStringLiteral("oslc.where"), where);
@@ -208,6 +211,8 @@ bool Providers::query(const OslcCapability& capability, const QString& where, co
   // The members are the objects of rdfs:member of any resource of the answer.
   for (const RdfResource& r : graph.resources())
     for (const QString& member : r.linksOf(ns::rdfs + QStringLiteral("member"))) {
+      ++m_offered;
+      if (results->size() >= kMaxResults) continue;
       const RdfResource* m = graph.find(member);
       results->append(QueryResult{member, m ? title(*m) : member,
                                   m ? m->literal(ns::dcterms + QStringLiteral("identifier")) : QString()});
@@ -216,6 +221,8 @@ bool Providers::query(const OslcCapability& capability, const QString& where, co
 }
 
 bool Providers::queryAll(const QString& domain, QList<QueryResult>* results, QString* reason) {
+  const HttpClient::Operation operation(m_http);
+  resetOffered();
   QList<OslcService> services;
   if (!servicesOf(domain, &services, reason)) return false;
   for (const OslcService& s : services)

@@ -72,16 +72,23 @@ class Providers {
   // catalog fails. Discovery is done once a session per catalog (forgetDiscovery starts again).
   bool servicesOf(const QString& domain, QList<OslcService>* services, QString* reason);
   void forgetDiscovery() { m_discovered.clear(); }
-  // Every member of the domain's query capabilities, in the providers' order.
+  // Every member of the domain's query capabilities, in the providers' order (at most
+  // kMaxResults; offered() counts them all).
   bool queryAll(const QString& domain, QList<QueryResult>* results, QString* reason);
   // Runs a query capability (oslc.where and oslc.searchTerms as given, either may be empty).
+  // The results never grow beyond kMaxResults; the members beyond are only counted.
   bool query(const OslcCapability& capability, const QString& where, const QString& searchTerms,
              QList<QueryResult>* results, QString* reason);
+  static constexpr qsizetype kMaxResults = 5000;
+  // The members the queries offered since the last resetOffered(), kept or not.
+  qsizetype offered() const { return m_offered; }
+  void resetOffered() { m_offered = 0; }
 
  private:
   HttpClient& m_http;
   QList<ProviderEntry> m_entries;
   QHash<QString, QList<OslcService>> m_discovered;  // by catalog
+  qsizetype m_offered = 0;
 };
 
 // The accepted media type of compact representations.

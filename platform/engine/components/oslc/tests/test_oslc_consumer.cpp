@@ -152,6 +152,7 @@ TEST_F(OslcConsumerTest, DiscoveryFindsServicesByDomainAndTheirQueries) {
 // Each failure answers within the time-out with a reason, while the event loop keeps running.
 TEST_F(OslcConsumerTest, FailuresGiveAReasonWithinTheTimeOutWhileTimersTick) {
   SilentServer silent;
+  ScriptedServer loop(ScriptedServer::Mode::RedirectLoop);
   const QString down = closedLoopbackUrl().toString();
   const struct {
     const char* name;
@@ -164,8 +165,9 @@ TEST_F(OslcConsumerTest, FailuresGiveAReasonWithinTheTimeOutWhileTimersTick) {
       {"500", OslcTestProvider::Failure::ServerError, {}, "500"},
       {"malformed RDF", OslcTestProvider::Failure::Malformed, {}, "well-formed"},
       {"entity expansion", OslcTestProvider::Failure::EntityExpansion, {}, "answer of"},
-      {"over the size limit", OslcTestProvider::Failure::Oversize, {}, "larger than"},
-      {"no answer", OslcTestProvider::Failure::None, silent.url().toString(), "did not answer"},
+      {"over the size limit", OslcTestProvider::Failure::Oversize, {}, "larger than 256 KB"},
+      {"no answer", OslcTestProvider::Failure::None, silent.url().toString(), "did not answer within 1.5 seconds"},
+      {"redirect loop", OslcTestProvider::Failure::None, loop.url().toString(), "redirects the request too often"},
       {"not http", OslcTestProvider::Failure::None, QStringLiteral("file:///etc/passwd"), "Only http and https"},
   };
   HttpLimits limits;
@@ -193,6 +195,66 @@ TEST_F(OslcConsumerTest, FailuresGiveAReasonWithinTheTimeOutWhileTimersTick) {
     EXPECT_FALSE(call(consumer, "CheckIfAnyProviderConfigured").toBool());
   }
   EXPECT_EQ(script->credentialAsks, 1);  // the 401 asked once; the quiet answer gave nothing
+  // The request and its ten redirects (a retried connection may add a few), not 50 or more.
+  EXPECT_LE(loop.requests(), 25);
+}
+
+// A query answer of this many members (about 45 bytes each).
+QByteArray queryAnswer(int members) {
+  QByteArray doc =
+      "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\""
+      " xmlns:rdfs=\"http://www.w3.org/2000/01/rdf-schema#\"><rdf:Description rdf:about=\"q\">\n";
+  for (int i = 0; i < members; ++i) doc += "<rdfs:member rdf:resource=\"http://h/r" + QByteArray::number(i) + "\"/>\n";
+  return doc + "</rdf:Description></rdf:RDF>\n";
+}
+
+// Answers beyond the limit are refused with a reason, counted as they arrive: without a length
+// the request stops at the limit and the provider is not read any further.
+TEST(OslcHttpLimits, AnswersOverTheLimitAreRefusedWhetherOrNotTheyGiveALength) {
+  ScriptedServer stream(ScriptedServer::Mode::Stream);
+  stream.setStreamBytes(qint64(512) * 1024 * 1024);
+  ScriptedServer huge(ScriptedServer::Mode::Slow);
+  huge.setDelayMs(0);
+  huge.setBody(queryAnswer(300000));
+  ASSERT_GT(huge.url().port(), 0);
+  const struct {
+    const char* name;
+    QUrl url;
+  } cases[] = {{"half a gigabyte without a length", stream.url()}, {"300,000 results in 13 MB", huge.url()}};
+  HttpClient http;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QList<QueryResult> results;
+    QString reason;
+    Providers providers(http);
+    EXPECT_FALSE(providers.query(OslcCapability{{}, c.url.toString(), {}}, {}, {}, &results, &reason));
+    EXPECT_TRUE(results.isEmpty());
+    EXPECT_TRUE(reason.contains(QStringLiteral("larger than"))) << reason.toStdString();
+  }
+  // What the loopback connection holds besides: far less than the stream.
+  EXPECT_LT(stream.streamed(), qint64(64) * 1024 * 1024);
+
+  // Under the limit the whole answer is read.
+  ScriptedServer small(ScriptedServer::Mode::Stream);
+  small.setStreamBytes(http.limits().maxBytes / 2);
+  const HttpAnswer whole = http.get(small.url());
+  EXPECT_TRUE(whole.ok) << whole.reason.toStdString();
+  EXPECT_GT(whole.body.size(), http.limits().maxBytes / 2);
+  EXPECT_TRUE(whole.body.endsWith("</rdf:RDF>\n"));
+}
+
+// A list longer than the consumer keeps is cut, and the pick says so.
+TEST_F(OslcConsumerTest, APickOfMoreResourcesThanAreKeptSaysThatTheListIsCut) {
+  const int offered = int(Providers::kMaxResults) + 700;
+  for (int i = 0; i < offered; ++i) provider.addResource(QStringLiteral("RM"), QStringLiteral("Requirement %1").arg(i));
+  ASSERT_EQ(configure(provider.catalogUrl().toString()), QString());
+  QVariant context, error;
+  EXPECT_FALSE(call(consumer, "CreateRMOSLCLinkForMultipeSel", {1, 2, byRef(context), byRef(error)}).toBool());
+  ASSERT_EQ(script->picks.size(), 1);
+  EXPECT_EQ(script->picks[0].titles.size(), Providers::kMaxResults);
+  const QLocale locale;
+  EXPECT_TRUE(script->picks[0].note.contains(locale.toString(offered))) << script->picks[0].note.toStdString();
+  EXPECT_TRUE(script->picks[0].note.contains(locale.toString(Providers::kMaxResults)));
 }
 
 TEST_F(OslcConsumerTest, CredentialsAreKeptForTheSessionOnlyAndNeverWritten) {
@@ -456,6 +518,8 @@ TEST_F(OslcConsumerTest, EveryMemberAnswersByItsName) {
        [&] { return call(consumer, "CreateSymbolRMOSLCLinkForMultipleSel", {1, 2, byRef(a), byRef(b)}); }},
       {"GetLinkName", [&] { return call(consumer, "GetLinkName", {a}); }},
       {"ShowSymbolIncomingLinks", [&] { return call(consumer, "ShowSymbolIncomingLinks", {1, 2}); }},
+      {"ShowIncomingLinksOfSymbols", [&] { return call(consumer, "ShowIncomingLinksOfSymbols", {1, QVariantList{2, 3}}); }},
+      {"ClearRecentLinks", [&] { return call(consumer, "ClearRecentLinks"); }},
       {"PerformOSLCUnlinkForSymbol", [&] { return call(consumer, "PerformOSLCUnlinkForSymbol", {1, 2}); }},
       {"PerformOSLCUnlinkForDiagram", [&] { return call(consumer, "PerformOSLCUnlinkForDiagram", {1}); }},
       {"CreateOSLCLinkFromRecent", [&] { return call(consumer, "CreateOSLCLinkFromRecent", {1, 0, byRef(b)}); }},

@@ -7,7 +7,11 @@
 #include <QHttpServerResponse>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPointer>
+#include <QTimer>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace qx::oslc {
 namespace {
@@ -229,6 +233,71 @@ SilentServer::~SilentServer() = default;
 
 QUrl SilentServer::url() const {
   return QUrl(QStringLiteral("http://127.0.0.1:%1/oslc/catalog").arg(m_server->serverPort()));
+}
+
+ScriptedServer::ScriptedServer(Mode mode) : m_mode(mode), m_server(std::make_unique<QTcpServer>()) {
+  m_server->listen(QHostAddress::LocalHost, 0);
+  QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), [this] {
+    while (QTcpSocket* s = m_server->nextPendingConnection()) {
+      s->setParent(m_server.get());
+      QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      // Each request is answered once its head is complete (a connection may carry several).
+      auto head = std::make_shared<QByteArray>();
+      QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, head] {
+        *head += s->readAll();
+        qsizetype end;
+        while ((end = head->indexOf("\r\n\r\n")) >= 0) {
+          head->remove(0, end + 4);
+          serve(s);
+        }
+      });
+    }
+  });
+}
+
+ScriptedServer::~ScriptedServer() = default;
+
+QUrl ScriptedServer::url(const QString& path) const {
+  return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server->serverPort()).arg(path));
+}
+
+void ScriptedServer::serve(QTcpSocket* socket) {
+  ++m_requests;
+  switch (m_mode) {
+    case Mode::RedirectLoop:
+      socket->write("HTTP/1.1 302 Found\r\nLocation: " + url(QStringLiteral("/oslc/again-%1").arg(m_requests % 2)).toEncoded() +
+                    "\r\nContent-Length: 0\r\n\r\n");
+      return;
+    case Mode::Slow: {
+      QPointer<QTcpSocket> guard(socket);
+      QTimer::singleShot(m_delayMs, socket, [this, guard] {
+        if (!guard) return;
+        guard->write("HTTP/1.1 200 OK\r\nContent-Type: application/rdf+xml\r\nContent-Length: " +
+                     QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+      });
+      return;
+    }
+    case Mode::Stream:
+      // No length and no chunks: the answer ends when the connection closes.
+      socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/rdf+xml\r\nConnection: close\r\n\r\n" + kRdfHead +
+                    "<rdf:Description rdf:about=\"x\"><dcterms:description>");
+      QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { feed(socket); });
+      feed(socket);
+      return;
+  }
+}
+
+void ScriptedServer::feed(QTcpSocket* socket) {
+  // A little ahead of the client at a time, so that the stream costs the server no memory.
+  static const QByteArray chunk(64 * 1024, 'x');
+  while (socket->bytesToWrite() < 4 * chunk.size() && m_streamed < m_streamBytes) {
+    socket->write(chunk);
+    m_streamed += chunk.size();
+  }
+  if (m_streamed >= m_streamBytes && socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
+    socket->write("</dcterms:description></rdf:Description>" + kRdfTail);
+    socket->disconnectFromHost();
+  }
 }
 
 QUrl closedLoopbackUrl() {

@@ -21,6 +21,7 @@ class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponse;
 class QTcpServer;
+class QTcpSocket;
 
 namespace qx::oslc {
 
@@ -109,6 +110,36 @@ class SilentServer {
 
  private:
   std::unique_ptr<QTcpServer> m_server;
+};
+
+// A port on 127.0.0.1 that answers every request in one scripted way, for the consumer's
+// limits: an RDF/XML answer without a length that goes on until it has sent the given number of
+// bytes (or the client goes), an answer only after a delay, or a redirect to itself.
+class ScriptedServer {
+ public:
+  enum class Mode { Stream, Slow, RedirectLoop };
+  explicit ScriptedServer(Mode mode);
+  ~ScriptedServer();
+  void setStreamBytes(qint64 bytes) { m_streamBytes = bytes; }
+  void setDelayMs(int ms) { m_delayMs = ms; }
+  // What a slow answer finally holds (200, RDF/XML).
+  void setBody(const QByteArray& body) { m_body = body; }
+  QUrl url(const QString& path = QStringLiteral("/oslc/catalog")) const;
+  int requests() const { return m_requests; }
+  // The bytes of the stream the client took before it went or the stream ended.
+  qint64 streamed() const { return m_streamed; }
+
+ private:
+  void serve(QTcpSocket* socket);
+  void feed(QTcpSocket* socket);
+
+  Mode m_mode;
+  std::unique_ptr<QTcpServer> m_server;
+  qint64 m_streamBytes = 64 * 1024 * 1024;
+  int m_delayMs = 60000;
+  QByteArray m_body;
+  int m_requests = 0;
+  qint64 m_streamed = 0;
 };
 
 // The URL of a port on 127.0.0.1 where nothing listens.
