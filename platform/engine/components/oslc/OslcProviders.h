@@ -12,6 +12,8 @@
 
 namespace qx::oslc {
 
+class RdfGraph;
+
 // The domains by their abbreviations "AM", "CM", "RM", "GC"; "" for another URI.
 QString domainAbbreviation(const QString& domainUri);
 
@@ -83,6 +85,11 @@ class Providers {
   QList<ProviderEntry> m_entries;
   QHash<QString, QList<OslcService>> m_discovered;  // by catalog
 };
+
+// What provider answers hold: the services of every service provider of a graph, and the
+// members of a query answer.
+QList<OslcService> providerServices(const RdfGraph& graph);
+QList<QueryResult> queryMembers(const RdfGraph& graph);
 
 // The accepted media type of compact representations.
 inline constexpr const char* kCompactMediaType = "application/x-oslc-compact+xml";
