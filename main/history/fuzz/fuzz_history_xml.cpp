@@ -6,8 +6,11 @@
 // and a filter set from another's XML answers as that one does.
 #include "main/history/HistoryFilter.h"
 #include "main/history/PlainXmlScanner.h"
+#include "main/infrastructure/AppObjects.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/ComServers.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
@@ -102,6 +105,12 @@ QStringList members(HistoryFilter& f) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QCoreApplication app(*argc, *argv);
+  // The real string tables of this build, which name the filter's elements.
+  const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+  qx::win::LSTATUS st = 0;
+  qx::win::registerComServer(bin + QStringLiteral("/libQXXRes.so"), &st);
+  if (st != 0) fail("the string library cannot be registered");
+  qx::com::call(ResourceObject(), "SetStringtablePath", {bin});
   return 0;
 }
 

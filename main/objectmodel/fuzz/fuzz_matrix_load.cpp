@@ -6,6 +6,7 @@
 #include "main/objectmodel/QXUI.h"
 
 #include "platform/ui/MatrixGrid.h"
+#include "platform/win/ComServers.h"
 
 #include <QApplication>
 
@@ -40,6 +41,13 @@ class AnyMatrix : public qx::ui::MatrixSource {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QApplication app(*argc, *argv);
+  // The utilities and string libraries of this build, which the shell's objects reach.
+  const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+  for (const char* library : {"libQXDUtils.so", "libQXUtils.so", "libQXXRes.so"}) {
+    qx::win::LSTATUS st = 0;
+    qx::win::registerComServer(bin + u'/' + QLatin1String(library), &st);
+    if (st != 0) fail("a library cannot be registered:", QLatin1String(library));
+  }
   qx::ui::setMatrixSourceFactory([] { return std::make_unique<AnyMatrix>(); });
   return 0;
 }

@@ -26,7 +26,8 @@ void fail(const char* what, const QString& detail = QString()) {
 }
 
 QTemporaryDir* folder = nullptr;
-qx::com::Ptr<FileEncryptor> encryptor;
+// Kept to the process's end: its connection must not close after the SQL driver's globals.
+qx::com::Ptr<FileEncryptor>* encryptor = nullptr;
 
 QString path(const char* name) { return folder->path() + u'/' + QLatin1String(name); }
 
@@ -45,7 +46,7 @@ bool decrypt(const QString& source, QByteArray* opened) {
   QString message;
   qint32 result = 0;
   writeFile(path("out.txt"), "left from before");
-  encryptor->DecryptFile(source, path("out.txt"), QString(), message, result);
+  (*encryptor)->DecryptFile(source, path("out.txt"), QString(), message, result);
   *opened = readFile(path("out.txt"));
   if (result == 0) {
     if (message.isEmpty()) fail("a file refused without a message");
@@ -59,10 +60,11 @@ bool decrypt(const QString& source, QByteArray* opened) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QCoreApplication app(*argc, *argv);
   folder = new QTemporaryDir;
+  QFile(path("repo.db")).open(QIODevice::WriteOnly);  // an empty file is a new database
   const auto connection = qx::ado::Connection::open(QStringLiteral("Provider=SQLite;Data Source=") + path("repo.db"));
   connection->execute(QStringLiteral("CREATE TABLE QXProperties (Name TEXT PRIMARY KEY, Value TEXT)"));
-  encryptor = qx::com::makePtr<FileEncryptor>();
-  encryptor->setConnection(QVariant::fromValue(qx::com::ObjectRef(connection)));
+  encryptor = new qx::com::Ptr<FileEncryptor>(qx::com::makePtr<FileEncryptor>());
+  (*encryptor)->setConnection(QVariant::fromValue(qx::com::ObjectRef(connection)));
   return 0;
 }
 
@@ -75,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The input as a plain file: encrypted, it opens to itself.
   QString message;
   qint32 result = 0;
-  encryptor->EncryptFile(path("in.bin"), path("sealed.bin"), QString(), message, result);
+  (*encryptor)->EncryptFile(path("in.bin"), path("sealed.bin"), QString(), message, result);
   if (FileEncryptor::isEncrypted(bytes)) return 0;  // encrypted already: refused, rightly
   if (result == 0) fail("a plain file cannot be encrypted:", message);
   if (!decrypt(path("sealed.bin"), &opened) || opened != bytes) fail("an encrypted file does not open to itself");
