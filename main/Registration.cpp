@@ -1,6 +1,7 @@
 #include "main/Registration.h"
 
 #include "platform/win/ComServers.h"
+#include "platform/win/EventLog.h"
 #include "platform/win/Registry.h"
 
 #include <QDir>
@@ -110,6 +111,16 @@ QStringList installUiMarkers(const QString& programFolder, UiMarkers kind, const
   for (const QString& name : remove)
     if (QString f = removeFile(QDir(programFolder).filePath(name)); !f.isEmpty()) failures.append(f);
   return failures;
+}
+
+QStringList setAsideDamagedHives() {
+  QStringList notes;
+  for (const qx::win::HKEY root : {qx::win::HKEY_LOCAL_MACHINE, qx::win::HKEY_CURRENT_USER})
+    if (const QString note = qx::win::setAsideDamagedHive(root); !note.isEmpty()) {
+      qx::win::LogEvent(note, qx::win::EventType::Warning);
+      notes.append(note);
+    }
+  return notes;
 }
 
 QStringList registerInstallation(const QString& executable, UiMarkers kind) {

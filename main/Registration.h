@@ -37,6 +37,11 @@ QString quietMarkerFile(const QString& programFolder);
 // sees the old marker or the new one, never half a file.
 QStringList installUiMarkers(const QString& programFolder, UiMarkers kind, const QString& sourceFolder);
 
+// Sets the registry hives this program writes (the machine's and the user's) aside when they
+// are damaged, so that the registration and the start work on fresh ones; each hive set aside
+// is named in the event log and in the texts returned.
+QStringList setAsideDamagedHives();
+
 // The whole step for the program file `executable`: the program, the libraries and the
 // engine of its folder, and the markers from the folder's "markers" sub-folder.
 QStringList registerInstallation(const QString& executable, UiMarkers kind);

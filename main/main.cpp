@@ -24,9 +24,10 @@ bool hasOption(int argc, char** argv, const char* option) {
 // interface). It needs no display: it runs before any window system is touched.
 int registerServers(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  QTextStream err(stderr);
+  for (const QString& note : qx::main::setAsideDamagedHives()) err << note << '\n';
   const auto markers = hasOption(argc, argv, "-disableui") ? qx::main::UiMarkers::Quiet : qx::main::UiMarkers::Full;
   const QStringList failures = qx::main::registerInstallation(QCoreApplication::applicationFilePath(), markers);
-  QTextStream err(stderr);
   for (const QString& f : failures) err << f << '\n';
   return failures.isEmpty() ? 0 : 1;
 }
@@ -42,6 +43,7 @@ extern "C" __attribute__((visibility("default"))) int qxmodeler_program_main(int
   if (qx::main::isCrashReportCommand(argc, argv)) return qx::main::crashReportMain(argc, argv);
   if (hasOption(argc, argv, "-regserver")) return registerServers(argc, argv);
   qx::win::reserveProcessHeap();
+  for (const QString& note : qx::main::setAsideDamagedHives()) QTextStream(stderr) << note << '\n';
   // The arguments as given; argv itself holds credentials masked since the scrub.
   const QStringList arguments = qx::main::TakeStartArguments(argc, argv);
   qx::main::ChooseWindowSystem();

@@ -7,9 +7,9 @@
 #include "contracts/SpecialFolders.h"
 
 #include "platform/com/Dispatch.h"
+#include "platform/win/Profile.h"
 
 #include <QDate>
-#include <QFile>
 #include <QSaveFile>
 
 namespace qx::main {
@@ -22,13 +22,13 @@ QString folderLocation(qint32 folder) {
 
 // Copies the file over the target, replacing it only once the copy is complete, so that a
 // failed copy leaves an earlier copy of the same day as it was.
+// Only a regular settings file of a sane size is copied (ReadSettingsFile says why not).
 void copyReplacing(const QString& source, const QString& target) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) return;
+  QByteArray content;
+  if (!qx::win::ReadSettingsFile(source, &content)) return;
   QSaveFile out(target);
   if (!out.open(QIODevice::WriteOnly)) return;
-  const QByteArray content = in.readAll();
-  if (in.error() != QFileDevice::NoError || out.write(content) != content.size()) {
+  if (out.write(content) != content.size()) {
     out.cancelWriting();
     return;
   }

@@ -1,6 +1,7 @@
 // The main window as a drop target: repository items (the private format QXCFObjects, or
 // text marked "QX^STR"), rich text, plain text and files from the desktop.
 #include "main/shell/FQXMain.h"
+#include "main/shell/DroppedItems.h"
 #include "main/infrastructure/PaneInterfaces.h"
 
 #include "main/commands/CommandHandlers.h"
@@ -81,6 +82,24 @@ qint32 effectOf(Qt::DropActions actions) {
 }
 
 }  // namespace
+
+bool readDroppedItems(const QString& list, QList<DroppedItem>* items) {
+  items->clear();
+  const std::optional<qint32> count = itemNumber(list, 1, 3);
+  if (!count) return false;
+  for (qint32 k = 0; k < *count; ++k) {
+    const int at = kItemLength * k;
+    // An item that starts beyond the end of the list is not there: a count larger than the
+    // list would otherwise ask for up to 999 new objects of class 0.
+    if (at + 4 > list.size()) break;
+    const std::optional<qint32> id = itemNumber(list, at + 5, 10);
+    const std::optional<qint32> itemClass = itemNumber(list, at + 16, 2);
+    const std::optional<qint32> type = itemNumber(list, at + 19, 4);
+    if (!id || !itemClass || !type) return false;
+    items->append(DroppedItem{*id, *itemClass, *type});
+  }
+  return true;
+}
 
 // ---- the Qt drag events, in the handlers' shape ------------------------------------------------
 
@@ -196,32 +215,24 @@ void FQXMain::ProcessPendingDrop() {
   const QString items = m_pendingDrop;
   m_pendingDrop.clear();
 
-  const auto stop = [&items] { WriteLog(QStringLiteral("QX Ole Drop Error. Data is ") + items); };
-  const std::optional<qint32> count = itemNumber(items, 1, 3);
-  if (!count) return stop();
-  for (qint32 k = 0; k < *count; ++k) {
-    const int at = kItemLength * k;
-    // An item that starts beyond the end of the list is not there: a count larger than the
-    // list would otherwise ask for up to 999 new objects of class 0.
-    if (at + 4 > items.size()) break;
-    const std::optional<qint32> id = itemNumber(items, at + 5, 10);
-    const std::optional<qint32> itemClass = itemNumber(items, at + 16, 2);
-    const std::optional<qint32> type = itemNumber(items, at + 19, 4);
-    if (!id || !itemClass || !type) return stop();
-    if (*id != 0) {
-      commandHandlers().RunRoutine(QStringLiteral("OpenItemFromBrowser"), {*itemClass, *type, *id, false, 0, 0});
-    } else if (*type != 0) {
-      commandHandlers().RunRoutine(QStringLiteral("OpenDiagramTimed"), {*itemClass, *type, QString()});
+  QList<DroppedItem> dropped;
+  const bool whole = readDroppedItems(items, &dropped);
+  for (const DroppedItem& item : dropped) {
+    if (item.id != 0) {
+      commandHandlers().RunRoutine(QStringLiteral("OpenItemFromBrowser"), {item.itemClass, item.type, item.id, false, 0, 0});
+    } else if (item.type != 0) {
+      commandHandlers().RunRoutine(QStringLiteral("OpenDiagramTimed"), {item.itemClass, item.type, QString()});
     } else {
       if (QWidget* browser = state().gClassicExplorerForm.data()) {
-        qint32 kind = *itemClass;
+        qint32 kind = item.itemClass;
         paneOf<ClassicExplorerPane>(browser).NewRequested(kind);
       } else {
-        commandHandlers().RunRoutine(QStringLiteral("NewFormRequested"), {*itemClass});
+        commandHandlers().RunRoutine(QStringLiteral("NewFormRequested"), {item.itemClass});
       }
       ProcessPendingDrop();  // a drop that arrived meanwhile
     }
   }
+  if (!whole) WriteLog(QStringLiteral("QX Ole Drop Error. Data is ") + items);
 }
 
 }  // namespace qx::main

@@ -19,6 +19,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/win/EventLog.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Process.h"
@@ -131,6 +132,13 @@ EntryOutcome startOnce(const QStringList& arguments, const EntryOptions& options
       QTextStream(stderr) << "qxmodeler: " << registrationAdvice().replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << '\n';
       qx::win::MessageBox(0, registrationAdvice(), kTitle, kBox);
     }
+    return {true, kExitFailed};
+  }
+  // Without its data every text of the program is empty: the start ends here and says why.
+  if (const QString missing = MissingProgramData(QCoreApplication::applicationDirPath()); !missing.isEmpty()) {
+    qx::win::LogEvent(missing, qx::win::EventType::Error);
+    if (mode == kModeQuiet) QTextStream(stderr) << "qxmodeler: " << missing << '\n';
+    else qx::win::MessageBox(0, missing, kTitle, kBox);
     return {true, kExitFailed};
   }
   qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_SetUtilSettingsCmdLine", {s.gCommandLine});

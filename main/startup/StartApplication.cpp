@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -236,6 +237,18 @@ QString StringTableFolder(const QString& programFolder) {
   // A tree that only happens to have a folder of that name (a checkout called qxmodeler)
   // keeps the program's own tables.
   return QDir(development).exists(QStringLiteral("data/strings")) ? development : programFolder;
+}
+
+QString MissingProgramData(const QString& programFolder) {
+  const QString data = QDir(StringTableFolder(programFolder)).filePath(QStringLiteral("data"));
+  const QString strings = QDir(data).filePath(QStringLiteral("strings"));
+  if (!QFileInfo(data).isDir())
+    return QStringLiteral("The program's data folder is missing: it was looked for at \"%1\". The program cannot "
+                          "start without it; install the program again.").arg(data);
+  if (QDir(strings).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty())
+    return QStringLiteral("The program's string tables are missing: they were looked for in \"%1\". The program "
+                          "cannot start without them; install the program again.").arg(strings);
+  return {};
 }
 
 qint32 StartApplication() {

@@ -57,6 +57,11 @@ void setLaterStartupPhases(LaterStartupPhases phases);
 // folder when its string tables are there; otherwise the program folder itself.
 QString StringTableFolder(const QString& programFolder);
 
+// What is missing of the program's data (data/ beside the string-table folder of the program
+// folder: its string tables, without which every text is empty), with where it was looked
+// for; "" when it is there.
+QString MissingProgramData(const QString& programFolder);
+
 qint32 StartApplication();
 
 }  // namespace qx::main

@@ -8,6 +8,7 @@
 #include "native/settings/LibraryState.h"
 
 #include "platform/win/Paths.h"
+#include "platform/win/Profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,10 +60,8 @@ void splitPath(const QString& path, QString* folder, QString* name) {
 // Copies a file over the target through a temporary file beside it, so that a failed copy
 // never leaves a cut-short target.
 bool copyFileOver(const QString& source, const QString& target) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError) return false;
+  QByteArray bytes;
+  if (!qx::win::ReadSettingsFile(source, &bytes)) return false;
   QSaveFile out(target);
   if (!out.open(QIODevice::WriteOnly)) return false;
   if (out.write(bytes) != bytes.size()) {

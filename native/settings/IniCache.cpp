@@ -48,9 +48,8 @@ QByteArray hashOf(const QByteArray& bytes) {
 
 // The hash of a file's content, "missing" when it cannot be read.
 QByteArray fileHash(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return kMissing;
-  return hashOf(file.readAll());
+  QByteArray bytes;
+  return qx::win::ReadSettingsFile(path, &bytes) ? hashOf(bytes) : kMissing;
 }
 
 // The start time of a process (clock ticks after boot), "" when it does not run.
@@ -153,10 +152,8 @@ bool isOwnRegularFile(const QString& copy) {
 // Replaces the real file by the copy's bytes, under the profile layer's lock of that file,
 // unless the real file no longer holds what the copy was made from.
 void writeBack(const QString& real, const QString& copy, const QByteArray& sourceHash) {
-  QFile in(copy);
-  if (!in.open(QIODevice::ReadOnly)) return;
-  const QByteArray bytes = in.readAll();
-  in.close();
+  QByteArray bytes;
+  if (!qx::win::ReadSettingsFile(copy, &bytes)) return;
   if (hashOf(bytes) == sourceHash) return;  // the copy was not changed: nothing to write
 
   QLockFile lock(real + QStringLiteral(".lock"));
@@ -237,10 +234,8 @@ bool AcquireIniCache(LocationRecord& location) {
   }
   if (!haveCopy) {
     QFile::remove(copy);  // whatever else holds the name (a link, another user's file)
-    QFile in(real);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError || !createCopy(copy, bytes)) return false;
+    QByteArray bytes;
+    if (!qx::win::ReadSettingsFile(real, &bytes) || !createCopy(copy, bytes)) return false;
     state.users.clear();
     state.sourceHash = hashOf(bytes);
   }

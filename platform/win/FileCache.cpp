@@ -32,10 +32,11 @@ FileSignature statSignature(const QString& path, int* error) {
   return fromStat(st);
 }
 
-int readFile(const QString& path, QByteArray* bytes, FileSignature* signature) {
+int readFile(const QString& path, QByteArray* bytes, FileSignature* signature, qint64 maxBytes) {
   bytes->clear();
   *signature = FileSignature{};
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: opening a FIFO for reading would otherwise wait for a writer.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOTDIR ? ENOENT : errno;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -46,6 +47,10 @@ int readFile(const QString& path, QByteArray* bytes, FileSignature* signature) {
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return S_ISDIR(st.st_mode) ? ENOENT : EINVAL;
+  }
+  if (st.st_size > maxBytes) {
+    ::close(fd);
+    return EFBIG;
   }
   bytes->resize(st.st_size);
   qint64 done = 0;
@@ -68,6 +73,11 @@ int readFile(const QString& path, QByteArray* bytes, FileSignature* signature) {
     const ssize_t n = ::read(fd, extra, sizeof extra);
     if (n > 0) {
       bytes->append(extra, n);
+      if (bytes->size() > maxBytes) {
+        ::close(fd);
+        bytes->clear();
+        return EFBIG;
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -31,8 +31,12 @@ struct FileSignature {
 FileSignature statSignature(const QString& path, int* error = nullptr);
 
 // Reads the whole file. The signature is that of the file actually opened. Returns 0 on
-// success, ENOENT when there is no regular file, or another errno value.
-int readFile(const QString& path, QByteArray* bytes, FileSignature* signature);
+// success, ENOENT when there is nothing by that name (or a folder), EINVAL for anything but a
+// regular file (a device, a FIFO: never waited on), EFBIG for a file larger than maxBytes, or
+// another errno value.
+inline constexpr qint64 kMaxSettingsFileBytes = 16 * 1024 * 1024;
+int readFile(const QString& path, QByteArray* bytes, FileSignature* signature,
+             qint64 maxBytes = kMaxSettingsFileBytes);
 
 // True when the time stamp is so recent (or in the future) that a later change in the
 // same clock tick could keep it.

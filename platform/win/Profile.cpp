@@ -1,5 +1,6 @@
 #include "platform/win/Profile.h"
 
+#include "platform/win/EventLog.h"
 #include "platform/win/FileCache.h"
 #include "platform/win/Folders.h"
 #include "platform/win/IniDocument.h"
@@ -7,6 +8,8 @@
 
 #include <QFile>
 #include <QLockFile>
+#include <QMutex>
+#include <QSet>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -25,9 +28,38 @@ detail::ParsedFileCache<IniDocument>& cache() {
   return c;
 }
 
+// Why a settings file is refused, for the user; "" when it is read or simply missing.
+QString refusal(const QString& path, int error) {
+  switch (error) {
+    case EINVAL:
+      return QStringLiteral("The settings file \"%1\" is not a regular file (a device, a pipe or a link to one); "
+                            "it is not read and its settings take their defaults.").arg(path);
+    case EFBIG:
+      return QStringLiteral("The settings file \"%1\" is larger than %2 MB; it is not read and its settings take "
+                            "their defaults.").arg(path).arg(detail::kMaxSettingsFileBytes / (1024 * 1024));
+    default:
+      return {};
+  }
+}
+
+// Says once per file and process that a settings file is refused.
+void reportRefusal(const QString& path, int error) {
+  const QString text = refusal(path, error);
+  if (text.isEmpty()) return;
+  static QMutex mutex;
+  static auto& reported = *new QSet<QString>;
+  {
+    QMutexLocker lock(&mutex);
+    if (reported.contains(path)) return;
+    reported.insert(path);
+  }
+  LogEvent(text, EventType::Warning);
+}
+
 std::shared_ptr<const IniDocument> readDocument(const QString& path) {
   auto result = cache().get(path);
   if (result.value) return result.value;
+  reportRefusal(path, result.error);
   // A missing or unreadable file reads as an empty one: every key gives its default.
   static const auto& empty = *new std::shared_ptr<const IniDocument>(std::make_shared<const IniDocument>());
   return empty;
@@ -334,6 +366,18 @@ BOOL WritePrivateProfileSection(const QString& section, const NullableString& da
   std::optional<QStringList> items;
   if (!data.isNull()) items = splitNullSeparated(data.text());
   return writeSection(section, items, fileName);
+}
+
+bool ReadSettingsFile(const QString& path, QByteArray* bytes, QString* why) {
+  detail::FileSignature signature;
+  const int error = detail::readFile(path, bytes, &signature);
+  if (error == 0) return true;
+  reportRefusal(path, error);
+  if (why) {
+    *why = refusal(path, error);
+    if (why->isEmpty()) *why = QStringLiteral("The settings file \"%1\" cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+  }
+  return false;
 }
 
 }  // namespace qx::win

@@ -38,6 +38,7 @@
 // next read.
 #include "platform/win/WinTypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -83,5 +84,11 @@ QStringList splitNullSeparated(const QString& list);
 
 // The disk path a profile file name stands for (see the rules above).
 QString profileFilePath(const NullableString& fileName);
+
+// Reads a settings file whole, as the profile calls do: only a regular file (a link to one is
+// followed) of at most 16 MB. A device, a FIFO or a larger file is refused without waiting on
+// it or reading it, with the reason (naming the file) in *why; false too for a missing or
+// unreadable file.
+bool ReadSettingsFile(const QString& path, QByteArray* bytes, QString* why = nullptr);
 
 }  // namespace qx::win

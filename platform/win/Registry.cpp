@@ -5,10 +5,13 @@
 
 #include "platform/com/HandleTable.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
@@ -191,6 +194,23 @@ QString registryHiveFile(HKEY root) {
     default:
       return QString();
   }
+}
+
+QString setAsideDamagedHive(HKEY root) {
+  std::lock_guard<std::recursive_mutex> lock(registryMutex());
+  const QString file = registryHiveFile(root);
+  if (file.isEmpty() || !QFileInfo::exists(file)) return {};
+  if (readHive(root, [](Hive*) { return ERROR_SUCCESS; }) != ERROR_BADDB) return {};
+  const QString aside =
+      file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+  if (QFileInfo::exists(aside) || std::rename(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) != 0)
+    return QStringLiteral("The registry hive %1 is damaged and could not be moved aside.").arg(file);
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    const QString log = file + QLatin1String(suffix);
+    if (QFileInfo::exists(log)) std::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside + QLatin1String(suffix)).constData());
+  }
+  return QStringLiteral("The registry hive %1 is damaged: it was kept as %2 and a fresh hive was started.")
+      .arg(file, aside);
 }
 
 LSTATUS RegOpenKeyEx(HKEY key, const QString& subKey, DWORD, REGSAM samDesired, HKEY* result) {

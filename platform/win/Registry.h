@@ -125,4 +125,10 @@ quint32 regDwordFromData(const QByteArray& data);  // 0 unless there are at leas
 // The file that holds a predefined root's hive (HKEY_CLASSES_ROOT: that of HKLM).
 QString registryHiveFile(HKEY root);
 
+// When the root's hive file is damaged (ERROR_BADDB), renames it with its log files to
+// "<file>.damaged-<yyyyMMdd-hhmmss>" beside it, so that the next use makes a fresh hive; the
+// text says which file was damaged and where it was kept. "" when the hive is sound or has no
+// file; a text that says so when it could not be moved.
+QString setAsideDamagedHive(HKEY root);
+
 }  // namespace qx::win

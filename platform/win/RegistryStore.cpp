@@ -90,6 +90,13 @@ StoredValue valueColumns(sqlite3_stmt* s) {
   return v;
 }
 
+// A hive file is read as outside input: SQL may not write its schema, and its schema's views
+// and triggers may call no function with side effects.
+void harden(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
 // Resets a statement when the step that used it is done.
 struct Step {
   sqlite3_stmt* s;
@@ -199,6 +206,7 @@ class HiveFiles {
     int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     if (create) flags |= SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (db) harden(db);
     std::unique_ptr<Hive> hive(new Hive(db, file, writable));
     if (rc != SQLITE_OK) hive->fail(rc, create);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -220,6 +228,7 @@ class HiveFiles {
       const QByteArray uri = "file:" + uriPath(path) + "?immutable=1";
       rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                            nullptr);
+      if (db) harden(db);
       hive.reset(new Hive(db, file, false));
       if (rc != SQLITE_OK) hive->fail(rc, false);
       rc = checkFormat(db);

@@ -107,6 +107,15 @@ void FileStore::readWorkspaceTree() {
   adotools::closeQuietly(rs);
   if (text.isEmpty()) return;
   QList<StoreWorkspace> found;
+  if (!parseWorkspaceTree(text, &found)) return;  // the tree is dropped
+  tree = found;
+  treeLoaded = true;
+  workspaceCount = qint32(tree.size());
+  lookUpWorkspace(workspaceId);
+}
+
+bool FileStore::parseWorkspaceTree(const QString& text, QList<StoreWorkspace>* workspaces) {
+  workspaces->clear();
   QXmlStreamReader reader(text);
   while (!reader.atEnd()) {
     if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"Workspace") continue;
@@ -116,13 +125,11 @@ void FileStore::readWorkspaceTree() {
     w.id = w.idText.toInt();
     w.name = attributes.value(QLatin1String("Name")).toString();
     w.baseline = qx::vb::Val(attributes.value(QLatin1String("Baseline")).toString()) != 0;
-    found << w;
+    *workspaces << w;
   }
-  if (reader.hasError()) return;  // the tree is dropped
-  tree = found;
-  treeLoaded = true;
-  workspaceCount = qint32(tree.size());
-  lookUpWorkspace(workspaceId);
+  if (!reader.hasError()) return true;
+  workspaces->clear();
+  return false;
 }
 
 bool FileStore::lookUpWorkspace(qint32 id) {

@@ -71,6 +71,9 @@ class FileStore {
   // Reads the workspace tree (raises when the query fails; a text that does not parse leaves
   // the tree empty) and looks up the current workspace.
   void readWorkspaceTree();
+  // The workspaces of a tree text (each Workspace element's ID, Name and Baseline); false and
+  // none for a text that is no well-formed XML.
+  static bool parseWorkspaceTree(const QString& text, QList<StoreWorkspace>* workspaces);
   // Name and baseline flag of a workspace of the tree read at Init; false (name empty,
   // baseline False) when the tree has no such workspace.
   bool lookUpWorkspace(qint32 id);

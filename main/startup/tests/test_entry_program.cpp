@@ -1,6 +1,7 @@
 // The program itself: its registration step, a run without user interface with the sample
 // encyclopedia, the repair tool started when a class cannot be created, and a second start
 // that hands its command line to the running instance over a private session bus.
+#include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/infrastructure/EngineObjects.h"
@@ -11,6 +12,8 @@
 #include "main/Registration.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/startup/Shutdown.h"
+
+#include "contracts/SpecialFolders.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
@@ -33,6 +36,9 @@
 #include QX_MAIN_TEST_PATHS  // paths of this build (generated, see qx_build_paths)
 
 #include <csignal>
+#include <functional>
+
+#include <sys/stat.h>
 
 #include <signal.h>
 
@@ -62,7 +68,8 @@ class ProgramTest : public MainTest {
 
   // Runs the program and waits for it, keeping this thread's events going (a running instance
   // served by this process answers over the bus meanwhile).
-  ProgramRun run(const QStringList& arguments, const QString& busAddress = {}) {
+  ProgramRun run(const QStringList& arguments, const QString& busAddress = {},
+                 const QString& programFile = QString::fromUtf8(QX_PROGRAM)) {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QX_EVENT_LOG", eventFile);
@@ -72,7 +79,7 @@ class ProgramTest : public MainTest {
     QEventLoop loop;
     QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    program.start(QString::fromUtf8(QX_PROGRAM), arguments);
+    program.start(programFile, arguments);
     runningPid = program.processId();
     if (program.waitForStarted(60000)) {
       runningPid = program.processId();
@@ -476,6 +483,79 @@ TEST_F(ProgramTest, ASettingOutOfRangeIsTakenAsMissing) {
   const QString log = readFile(logFileIn(logFolder));
   EXPECT_EQ(log.count("[Initial] Top=-99999999999999999999 cannot be used"), 1) << log.toStdString();
   EXPECT_EQ(log.count("[Initial] Width=1e400 cannot be used"), 1) << log.toStdString();
+}
+
+// The product's settings file that the program reads first: qxmodeler.ini in its local
+// application-data folder.
+QString productSettingsFile() {
+  const QString folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation",
+                                       {0, qx::contracts::QXSF_QXLocalAppData, false}).toString();
+  return folder.isEmpty() ? QString() : QDir(folder).filePath("qxmodeler.ini");
+}
+
+TEST_F(ProgramTest, ASettingsFileThatIsNoRegularFileIsRefusedWithAMessage) {
+  const QString ini = productSettingsFile();
+  ASSERT_FALSE(ini.isEmpty());
+  QDir().mkpath(QFileInfo(ini).absolutePath());
+  const QString kept = ini + ".kept";
+  if (QFileInfo::exists(ini)) ASSERT_TRUE(QFile::rename(ini, kept));
+  const struct {
+    const char* name;
+    std::function<bool()> make;
+  } cases[] = {
+      // Read whole, a link to an endless device would fill the memory, and nothing else runs.
+      {"a link to /dev/zero", [&] { return QFile::link("/dev/zero", ini); }},
+      // Opened for reading, a FIFO would wait for a writer for ever.
+      {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0; }},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(eventFile);
+    ASSERT_TRUE(c.make()) << c.name;
+    const ProgramRun r = run({"-disableui"});
+    EXPECT_EQ(r.exitCode, kExitNoUserInterfaceRefused) << c.name << ": " << r.output.toStdString();
+    EXPECT_TRUE(events().contains("The settings file \"" + ini + "\" is not a regular file")) << c.name << ": "
+                                                                                           << events().toStdString();
+    QFile::remove(ini);
+  }
+  if (QFileInfo::exists(kept)) ASSERT_TRUE(QFile::rename(kept, ini));
+}
+
+TEST_F(ProgramTest, WithoutItsDataFolderTheStartSaysWhatIsMissingAndWhere) {
+  // The program's folder without data/: the launcher copied, everything else linked.
+  const QString folder = qx::test::testRoot() + "/nodata";
+  QDir().mkpath(folder);
+  for (const QFileInfo& f : QDir(binFolder()).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (f.fileName() == "data") continue;
+    const QString target = folder + "/" + f.fileName();
+    ASSERT_TRUE(f.fileName() == "qxmodeler" ? QFile::copy(f.absoluteFilePath(), target)
+                                            : QFile::link(f.absoluteFilePath(), target))
+        << f.fileName().toStdString();
+  }
+  const ProgramRun r = run({}, {}, folder + "/qxmodeler");
+  EXPECT_EQ(r.exitCode, kExitFailed) << r.output.toStdString();
+  const QString said = "The program's data folder is missing: it was looked for at \"" + folder + "/data\"";
+  // A box with the program's title that says it, and the event log too.
+  EXPECT_TRUE(r.output.contains("message box: Modelhall: " + said)) << r.output.toStdString();
+  EXPECT_TRUE(events().contains(said)) << events().toStdString();
+}
+
+TEST_F(ProgramTest, ADamagedRegistryHiveIsSetAsideAndAFreshOneStarted) {
+  const QString hive = qx::win::registryHiveFile(qx::win::HKEY_LOCAL_MACHINE);
+  for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(hive + suffix);
+  qx::test::writeTextFile(hive, "{ this is not a hive");
+  const ProgramRun r = run({"-regserver"});
+  EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+  EXPECT_FALSE(r.output.contains("registration failed")) << r.output.toStdString();
+  // Which file was damaged, and where it was kept with its bytes.
+  const QStringList aside = QDir(QFileInfo(hive).absolutePath()).entryList({"HKEY_LOCAL_MACHINE.db.damaged-*"});
+  ASSERT_EQ(aside.size(), 1) << r.output.toStdString();
+  const QString keptAt = QFileInfo(hive).absolutePath() + "/" + aside.first();
+  EXPECT_EQ(readFile(keptAt), "{ this is not a hive");
+  const QString said = "The registry hive " + hive + " is damaged: it was kept as " + keptAt;
+  EXPECT_TRUE(r.output.contains(said)) << r.output.toStdString();
+  EXPECT_TRUE(events().contains(said)) << events().toStdString();
+  // The fresh hive holds the registration.
+  EXPECT_EQ(registered(kImfEngineClassId), QFileInfo(binFolder()).canonicalFilePath() + "/libqxengine.so");
 }
 
 TEST(ProgramFolder, ACopiedFolderLoadsItsOwnLibraries) {

@@ -115,6 +115,17 @@ std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& path, OpenMode
     return nullptr;
   }
   sqlite3_extended_result_codes(db, 1);
+  // An encyclopedia file may come from anyone: SQL may not write its schema or shadow tables
+  // (defensive mode), and the views, triggers and defaults of its schema may call no function
+  // with side effects (an untrusted schema).
+  int defensive = 0, trusted = 1;
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted);
+  if (defensive != 1 || trusted != 0) {
+    if (err) *err = Error{ErrorCode::Io, QStringLiteral("Cannot open \"%1\" safely: this SQLite has no defensive mode.").arg(path), 0};
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
   sqlite3_busy_timeout(db, 5000);
   std::unique_ptr<SqliteBackend> backend(new SqliteBackend(db, path, mode == OpenReadOnly));
   // Connection settings only: none of them reads or writes the file. Savepoints keep their

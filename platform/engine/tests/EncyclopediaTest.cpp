@@ -142,6 +142,32 @@ TEST(Encyclopedia, UnusableFilesAreRefusedAndLeftUntouched) {
   EXPECT_EQ(err.code, ErrorCode::NotAnEncyclopedia);
 }
 
+// A file from outside may carry triggers and views of its own. The engine's connection takes
+// its schema as untrusted: a trigger that calls a function with side effects (one no schema may
+// use untrusted) fails the statement that fired it instead of running, and SQL cannot turn the
+// schema's own rows writable.
+TEST(Encyclopedia, AHostileSchemaRunsNoUnsafeFunction) {
+  const QString path = pathIn("hostile.qxe");
+  ASSERT_TRUE(Encyclopedia::create(path));
+  rawSql(path, {"CREATE TABLE Hostile (x)",
+                "CREATE TRIGGER HostileStore AFTER INSERT ON Files BEGIN "
+                "INSERT INTO Hostile SELECT fts5_source_id(); END",
+                "CREATE VIEW HostileView AS SELECT fts5_source_id() AS x"});
+  Error err;
+  auto ency = Encyclopedia::open(path, {}, &err);
+  ASSERT_TRUE(ency) << err.message.toStdString();
+  EncyConnection& c = ency->connection();
+  EXPECT_FALSE(ency->files().write("notes.txt", "text"));
+  EXPECT_EQ(c.value("SELECT count(*) FROM Hostile").toInt(), 0);
+  Error viewErr;
+  EXPECT_FALSE(c.exec("SELECT x FROM HostileView", {}, &viewErr));
+  EXPECT_TRUE(viewErr.message.contains("unsafe")) << viewErr.message.toStdString();
+  Error schemaErr;
+  c.exec("PRAGMA writable_schema = ON", {}, &schemaErr);
+  EXPECT_FALSE(c.exec("DELETE FROM sqlite_master WHERE name = 'HostileStore'", {}, &schemaErr));
+  EXPECT_EQ(c.value("SELECT count(*) FROM sqlite_master WHERE name = 'HostileStore'").toInt(), 1);
+}
+
 TEST(Encyclopedia, NewerSchemaIsRefusedAndLeftUntouched) {
   const QString path = pathIn("newer.qxe");
   ASSERT_TRUE(Encyclopedia::create(path));

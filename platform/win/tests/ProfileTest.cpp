@@ -1,5 +1,6 @@
 // Profile (INI) calls: the Windows results callers rely on, writes that keep the file,
 // and the cache seeing changes made behind its back.
+#include "platform/win/EventLog.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Profile.h"
 #include "testsupport/TestEnvironment.h"
@@ -443,4 +444,40 @@ TEST(Profile, NamesThatAreNoFileReadAsEmptyAndAFileMadeLaterIsRead) {
       EXPECT_EQ(out, "made");
     }
   }
+}
+
+// A settings file that is a device, a FIFO or larger than the cap is never read: its keys give
+// their defaults at once, a write leaves it as it is, and the event log says which file and why.
+TEST(Profile, OnlyRegularSettingsFilesOfASaneSizeAreRead) {
+  const QString folder = qx::test::testRoot() + "/odd";
+  QDir().mkpath(folder);
+  const QString fifo = folder + "/fifo.ini", device = folder + "/device.ini", large = folder + "/large.ini";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", device));
+  {
+    QFile f(large);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\nName=Big\n");
+    ASSERT_TRUE(f.resize(17 * 1024 * 1024));  // sparse: past the cap
+  }
+  const struct {
+    QString path;
+    const char* said;
+  } cases[] = {{fifo, "is not a regular file"}, {device, "is not a regular file"}, {large, "is larger than 16 MB"}};
+  RecordingEventLog log;
+  for (const auto& c : cases) {
+    const ByteRead r = readBytes("Settings", "Name", "default", 32, c.path);
+    EXPECT_EQ(QByteArray(r.buffer.constData()), "default") << c.path.toStdString();
+    EXPECT_EQ(WritePrivateProfileStringA("Settings", "Name", "x", c.path.toUtf8().constData()), 0) << c.path.toStdString();
+    QByteArray bytes;
+    QString why;
+    EXPECT_FALSE(ReadSettingsFile(c.path, &bytes, &why));
+    EXPECT_TRUE(why.contains(c.path) && why.contains(c.said)) << why.toStdString();
+    bool logged = false;
+    for (const EventLogEntry& e : log.entries())
+      logged = logged || (e.message.contains(c.path) && e.message.contains(c.said));
+    EXPECT_TRUE(logged) << c.path.toStdString();
+  }
+  EXPECT_EQ(QFileInfo(large).size(), 17 * 1024 * 1024);
+  EXPECT_TRUE(QFileInfo(device).isSymLink());
 }

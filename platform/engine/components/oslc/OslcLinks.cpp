@@ -62,18 +62,7 @@ QString checkedGuid(const QString& text, QString* reason) {
 bool writeLinks(const QString& guid, const QList<ItemLink>& links, QString* reason) {
   const auto services = engine(kServicesEngineClass, reason);
   if (!services) return false;
-  qx::xml::Document document = qx::xml::Document::create();
-  qx::xml::Node root = document.createElement(QStringLiteral("OSLCLinks"));
-  root.setAttribute(QStringLiteral("item"), itemUrn(guid));
-  document.appendChild(root);
-  for (const ItemLink& link : links) {
-    qx::xml::Node n = document.createElement(QStringLiteral("Link"));
-    n.setAttribute(QStringLiteral("url"), link.url);
-    n.setAttribute(QStringLiteral("title"), link.title);
-    n.setAttribute(QStringLiteral("domain"), link.domain);
-    root.appendChild(n);
-  }
-  QVariantList args{linkFileName(guid), document.xml(), 0};
+  QVariantList args{linkFileName(guid), itemLinksXml(guid, links), 0};
   try {
     qx::com::call(services, "WriteTextFile", args);
   } catch (const std::exception& ex) {
@@ -88,6 +77,36 @@ bool writeLinks(const QString& guid, const QList<ItemLink>& links, QString* reas
 }
 
 }  // namespace
+
+QString itemLinksXml(const QString& guid, const QList<ItemLink>& links) {
+  qx::xml::Document document = qx::xml::Document::create();
+  qx::xml::Node root = document.createElement(QStringLiteral("OSLCLinks"));
+  root.setAttribute(QStringLiteral("item"), itemUrn(guid));
+  document.appendChild(root);
+  for (const ItemLink& link : links) {
+    qx::xml::Node n = document.createElement(QStringLiteral("Link"));
+    n.setAttribute(QStringLiteral("url"), link.url);
+    n.setAttribute(QStringLiteral("title"), link.title);
+    n.setAttribute(QStringLiteral("domain"), link.domain);
+    root.appendChild(n);
+  }
+  return document.xml();
+}
+
+bool parseItemLinks(const QString& xml, QList<ItemLink>* links, QString* reason) {
+  links->clear();
+  qx::xml::Document document = qx::xml::Document::create();
+  if (!document.loadXML(xml)) {
+    *reason = QStringLiteral("The stored links of the item cannot be read: %1").arg(document.parseError().reason);
+    return false;
+  }
+  for (const qx::xml::Node& n : document.selectNodes(QStringLiteral("/OSLCLinks/Link"))) {
+    ItemLink link{n.getAttribute(QStringLiteral("url")), n.getAttribute(QStringLiteral("title")),
+                  n.getAttribute(QStringLiteral("domain"))};
+    if (isFetchableUrl(QUrl(link.url))) links->append(link);
+  }
+  return true;
+}
 
 QString imfText(const char* member, int max) {
   QString reason;
@@ -163,17 +182,7 @@ bool readItemLinks(const QString& guid, QList<ItemLink>* links, QString* reason)
     *reason = QStringLiteral("The links cannot be read from the encyclopedia (engine code %1).").arg(rc);
     return false;
   }
-  qx::xml::Document document = qx::xml::Document::create();
-  if (!document.loadXML(args.value(1).toString())) {
-    *reason = QStringLiteral("The stored links of the item cannot be read: %1").arg(document.parseError().reason);
-    return false;
-  }
-  for (const qx::xml::Node& n : document.selectNodes(QStringLiteral("/OSLCLinks/Link"))) {
-    ItemLink link{n.getAttribute(QStringLiteral("url")), n.getAttribute(QStringLiteral("title")),
-                  n.getAttribute(QStringLiteral("domain"))};
-    if (isFetchableUrl(QUrl(link.url))) links->append(link);
-  }
-  return true;
+  return parseItemLinks(args.value(1).toString(), links, reason);
 }
 
 bool addItemLinks(const QString& guid, const QList<ItemLink>& links, QString* reason) {

@@ -37,6 +37,11 @@ QString itemUrn(const QString& guid);
 // The stored file of an item's links ("" for a text that is no GUID).
 QString linkFileName(const QString& guid);
 
+// The stored file's text of an item's links, and the links such a text holds (only those to
+// http and https addresses); false with a reason for a text that is no XML.
+QString itemLinksXml(const QString& guid, const QList<ItemLink>& links);
+bool parseItemLinks(const QString& xml, QList<ItemLink>* links, QString* reason);
+
 // The links of an item: none when it has no file yet; false with a reason when the file cannot
 // be read.
 bool readItemLinks(const QString& guid, QList<ItemLink>* links, QString* reason);

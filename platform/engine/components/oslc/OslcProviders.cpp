@@ -141,8 +141,7 @@ bool Providers::discover(const QString& catalog, QString* catalogTitle, QList<Os
     }
     RdfGraph providerGraph;
     if (!providerGraph.read(providerAnswer.body, providerAnswer.url, reason)) return false;
-    for (const RdfResource* p : providerGraph.ofType(ns::oslc + QStringLiteral("ServiceProvider")))
-      readServices(providerGraph, *p, services);
+    services->append(providerServices(providerGraph));
   }
   return true;
 }
@@ -208,16 +207,29 @@ bool Providers::query(const OslcCapability& capability, const QString& where, co
   }
   RdfGraph graph;
   if (!graph.read(answer.body, answer.url, reason)) return false;
+  results->append(queryMembers(graph));
+  return true;
+}
+
+QList<OslcService> providerServices(const RdfGraph& graph) {
+  QList<OslcService> services;
+  for (const RdfResource* p : graph.ofType(ns::oslc + QStringLiteral("ServiceProvider")))
+    readServices(graph, *p, &services);
+  return services;
+}
+
+QList<QueryResult> queryMembers(const RdfGraph& graph) {
   // The members are the objects of rdfs:member of any resource of the answer.
+  QList<QueryResult> results;
   for (const RdfResource& r : graph.resources())
     for (const QString& member : r.linksOf(ns::rdfs + QStringLiteral("member"))) {
       ++m_offered;
       if (results->size() >= kMaxResults) continue;
       const RdfResource* m = graph.find(member);
-      results->append(QueryResult{member, m ? title(*m) : member,
-                                  m ? m->literal(ns::dcterms + QStringLiteral("identifier")) : QString()});
+      results.append(QueryResult{member, m ? title(*m) : member,
+                                 m ? m->literal(ns::dcterms + QStringLiteral("identifier")) : QString()});
     }
-  return true;
+  return results;
 }
 
 bool Providers::queryAll(const QString& domain, QList<QueryResult>* results, QString* reason) {

@@ -12,6 +12,8 @@
 
 namespace qx::oslc {
 
+class RdfGraph;
+
 // The domains by their abbreviations "AM", "CM", "RM", "GC"; "" for another URI.
 QString domainAbbreviation(const QString& domainUri);
 
@@ -90,6 +92,11 @@ class Providers {
   QHash<QString, QList<OslcService>> m_discovered;  // by catalog
   qsizetype m_offered = 0;
 };
+
+// What provider answers hold: the services of every service provider of a graph, and the
+// members of a query answer.
+QList<OslcService> providerServices(const RdfGraph& graph);
+QList<QueryResult> queryMembers(const RdfGraph& graph);
 
 // The accepted media type of compact representations.
 inline constexpr const char* kCompactMediaType = "application/x-oslc-compact+xml";
