@@ -12,8 +12,10 @@ CommandIndex::CommandIndex(std::initializer_list<CommandTable> tables) {
   for (const CommandTable& table : tables)
     for (const CommandRow& row : table) {
       const QString tool = QLatin1String(row.tool);
-      Q_ASSERT_X(!commands_.contains(tool), "CommandIndex", row.tool);
-      if (!commands_.contains(tool)) commands_.insert(tool, row.run);
+      if (commands_.contains(tool))
+        repeated_ << tool;
+      else
+        commands_.insert(tool, row.run);
     }
 }
 

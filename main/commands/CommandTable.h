@@ -5,6 +5,7 @@
 // command is one row in its area's table.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <span>
@@ -35,17 +36,20 @@ struct CommandRow {
 
 using CommandTable = std::span<const CommandRow>;
 
-// The rows of several tables by tool name. A name in two rows is a fault of the tables
-// (asserted; the first row wins).
+// The rows of several tables by tool name. A name in two rows is a fault of the tables: the
+// first row wins, and repeated() names it.
 class CommandIndex {
  public:
   CommandIndex(std::initializer_list<CommandTable> tables);
   // The command of the tool, or null.
   ToolCommand find(const QString& tool) const { return commands_.value(tool); }
   bool contains(const QString& tool) const { return commands_.contains(tool); }
+  // The tool names of more than one row.
+  const QStringList& repeated() const { return repeated_; }
 
  private:
   QHash<QString, ToolCommand> commands_;
+  QStringList repeated_;
 };
 
 // Checks the clicked tool and clears the others of its group (the option tools of a band).

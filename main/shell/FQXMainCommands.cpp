@@ -233,15 +233,11 @@ const QHash<QString, QString>& FQXMain::routineCommands() {
 }
 
 const CommandIndex& FQXMain::commandIndex() {
-  static const CommandIndex index = [] {
-    CommandIndex tables{windowCommands(),      encyclopediaCommands(), outsideProgramCommands(),
-                        macroCommands(),       symbolStyleCommands(),  namedStyleCommands(),
-                        penCommands(),         zoomCommands()};
-    // A tool runs either a command of the tables or a routine by name, never both.
-    for (auto it = routineCommands().keyBegin(); it != routineCommands().keyEnd(); ++it)
-      Q_ASSERT_X(!tables.contains(*it), "commandIndex", qPrintable(*it));
-    return tables;
-  }();
+  // A tool name is in one row of one table, and never also handed to a routine by name
+  // (routineCommands); the dispatch tests hold the tables to that.
+  static const CommandIndex index{windowCommands(), encyclopediaCommands(), outsideProgramCommands(),
+                                  macroCommands(),  symbolStyleCommands(),  namedStyleCommands(),
+                                  penCommands(),    zoomCommands()};
   return index;
 }
 

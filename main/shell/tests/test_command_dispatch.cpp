@@ -450,6 +450,20 @@ TEST_F(DispatchTest, ShellInternalToolsGiveTheFocusBackToTheDiagramWindow) {
   setQXUIServiceCalls(previous);
 }
 
+// Each tool name has one command: no name in two rows of the command tables, and none both in
+// a table and handed to a routine by name.
+TEST(CommandTables, EveryToolNameHasOneCommand) {
+  struct Tables : FQXMain {
+    using FQXMain::commandIndex;
+    using FQXMain::routineCommands;
+  };
+  const CommandIndex& index = Tables::commandIndex();
+  EXPECT_TRUE(index.repeated().isEmpty()) << index.repeated().join(u' ').toStdString();
+  for (auto it = Tables::routineCommands().keyBegin(); it != Tables::routineCommands().keyEnd(); ++it)
+    EXPECT_FALSE(index.contains(*it)) << it->toStdString();
+  EXPECT_TRUE(index.contains(QStringLiteral("QXIDM_10033")));  // an area's table is listed
+}
+
 TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
   state().bDVMOpen = true;
   const struct {
