@@ -30,7 +30,6 @@ void CommandHandlers::RunBrowserCommand(qint32) { notInstalled("RunBrowserComman
 bool CommandHandlers::IsSearchContextTool(const QString&) { return false; }
 void CommandHandlers::RunSearch(QXToolbar*, QXToolbarTool*) { notInstalled("RunSearch"); }
 void CommandHandlers::RunColorCommand(QXToolbar*, QXToolbarTool*) { notInstalled("RunColorCommand"); }
-void CommandHandlers::RunToolRoutine(const QString&, QXToolbar*, QXToolbarTool*) { notInstalled("RunToolRoutine"); }
 void CommandHandlers::ExecuteMenuCommand(qint32) { notInstalled("ExecuteMenuCommand"); }
 bool CommandHandlers::HasRoutine(const QString&) { return false; }
 

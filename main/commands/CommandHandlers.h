@@ -36,11 +36,6 @@ class CommandHandlers {
   virtual bool IsSearchContextTool(const QString& toolName);
   virtual void RunSearch(QXToolbar* toolbar, QXToolbarTool* tool);
   virtual void RunColorCommand(QXToolbar* toolbar, QXToolbarTool* tool);
-  // The symbol-style, text and pen commands of the named rows (ApplySymbolStyle,
-  // ManageNamedStyles, ApplyTextAlignment, RunSelectedSymbolCommand, UpdateSymbolStyleToolbar,
-  // ApplyPenToSelection, ApplyZoom): the routine by name with the toolbar and the tool (either
-  // may be null where the routine takes fewer arguments).
-  virtual void RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool);
 
   // ---- main module
   // The generic command routine: the engine command of that number.

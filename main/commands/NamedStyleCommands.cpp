@@ -367,4 +367,23 @@ void ManageNamedStyles(QXToolbar* atb, QXToolbarTool*& tool) {
   }
 }
 
+namespace {
+
+void manageNamedStyleTool(CommandClick& c) {
+  QXToolbarTool* tool = c.tool;
+  ManageNamedStyles(c.toolbar, tool);
+}
+
+constexpr CommandRow kNamedStyleCommands[] = {
+    {"QXIDM_10060", manageNamedStyleTool},  // apply the chosen style
+    {"QXIDM_10063", manageNamedStyleTool},  // new
+    {"QXIDM_10065", manageNamedStyleTool},  // delete
+    {"QXIDM_10066", manageNamedStyleTool},  // store the current one
+    {"QXIDM_10068", manageNamedStyleTool},  // redefine
+};
+
+}  // namespace
+
+CommandTable namedStyleCommands() { return kNamedStyleCommands; }
+
 }  // namespace qx::main

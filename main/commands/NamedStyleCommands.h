@@ -4,6 +4,8 @@
 // one symbol of the current diagram a style text directly; ManageNamedStyles carries out the
 // five named-style tools (choose from the combo, new, redefine the current one, delete from a
 // list, redefine from a list) with the dialog component's name and list dialogs.
+#include "main/commands/CommandTable.h"
+
 #include "platform/com/Object.h"
 
 #include <QString>
@@ -44,6 +46,8 @@ void ApplyTextStyleToSymbols(const qx::com::ObjectRef& symbol, const QString& st
 // nothing. For those five, tool refers afterwards to the named-style combo QXIDM_10060 of the
 // main tools. Errors end a command quietly.
 void ManageNamedStyles(QXToolbar* atb, QXToolbarTool*& tool);
+// The tools of the named-style band, each carried out by ManageNamedStyles.
+CommandTable namedStyleCommands();
 
 // True when the settings can keep the (trimmed) name as a key of "NamedFontStyles": no "=",
 // no line break, not beginning with "[" or ";".

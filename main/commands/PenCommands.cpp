@@ -59,4 +59,12 @@ void ApplyPenToSelection() {
   }
 }
 
+namespace {
+constexpr CommandRow kPenCommands[] = {
+    {"id_Pens", [](CommandClick&) { ApplyPenToSelection(); }},
+};
+}  // namespace
+
+CommandTable penCommands() { return kPenCommands; }
+
 }  // namespace qx::main

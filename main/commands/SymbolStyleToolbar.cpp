@@ -583,4 +583,29 @@ void RunSelectedSymbolCommand(QXToolbar*) {
   }
 }
 
+namespace {
+
+void alignSymbolText(CommandClick& c) {
+  CheckOneOf(c.toolbar, {"QXIDM_10016", "QXIDM_10015", "QXIDM_10017"}, c.tool);
+  ApplyTextAlignment(c.toolbar, c.tool);
+}
+void applySymbolStyleTool(CommandClick& c) { ApplySymbolStyle(c.toolbar, c.tool); }
+
+constexpr CommandRow kSymbolStyleCommands[] = {
+    {"QXIDM_10049", [](CommandClick& c) { UpdateSymbolStyleToolbar(c.toolbar); }},
+    {"QXIDM_10010", applySymbolStyleTool},
+    {"QXIDM_10011", applySymbolStyleTool},
+    {"QXIDM_10012", applySymbolStyleTool},
+    {"QXIDM_10013", applySymbolStyleTool},
+    {"QXIDM_10014", applySymbolStyleTool},
+    {"QXIDM_10015", alignSymbolText},
+    {"QXIDM_10016", alignSymbolText},
+    {"QXIDM_10017", alignSymbolText},
+    {"QXIDM_10032", [](CommandClick& c) { RunSelectedSymbolCommand(c.toolbar); }},
+};
+
+}  // namespace
+
+CommandTable symbolStyleCommands() { return kSymbolStyleCommands; }
+
 }  // namespace qx::main

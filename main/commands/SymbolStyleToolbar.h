@@ -9,6 +9,8 @@
 // bag; the services engine reads one symbol's (GetSymbolStyle) and applies one to the selected
 // symbols of the current diagram (SetSymbolStyle). Every routine but InitSymbolStyleBand and
 // ShowTextDirectionTools passes over a step that fails and goes on with the next.
+#include "main/commands/CommandTable.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -83,5 +85,9 @@ void ShowTextDirectionTools(QXToolbar* toolbar);
 // QXIDM_10032: the one selected symbol's style becomes its type's style; a beep when there is
 // not exactly one symbol or its style or type cannot be read.
 void RunSelectedSymbolCommand(QXToolbar* toolbar);
+
+// The commands of the Symbol Style band: the text-part selector, the font, size, emphasis and
+// alignment tools, the type-style command.
+CommandTable symbolStyleCommands();
 
 }  // namespace qx::main

@@ -101,4 +101,12 @@ void ShowZoomPercentage(qint32 hDgm) {
   zoomTool(shellCalls().MainToolbar())->setText(QString::number(*n) + QLatin1Char('%'));
 }
 
+namespace {
+constexpr CommandRow kZoomCommands[] = {
+    {"QXIDM_10033", [](CommandClick&) { ApplyZoom(); }},
+};
+}  // namespace
+
+CommandTable zoomCommands() { return kZoomCommands; }
+
 }  // namespace qx::main

@@ -3,6 +3,8 @@
 // The zoom itself lives in the engine; the combo's text is the only state the shell keeps, and
 // it is rewritten from the engine after every change (the engine reports a change through
 // QXUI.DiagramViewChanged, which calls ShowZoomPercentage).
+#include "main/commands/CommandTable.h"
+
 #include <QString>
 
 namespace qx::main {
@@ -24,6 +26,8 @@ void FillZoomCombo(QXToolbar* toolbar);
 // digits; anything else brings message 394 and the combo shows the active diagram's zoom
 // again. Failures of the toolbar, the parameter bag or the engine are passed over.
 void ApplyZoom();
+// The zoom combo's command: the zoom typed or chosen applied (ApplyZoom).
+CommandTable zoomCommands();
 
 // Shows the zoom the engine reports for that diagram ("<n>%"); nothing changes when the
 // engine answers a non-zero code or the value is not a number. No range test.

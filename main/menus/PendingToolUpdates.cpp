@@ -2,6 +2,8 @@
 
 #include "main/commands/BrowserCommands.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/commands/MatrixCommands.h"
+#include "main/commands/SymbolStyleToolbar.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -38,16 +40,18 @@ struct PassEnd {
   }
 };
 
-// A refresh of the command handlers; one that is not available does not stop the pass. Each
-// routine's failure is logged once per run: the pass runs many times.
-void refresh(const QString& routine, QXToolbar* atb) {
+// A refresh of the band of the command handlers that are built; one that fails does not stop
+// the pass. Each refresh's failure is logged once per run: the pass runs many times.
+template <typename Refresh>
+void refresh(const char* routine, Refresh run) {
   try {
-    commandHandlers().RunToolRoutine(routine, atb, nullptr);
+    run();
   } catch (const qx::com::ComError& e) {
     static QSet<QString> logged;
-    if (logged.contains(routine)) return;
-    logged.insert(routine);
-    WriteLog(QStringLiteral("ApplyPendingToolUpdates ERROR %1 %2 %3").arg(routine).arg(e.number()).arg(e.description()));
+    const QString name = QLatin1String(routine);
+    if (logged.contains(name)) return;
+    logged.insert(name);
+    WriteLog(QStringLiteral("ApplyPendingToolUpdates ERROR %1 %2 %3").arg(name).arg(e.number()).arg(e.description()));
   }
 }
 
@@ -186,12 +190,12 @@ void ApplyPendingToolUpdates() {
   atb->RecalcLayout();
   if (s.gSymbolStyleRefreshDue) {
     s.gSymbolStyleRefreshDue = false;
-    refresh(QStringLiteral("UpdateSymbolStyleToolbar"), atb);
+    refresh("UpdateSymbolStyleToolbar", [atb] { UpdateSymbolStyleToolbar(atb); });
   }
   refreshForChild(QStringLiteral("EnableMatrixTools"), atb, !s.gActiveMatrixForm.isNull());
   refreshForChild(QStringLiteral("UpdateEditToolStates"), atb, !s.gActiveEditorChild.isNull());
   if (s.gActivatedChildKind != 0) {
-    if (s.gActivatedChildKind == 2) refresh(QStringLiteral("UpdateMatrixToolStates"), atb);
+    if (s.gActivatedChildKind == 2) refresh("UpdateMatrixToolStates", [atb] { UpdateMatrixToolStates(atb); });
     s.gActivatedChildKind = 0;
   }
   const ToolStateWalk walk;

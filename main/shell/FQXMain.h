@@ -23,6 +23,8 @@
 // Neighbours it calls: EngineCalls (engine), MacroHostCalls (macro projects), MainWindowServices
 // (main module, menu building, command handlers, automation layer, browser panes) and the
 // tool check's hooks.
+#include "main/commands/CommandTable.h"
+
 #include "platform/com/Object.h"
 
 #include <QDateTime>
@@ -274,17 +276,25 @@ class FQXMain : public QMainWindow {
   void SaveAutoLoadProjects();
   void setMacroTools(bool vbaPresent);
   void ShowMacroToolsError();
-  // The commands the window carries out itself, by tool name.
-  struct CommandClick;
-  using NamedCommand = void (*)(FQXMain&, CommandClick&);
-  static const QHash<QString, NamedCommand>& namedCommands();
+  // The commands the dispatcher runs by tool name: the window's own, one table per concern
+  // (windows and panes, encyclopedia and workspaces, outside programs, macros; each in the file
+  // of its concern), with the tables of the areas below (CommandTable.h), all looked up through
+  // commandIndex().
+  static CommandTable windowCommands();
+  static CommandTable encyclopediaCommands();
+  static CommandTable outsideProgramCommands();
+  static CommandTable macroCommands();
+  static const CommandIndex& commandIndex();
+  // The window itself, in a command of its tables.
+  static FQXMain& of(CommandClick& click) { return *static_cast<FQXMain*>(click.window); }
+  // Tools that hand over to a routine of another module by name, without arguments.
   static const QHash<QString, QString>& routineCommands();
   void dispatchByKind(CommandClick& click);
   // The numbered command of a tool that the generic command routine carries out; 0 for one
   // the window, a routine or a command handler carries out.
   qint32 menuCommandOf(QXToolbarTool* tool);
   bool ActivateOpenFrameworkEditor(const QString& name);
-  void RunWorkspaceMergeCommand(const QString& toolName, CommandClick& click);
+  void RunWorkspaceMergeCommand(const QString& toolName);
   void runClipboardCommand(CommandClick& click, qint32 command, const char* logText);
   void runNewObjectRequest(qint32 kind);
   void runWorkspaceCommand(const QString& toolName);

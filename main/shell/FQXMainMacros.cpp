@@ -1,5 +1,5 @@
 // The main window's macro projects: starting the macro host and opening the auto-load
-// projects at start-up, the macro tools, and the projects at exit.
+// projects at start-up, the macro tools and the macro commands, and the projects at exit.
 #include "main/shell/FQXMain.h"
 #include "main/objectmodel/ObjectModelState.h"
 
@@ -284,6 +284,32 @@ void FQXMain::SaveAutoLoadProjects() {
                               : file + QStringLiteral("|vxReadWrite|vxExclusive|bProjectActive");
     WriteIni(macros(), temporary + QString::number(++written), entry);
   }
+}
+
+// The macro commands: the macros dialog, the project manager and explorer, the macro editor
+// (shown by the menu timer). Each needs the macro language loaded, or an audit id, or both.
+CommandTable FQXMain::macroCommands() {
+  using C = CommandClick;
+  static constexpr CommandRow rows[] = {
+      {"QXIDM_10000",
+       [](C& c) {
+         if (state().gAuditIDSeen && of(c).m_vbaPresent) macroHost().ShowMacrosDialog();
+       }},
+      {"QXIDM_10001",
+       [](C&) {
+         if (state().gAuditIDSeen) macroHost().ShowProjectManager();
+       }},
+      {"QXIDM_10002",
+       [](C& c) {
+         if (of(c).m_vbaPresent) macroHost().ShowProjectExplorer();
+       }},
+      {"QXIDM_10003",
+       [](C& c) {
+         FQXMain& f = of(c);
+         if (state().gAuditIDSeen && f.m_vbaPresent) f.m_showMacroEditorPending = true;
+       }},
+  };
+  return rows;
 }
 
 }  // namespace qx::main

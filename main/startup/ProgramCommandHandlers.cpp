@@ -8,12 +8,10 @@
 #include "main/commands/EditCommands.h"
 #include "main/commands/ColorCommands.h"
 #include "main/commands/PenCommands.h"
-#include "main/commands/NamedStyleCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
 #include "main/links/OSLCUpdate.h"
 #include "main/menus/MenuPrc.h"
 #include "main/commands/ExtensionToolCommand.h"
-#include "main/commands/ZoomTools.h"
 #include "main/commands/SearchCommand.h"
 #include "main/commands/MatrixCommands.h"
 #include "main/shell/BrowserWindows.h"
@@ -72,30 +70,6 @@ void ProgramCommandHandlers::RunEditCommand(QXToolbar* toolbar, QXToolbarTool* t
   qx::main::RunEditCommand(toolbar, tool);
 }
 
-const QHash<QString, ProgramCommandHandlers::ToolRoutine>& ProgramCommandHandlers::toolRoutines() {
-  static const QHash<QString, ToolRoutine> table = {
-      {QStringLiteral("UpdateMatrixToolStates"), [](QXToolbar* atb, QXToolbarTool*) { UpdateMatrixToolStates(atb); }},
-      {QStringLiteral("EnableMatrixViewTools"), [](QXToolbar* atb, QXToolbarTool*) { EnableMatrixViewTools(atb); }},
-      {QStringLiteral("ApplyZoom"), [](QXToolbar*, QXToolbarTool*) { ApplyZoom(); }},
-      {QStringLiteral("ApplyPenToSelection"), [](QXToolbar*, QXToolbarTool*) { ApplyPenToSelection(); }},
-      {QStringLiteral("UpdateSymbolStyleToolbar"), [](QXToolbar* atb, QXToolbarTool*) { UpdateSymbolStyleToolbar(atb); }},
-      {QStringLiteral("ApplySymbolStyle"), [](QXToolbar* atb, QXToolbarTool* tool) { ApplySymbolStyle(atb, tool); }},
-      {QStringLiteral("ApplyTextAlignment"), [](QXToolbar* atb, QXToolbarTool* tool) { ApplyTextAlignment(atb, tool); }},
-      {QStringLiteral("RunSelectedSymbolCommand"), [](QXToolbar* atb, QXToolbarTool*) { RunSelectedSymbolCommand(atb); }},
-      {QStringLiteral("ManageNamedStyles"), [](QXToolbar* atb, QXToolbarTool* tool) { ManageNamedStyles(atb, tool); }},
-  };
-  return table;
-}
-
-void ProgramCommandHandlers::RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool) {
-  const auto found = toolRoutines().constFind(routine);
-  if (found == toolRoutines().cend()) {
-    CommandHandlers::RunToolRoutine(routine, toolbar, tool);
-    return;
-  }
-  (*found)(toolbar, tool);
-}
-
 void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::ExecuteMenuCommand(command); }
 
 bool ProgramCommandHandlers::IsBrowserCommandID(qint32 command) { return qx::main::IsBrowserCommandID(command); }
@@ -146,7 +120,6 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
       {QStringLiteral("FocusHeatMapManager"), [](const QVariantList&) { heatmaps::FocusHeatMapManager(); }},
       {QStringLiteral("ShowFeedbackDialog"), [](const QVariantList&) { ShowFeedbackDialog(); }},
       {QStringLiteral("CloseAllChildWindows"), [](const QVariantList&) { CloseAllChildWindows(); }},
-      {QStringLiteral("ChangeDetailForPendingSelection"), [](const QVariantList&) { ChangeDetailForPendingSelection(); }},
       {QStringLiteral("RefreshPropertyEditor"), [](const QVariantList&) { RefreshPropertyEditor(); }},
       {QStringLiteral("WorkReferenceReminder"), [](const QVariantList&) { WorkReferenceReminder(); }},
       {QStringLiteral("NewFormRequested"), [](const QVariantList& a) { mainWindow().NewFormRequested(qx::vb::CLng(a.value(0))); }},

@@ -17,7 +17,6 @@ class ProgramCommandHandlers : public CommandHandlers {
   void RunMatrixCommand(QXToolbar* toolbar, QXToolbarTool* tool) override;
   bool IsEditCommand(QXToolbar* toolbar, QXToolbarTool* tool) override;
   void RunEditCommand(QXToolbar* toolbar, QXToolbarTool* tool) override;
-  void RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool) override;
   void ExecuteMenuCommand(qint32 command) override;
   bool IsBrowserCommandID(qint32 command) override;
   void RunBrowserCommand(qint32 command) override;
@@ -34,9 +33,6 @@ class ProgramCommandHandlers : public CommandHandlers {
 
   // The routines by name (exact, as the dispatcher's tables spell them).
   static const QHash<QString, Routine>& routines();
-  // The routines with the toolbar and a tool (RunToolRoutine), by name.
-  using ToolRoutine = std::function<void(QXToolbar*, QXToolbarTool*)>;
-  static const QHash<QString, ToolRoutine>& toolRoutines();
 };
 
 }  // namespace qx::main

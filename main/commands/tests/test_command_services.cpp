@@ -1,6 +1,7 @@
 // The command handlers' services that need no engine: the classes of tool ids, the version
 // comparison of the toolbar files and the user toolbar file's path.
 #include "main/tests/MainTestSupport.h"
+#include "main/commands/CommandTable.h"
 #include "main/commands/ConnectText.h"
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolbarFileHelpers.h"
@@ -87,4 +88,30 @@ TEST(CommandServices, SelectedConnectTextsAreCutAfterTheirKey) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(CutSelectedConnectText(QLatin1String(c.connect)), c.expected) << c.connect;
+}
+
+namespace {
+QStringList ran;
+void runA(CommandClick& c) { ran << "A " + c.name; }
+void runB(CommandClick& c) { ran << "B " + c.name; }
+}  // namespace
+
+TEST(CommandServices, TheCommandIndexFindsEachToolInItsTablesAndNamesRepeatedOnes) {
+  static constexpr CommandRow first[] = {{"QXIDM_1", runA}, {"id_Two", runA}};
+  static constexpr CommandRow second[] = {{"QXIDM_3", runB}, {"QXIDM_1", runB}};
+  const CommandIndex index{first, second};
+  ran.clear();
+  for (const char* name : {"QXIDM_1", "id_Two", "QXIDM_3"}) {
+    CommandClick click;
+    click.name = QLatin1String(name);
+    ASSERT_TRUE(index.find(click.name)) << name;
+    index.find(click.name)(click);
+  }
+  EXPECT_EQ(ran, QStringList({"A QXIDM_1", "A id_Two", "B QXIDM_3"}));  // the first row wins
+  EXPECT_EQ(index.repeated(), QStringList{"QXIDM_1"});
+  // Names are exact: another case or an unknown tool has no command.
+  for (const char* name : {"qxidm_1", "QXIDM_10", ""}) {
+    EXPECT_FALSE(index.contains(QLatin1String(name))) << name;
+    EXPECT_EQ(index.find(QLatin1String(name)), nullptr) << name;
+  }
 }

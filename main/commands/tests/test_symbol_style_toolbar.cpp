@@ -8,7 +8,10 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/commands/PenCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
+#include "main/commands/TextStyleText.h"
+#include "main/commands/ZoomTools.h"
 #include "main/commands/ToolStates.h"
 #include "main/shell/SymbolSelection.h"
 #include "main/shell/tests/MainWindowFixture.h"
@@ -24,6 +27,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/SettingsAccess.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/Dispatch.h"
@@ -224,7 +228,8 @@ class SymbolStyleToolbarTest : public MainWindowTest {
     for (const QString& text : engine->sent) {
       QStringList pairs;
       for (const char* k : {"bSelectedSymbols", "FontName", "FontHeight", "FontBold", "FontBold_ForName", "FontItalic",
-                            "FontItalic_ForOther", "FontUnderline", "FontName_ForGC", "TextStyle", "TextDirection"})
+                            "FontItalic_ForOther", "FontUnderline", "FontName_ForGC", "TextStyle", "TextDirection",
+                            "PenStyle"})
         if (valueOf(text, k) != "<absent>") pairs << QString(k) + "=" + valueOf(text, k);
       out << pairs.join(" ");
     }
@@ -623,6 +628,54 @@ TEST_F(SymbolStyleToolbarTest, TheTypeStyleCommandNeedsExactlyOneReadableSymbol)
     RunSelectedSymbolCommand(atb);
     EXPECT_EQ(engine->typeStyles, r.sent ? QStringList{"23 " + kBoldName} : QStringList{});
   }
+}
+
+// Clicked, the band's tools carry out their commands: the main window's dispatcher finds them in
+// the command tables of the band's areas (symbol style, named styles, pens, zoom).
+TEST_F(SymbolStyleToolbarTest, ClickedToolsRunTheirCommands) {
+  state().gStartupDone = true;
+  state().gHoldBackUI = false;
+  engine->styles[5] = kBoldName;
+  const Ptr<QXToolbarTool> named = tool("QXIDM_10060");
+  ASSERT_TRUE(named);
+  const struct {
+    const char* tool;
+    std::function<void()> arrange;
+    QStringList sent;      // the styles sent to the selection
+    QStringList messages;  // the messages shown
+    std::function<bool()> done;
+  } cases[] = {
+      {"QXIDM_10011", [this] { tool("QXIDM_10011")->setText("12"); }, {"bSelectedSymbols=True FontHeight=12"}, {}, nullptr},
+      {"QXIDM_10015", [this] { tool("QXIDM_10016")->setChecked(true); }, {"bSelectedSymbols=True TextStyle=Left"}, {},
+       [this] { return tool("QXIDM_10015")->Checked() && !tool("QXIDM_10016")->Checked(); }},
+      {"QXIDM_10049", [this] { tool("QXIDM_10010")->setText("Tahoma"); }, {}, {},
+       [this] { return tool("QXIDM_10010")->Text() == "Arial"; }},
+      {"QXIDM_10032", [this] { engine->typeStyles.clear(); }, {}, {},
+       [this] { return engine->typeStyles == QStringList{"23 " + kBoldName}; }},
+      {"id_Pens", [] { setCurrentPen(3); }, {"bSelectedSymbols=True PenStyle=3"}, {}, nullptr},
+      {"QXIDM_10033", [this] { tool("QXIDM_10033")->setText("many"); }, {}, {LocalString(kZoomRejectedMessage)}, nullptr},
+      {"QXIDM_10066",
+       [&] {
+         named->CBListAddItem("Mine");
+         named->setCBListIndex(named->CBListFindItem("Mine"));
+       },
+       {}, {}, [] { return !GetIni(kNamedFontStylesSection, "Mine").isEmpty(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    select({5});
+    const Ptr<QXToolbarTool> clicked = tool(c.tool);
+    ASSERT_TRUE(clicked);
+    if (c.arrange) c.arrange();
+    engine->sent.clear();
+    qx::win::MessageBoxService::reset();
+    form->ATB_Click(clicked.get());
+    EXPECT_EQ(sentPairs(), c.sent);
+    EXPECT_EQ(messageTexts(), c.messages);
+    if (c.done) EXPECT_TRUE(c.done());
+    EXPECT_FALSE(state().gHoldBackUI);
+  }
+  setCurrentPen(0);
 }
 
 }  // namespace

@@ -104,6 +104,10 @@ class FakeServicesEngine : public Object {
     record(QStringLiteral("Services.DiagramModeChanged %1 %2").arg(h).arg(type));
     return 0;
   }
+  Q_INVOKABLE qint32 SetSymbolStyle(const QString& param, qint32& rc) {
+    record(QStringLiteral("Services.SetSymbolStyle ") + param);
+    return rc = 0;
+  }
 };
 
 class FakeImfEngine : public Object {
@@ -183,9 +187,6 @@ class RecordingHandlers : public CommandHandlers {
   bool IsEditCommand(QXToolbar*, QXToolbarTool* t) override { return edit.contains(t->name()); }
   void RunEditCommand(QXToolbar*, QXToolbarTool* t) override { run("RunEditCommand " + t->name()); }
   void RunColorCommand(QXToolbar*, QXToolbarTool* t) override { run("RunColorCommand " + t->name()); }
-  void RunToolRoutine(const QString& r, QXToolbar*, QXToolbarTool* t) override {
-    run(r + (t ? u' ' + t->name() : QString()));
-  }
   void ExecuteMenuCommand(qint32 command) override { run(QStringLiteral("ExecuteMenuCommand %1").arg(command)); }
   void RunRoutine(const QString& r, const QVariantList& args) override {
     QStringList parts{r};
@@ -449,6 +450,20 @@ TEST_F(DispatchTest, ShellInternalToolsGiveTheFocusBackToTheDiagramWindow) {
   setQXUIServiceCalls(previous);
 }
 
+// Each tool name has one command: no name in two rows of the command tables, and none both in
+// a table and handed to a routine by name.
+TEST(CommandTables, EveryToolNameHasOneCommand) {
+  struct Tables : FQXMain {
+    using FQXMain::commandIndex;
+    using FQXMain::routineCommands;
+  };
+  const CommandIndex& index = Tables::commandIndex();
+  EXPECT_TRUE(index.repeated().isEmpty()) << index.repeated().join(u' ').toStdString();
+  for (auto it = Tables::routineCommands().keyBegin(); it != Tables::routineCommands().keyEnd(); ++it)
+    EXPECT_FALSE(index.contains(*it)) << it->toStdString();
+  EXPECT_TRUE(index.contains(QStringLiteral("QXIDM_10033")));  // an area's table is listed
+}
+
 TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
   state().bDVMOpen = true;
   const struct {
@@ -469,12 +484,6 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
       {"QXIDM_798", {"RunSpellChecker"}},
       {"QXIDM_817", {"ShowLodestarIntegration true 0 0"}},
       {"QXIDM_10048", {"FocusHeatMapManager"}},
-      {"QXIDM_10049", {"UpdateSymbolStyleToolbar"}},
-      {"QXIDM_10066", {"ManageNamedStyles QXIDM_10066"}},
-      {"QXIDM_10011", {"ApplySymbolStyle QXIDM_10011"}},
-      {"QXIDM_10032", {"RunSelectedSymbolCommand QXIDM_10032"}},
-      {"id_Pens", {"ApplyPenToSelection"}},
-      {"QXIDM_10033", {"ApplyZoom"}},
   };
   for (const auto& c : cases) {
     calls().clear();
@@ -628,12 +637,15 @@ TEST_F(DispatchTest, MacroCommandsNeedTheirFlags) {
 TEST_F(DispatchTest, TextAlignmentChecksOneToolOfItsGroup) {
   for (const char* n : {"QXIDM_10016", "QXIDM_10015", "QXIDM_10017", "QXIDM_10044", "QXIDM_10045"})
     tool(QLatin1String(n))->setChecked(true);
+  state().gServicesEngine = qx::com::makePtr<FakeServicesEngine>();
   click(QStringLiteral("QXIDM_10015"));
+  state().gServicesEngine.reset();
   EXPECT_FALSE(tool(QStringLiteral("QXIDM_10016"))->Checked());
   EXPECT_TRUE(tool(QStringLiteral("QXIDM_10015"))->Checked());
   EXPECT_FALSE(tool(QStringLiteral("QXIDM_10017"))->Checked());
   EXPECT_TRUE(tool(QStringLiteral("QXIDM_10044"))->Checked());  // the other group is left alone
-  EXPECT_EQ(calls(), QStringList({"ApplyTextAlignment QXIDM_10015"}));
+  EXPECT_EQ(calls(), QStringList({"Services.SetSymbolStyle <Params><Param Key=\"bSelectedSymbols\">True</Param>"
+                                  "<Param Key=\"TextStyle\">Left</Param></Params>"}));
 }
 
 TEST_F(DispatchTest, DiagramModeIsStoredPerDiagramTypeAndTold) {

@@ -416,7 +416,6 @@ class ChildControlHandlers : public CommandHandlers {
   void RunRoutine(const QString& routine, const QVariantList& arguments) override {
     calls << routine + " " + QString::number(arguments.value(1).toBool());
   }
-  void RunToolRoutine(const QString&, QXToolbar*, QXToolbarTool*) override {}
 };
 
 TEST_F(MenusubsTest, PendingPassTellsTheRefreshesWhichChildControlIsActive) {

@@ -2,20 +2,14 @@
 
 #include "platform/engine/diagram/DiagramModes.h"
 #include "platform/engine/diagram/DiagramOps.h"
-#include "platform/engine/diagram/DiagramServices.h"
-#include "platform/engine/diagram/DiagramServicesImpl.h"
 #include "platform/engine/diagramview/DiagramView.h"
-#include "platform/engine/imf/DiagramPrinting.h"
+#include "platform/engine/imf/EngineCommandTable.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/ImfSupport.h"
-#include "platform/engine/imf/areas/DiagramAreaSupport.h"
 #include "platform/engine/MetamodelLoader.h"
 
-#include "platform/ui/PromptDialogs.h"
-#include "platform/win/MessageBox.h"
 
 #include <QClipboard>
-#include <QSet>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QUndoStack>
@@ -41,62 +35,12 @@ QString captionOf(const MetaMenuItem& item) { return item.caption.isEmpty() ? it
 
 bool isDrawPopup(const MetaMenuItem& item) { return item.name.compare(QLatin1String("Draw"), Qt::CaseInsensitive) == 0; }
 
-// Lays the current diagram out afresh: nodes placed, lines routed between them.
-qint32 layoutCurrentDiagram() {
-  const qint32 h = EngineState::instance().currentDiagram();
-  OpenDiagram* d = h ? EngineState::instance().diagram(h) : nullptr;
-  if (!d) return IME_NOPERMISSION;
-  if (!diagramServices()) installDiagramServices();
-  DiagramArrangement result;
-  Error e;
-  if (!diagramServices()->place(d->document, 0, &result, &e)) return IME_ERROR;
-  return DiagramOps::arrange(h, result.rects, result.lines, &e) ? IME_OK : IME_ERROR;
-}
-
 // Whether an open diagram has changes not saved yet.
 bool anyUnsaved() {
   EngineState& s = EngineState::instance();
   for (qint32 h : s.openDiagrams())
     if (const OpenDiagram* d = s.diagram(h); d && d->document.isDirty()) return true;
   return false;
-}
-
-// Saves the current diagram (or every open diagram with unsaved changes): the same save as
-// the IMF member's, so a new diagram gets its id and the shell hears of it.
-qint32 saveDiagrams(bool all) {
-  EngineState& s = EngineState::instance();
-  QList<qint32> handles;
-  if (all) {
-    for (qint32 h : s.openDiagrams())
-      if (const OpenDiagram* d = s.diagram(h); d && d->document.isDirty()) handles << h;
-  } else {
-    const qint32 h = s.currentDiagram();
-    if (!h || !s.diagram(h)) return IME_NOPERMISSION;
-    handles << h;
-  }
-  for (qint32 h : handles) {
-    qint32 id = 0;
-    Error e;
-    if (!s.saveDiagram(h, &id, &e)) return IME_DIAGSAVEFAILED;
-  }
-  // The status line says what was saved: a save that had nothing to write says so too.
-  s.callHost(QStringLiteral("StatusTextCallback"),
-             {1, handles.isEmpty() ? QCoreApplication::translate("EngineMenus", "No diagram has unsaved changes.")
-                                   : QCoreApplication::translate("EngineMenus", "Saved: %n diagram(s).", nullptr,
-                                                                 int(handles.size()))});
-  return IME_OK;
-}
-
-// Closes the open encyclopedia once the shell agrees (it may ask to save first; a non-zero
-// answer keeps it open): every diagram goes, then the shell hears EncyClose.
-qint32 closeEncyclopedia() {
-  EngineState& s = EngineState::instance();
-  if (!s.encyclopedia()) return IME_NOPERMISSION;
-  QVariantList args{0};
-  s.callHost(QStringLiteral("EncyAboutToChange"), args);
-  if (args.value(0).toInt() != 0) return IME_OK;
-  s.closeEncyclopedia();
-  return IME_OK;
 }
 
 // ---- arranging, printing and managing diagrams ---------------------------------------------
@@ -131,236 +75,18 @@ QString reasonOf(const QString& need) {
   return reasons.value(need, QStringLiteral("Not available now."));
 }
 
-// A refusal of the engine told to the user, who chose the command.
-qint32 told(const QString& caption, const Error& e) {
-  qx::win::MsgBox(e.message, qx::win::vbExclamation, caption);
-  return IME_OK;
-}
-
-qint32 arrange(const QString& caption, const std::function<bool(qint32, const QList<qint32>&, Error*)>& change) {
-  const qint32 h = state().currentDiagram();
-  const OpenDiagram* d = h ? state().diagram(h) : nullptr;
-  if (!d) return IME_NOPERMISSION;
-  Error e;
-  return change(h, d->selection, &e) ? IME_OK : told(caption, e);
-}
-
-// Renames the one selected symbol with the name the user types.
-qint32 renameSelected() {
-  const qint32 h = state().currentDiagram();
-  const OpenDiagram* d = h ? state().diagram(h) : nullptr;
-  const DiagramSymbol* s = d && d->selection.size() == 1 ? d->document.symbol(d->selection.first()) : nullptr;
-  if (!s) return IME_NOPERMISSION;
-  const qint32 symbol = s->handle;
-  const MetaType* t = metamodel() ? metamodel()->type(kSymbolClass, s->type()) : nullptr;
-  qx::ui::PromptRequest ask;
-  ask.caption = QStringLiteral("Rename");
-  ask.prompt = QStringLiteral("New name of the %1:").arg(t ? t->name : QStringLiteral("symbol"));
-  ask.initial = s->record.item.name;
-  const qx::ui::PromptAnswer answer = qx::ui::PromptService::show(ask);
-  const QString name = answer.text.trimmed();
-  if (!answer.confirmed || name == ask.initial) return IME_OK;
-  Error e;
-  if (!DiagramOps::recorded(h, QStringLiteral("Rename"), [&](Error* err) { return DiagramOps::rename(h, symbol, name, err); }, &e))
-    return told(ask.caption, e);
-  return IME_OK;
-}
-
-// Deletes the current diagram from the encyclopedia once the user agrees.
-qint32 deleteCurrentDiagram() {
-  const qint32 h = state().currentDiagram();
-  const OpenDiagram* d = h ? state().diagram(h) : nullptr;
-  if (!d) return IME_NOPERMISSION;
-  const QString caption = QStringLiteral("Delete Diagram");
-  const QString name = d->document.record().item.name;
-  if (qx::win::MsgBox(QStringLiteral("Delete the diagram \"%1\" with its symbols from the encyclopedia?").arg(name),
-                      qx::win::vbYesNo | qx::win::vbQuestion | qx::win::vbDefaultButton2, caption) != qx::win::vbYes)
-    return IME_OK;
-  const qint32 rc = diagramarea::remove(h);
-  if (rc != IME_OK)
-    qx::win::MsgBox(QStringLiteral("The diagram \"%1\" could not be deleted: it is in use or locked.").arg(name),
-                    qx::win::vbExclamation, caption);
-  return IME_OK;
-}
-
-// The zoom of the current diagram's view, changed by the command.
-qint32 zoomView(qint32 command) {
-  using Fit = DiagramView::Fit;
-  DiagramView* view = DiagramView::ofDiagram(state().currentDiagram());
-  if (!view) return IME_NOPERMISSION;
-  constexpr qint32 steps[] = {10, 25, 50, 75, 100, 150, 200, 300, 400, 600, 800, 1000};
-  const qint32 now = view->zoom();
-  qint32 percent = now;
-  switch (command) {
-    case kCommandZoomIn:
-    case kCommandZoomInToolbar:
-      for (const qint32 s : steps)
-        if (s > now) {
-          percent = s;
-          break;
-        }
-      break;
-    case kCommandZoomOut:
-    case kCommandZoomOutToolbar:
-      for (const qint32 s : steps)
-        if (s < now) percent = s;
-      break;
-    case kCommandActualSize: percent = 100; break;
-    case kCommandWholeDiagram:
-    case kCommandFitToWindow: percent = view->fittedZoom(Fit::Page); break;
-    case kCommandZoomToSelection: percent = view->fittedZoom(Fit::Selection); break;
-    default: {
-      qx::ui::PromptRequest ask;
-      ask.caption = QStringLiteral("Zoom");
-      ask.prompt = QStringLiteral("Zoom in percent (10 to 1000):");
-      ask.initial = QString::number(now);
-      const qx::ui::PromptAnswer answer = qx::ui::PromptService::show(ask);
-      if (!answer.confirmed) return IME_OK;
-      bool number = false;
-      percent = answer.text.trimmed().remove(u'%').toInt(&number);
-      if (!number || percent < 10 || percent > 1000) {
-        qx::win::MsgBox(QStringLiteral("Type a zoom from 10 to 1000 percent."), qx::win::vbExclamation, ask.caption);
-        return IME_OK;
+// The commands of fixed ids of every concern's table (EngineCommandTable.h), by id.
+const QHash<qint32, qint32 (*)(qint32)>& fixedCommands() {
+  static const QHash<qint32, qint32 (*)(qint32)> index = [] {
+    QHash<qint32, qint32 (*)(qint32)> commands;
+    for (const EngineCommandTable table : {engineSessionCommands(), diagramEditCommands(), diagramCommands()})
+      for (const EngineCommandRow& row : table) {
+        Q_ASSERT(!commands.contains(row.command));
+        commands.insert(row.command, row.run);
       }
-    }
-  }
-  if (percent != now) view->setZoom(percent);
-  return IME_OK;
-}
-
-// The symbols the selection command selects in the current diagram.
-qint32 selectInDiagram(qint32 command) {
-  const qint32 h = state().currentDiagram();
-  const OpenDiagram* d = h ? state().diagram(h) : nullptr;
-  if (!d) return IME_NOPERMISSION;
-  const DiagramDocument& doc = d->document;
-  QSet<qint32> types, selectedIds;
-  for (const qint32 s : d->selection)
-    if (const DiagramSymbol* symbol = doc.symbol(s)) {
-      types.insert(symbol->type());
-      selectedIds.insert(symbol->ddId());
-    }
-  // The nodes at the other ends of the lines that touch a selected node.
-  QSet<qint32> connected;
-  for (const DiagramSymbol& s : doc.symbols())
-    if (s.isLine()) {
-      if (selectedIds.contains(s.fromSymbol) && s.toSymbol) connected.insert(s.toSymbol);
-      if (selectedIds.contains(s.toSymbol) && s.fromSymbol) connected.insert(s.fromSymbol);
-    }
-  QList<qint32> wanted;
-  for (const DiagramSymbol& s : doc.symbols()) {
-    const bool selected = d->selection.contains(s.handle);
-    bool take = false;
-    switch (command) {
-      case kCommandSelectAllSymbols:
-      case kCommandSelectSymbols: take = !s.isLine(); break;
-      case kCommandSelectAllLines:
-      case kCommandSelectSymbols + 1: take = s.isLine(); break;
-      case kCommandSelectSymbols + 2: take = types.contains(s.type()); break;
-      case kCommandSelectSymbols + 3: take = selected || connected.contains(s.ddId()); break;
-      case kCommandSelectSymbols + 4: take = !selected; break;
-      default: take = false; break;  // clear the selection, select none
-    }
-    if (take) wanted << s.handle;
-  }
-  DiagramOps::setSelection(h, wanted);
-  return IME_OK;
-}
-
-// Runs a command of this block; kNotThisBlock for other commands.
-constexpr qint32 kNotThisBlock = -1;
-
-bool isDiagramCommand(qint32 command) {
-  static const QSet<qint32> commands{
-      290, 291, 292, 293, 294, 295, kCommandDistribute, kCommandBringToFront, kCommandSendToBack, kCommandShowGrid,
-      kCommandSnapToGrid, kCommandPrint, kCommandPrintPreview, kCommandPrintSetup, kCommandPageSetup,
-      kCommandDeleteDiagram, kCommandRename, kCommandBringForward, kCommandSendBackward, kCommandSameWidth,
-      kCommandSameHeight, kCommandSameSize, kCommandZoomIn, kCommandZoomOut, kCommandZoomInToolbar,
-      kCommandZoomOutToolbar, kCommandActualSize, kCommandWholeDiagram, kCommandFitToWindow,
-      kCommandZoomToSelection, kCommandZoomDialog, kCommandZoomDialogToolbar, kCommandSelectAllSymbols,
-      kCommandSelectAllLines, kCommandClearSelection, 551, 552, 553, 554, 555, 556};
-  return commands.contains(command);
-}
-
-qint32 runDiagramCommand(qint32 command) {
-  using A = DiagramOps::Alignment;
-  static const QHash<qint32, std::pair<A, const char*>> alignments{
-      {290, {A::Left, "Align Left"}}, {291, {A::Centre, "Align Centre"}}, {292, {A::Right, "Align Right"}},
-      {293, {A::Top, "Align Top"}},   {294, {A::Middle, "Align Middle"}}, {295, {A::Bottom, "Align Bottom"}}};
-  if (const auto it = alignments.constFind(command); it != alignments.cend()) {
-    const QString caption = QLatin1String(it->second);
-    const A how = it->first;
-    return arrange(caption, [&](qint32 h, const QList<qint32>& selection, Error* e) {
-      return DiagramOps::align(h, selection, how, caption, e);
-    });
-  }
-  const qint32 current = state().currentDiagram();
-  switch (command) {
-    case kCommandDistribute:
-      return arrange(QStringLiteral("Distribute Evenly"), [](qint32 h, const QList<qint32>& selection, Error* e) {
-        return DiagramOps::distribute(h, selection, QStringLiteral("Distribute Evenly"), e);
-      });
-    case kCommandBringToFront:
-    case kCommandSendToBack:
-    case kCommandBringForward:
-    case kCommandSendBackward: {
-      const bool front = command == kCommandBringToFront || command == kCommandBringForward;
-      const bool oneStep = command == kCommandBringForward || command == kCommandSendBackward;
-      static const QHash<qint32, QString> captions{{kCommandBringToFront, QStringLiteral("Bring to Front")},
-                                                   {kCommandSendToBack, QStringLiteral("Send to Back")},
-                                                   {kCommandBringForward, QStringLiteral("Bring Forward")},
-                                                   {kCommandSendBackward, QStringLiteral("Send Backward")}};
-      const QString caption = captions.value(command);
-      return arrange(caption, [&](qint32 h, const QList<qint32>& selection, Error* e) {
-        return DiagramOps::restack(h, selection, front, caption, e, oneStep);
-      });
-    }
-    case kCommandSameWidth:
-    case kCommandSameHeight:
-    case kCommandSameSize: {
-      const bool width = command != kCommandSameHeight, height = command != kCommandSameWidth;
-      const QString caption = command == kCommandSameWidth    ? QStringLiteral("Same Width")
-                              : command == kCommandSameHeight ? QStringLiteral("Same Height")
-                                                              : QStringLiteral("Same Size");
-      return arrange(caption, [&](qint32 h, const QList<qint32>& selection, Error* e) {
-        return DiagramOps::matchSize(h, selection, width, height, caption, e);
-      });
-    }
-    case kCommandZoomIn:
-    case kCommandZoomOut:
-    case kCommandZoomInToolbar:
-    case kCommandZoomOutToolbar:
-    case kCommandActualSize:
-    case kCommandWholeDiagram:
-    case kCommandFitToWindow:
-    case kCommandZoomToSelection:
-    case kCommandZoomDialog:
-    case kCommandZoomDialogToolbar: return zoomView(command);
-    case kCommandSelectAllSymbols:
-    case kCommandSelectAllLines:
-    case kCommandClearSelection:
-    case 551:
-    case 552:
-    case 553:
-    case 554:
-    case 555:
-    case 556: return selectInDiagram(command);
-    case kCommandShowGrid:
-      DiagramOps::setGridShown(current, !DiagramOps::gridShown(current));
-      EngineMenus::instance().updateStates();
-      return IME_OK;
-    case kCommandSnapToGrid:
-      DiagramOps::setSnapToGrid(current, !DiagramOps::snapsToGrid(current));
-      EngineMenus::instance().updateStates();
-      return IME_OK;
-    case kCommandPrint: return printDiagram(current);
-    case kCommandPrintPreview: return previewDiagram(current);
-    case kCommandPrintSetup:
-    case kCommandPageSetup: return setUpDiagramPage(current);
-    case kCommandDeleteDiagram: return deleteCurrentDiagram();
-    case kCommandRename: return renameSelected();
-    default: return kNotThisBlock;
-  }
+    return commands;
+  }();
+  return index;
 }
 
 }  // namespace
@@ -485,13 +211,8 @@ QString EngineMenus::unmetNeed(const QStringList& rule) const {
 }
 
 bool EngineMenus::carriesOut(qint32 command) const {
-  return handlers_.contains(command) || editDialogTypes_.contains(command) || reportNames_.contains(command) ||
-         isRecentLinkCommand(command) ||
-         DiagramOps::isDrawCommand(command) ||
-         isDiagramEditCommand(command) || isDiagramCommand(command) ||
-         command == kCommandAbout || command == kCommandOpenEncyclopedia || command == kCommandLayoutDiagram ||
-         command == kCommandCloseEncyclopedia || command == kCommandSaveDiagram || command == kCommandSaveAll ||
-         command == kCommandRedraw || command == kCommandShowAnalyticDepiction;
+  return handlers_.contains(command) || fixedCommands().contains(command) || editDialogTypes_.contains(command) ||
+         reportNames_.contains(command) || isRecentLinkCommand(command) || DiagramOps::isDrawCommand(command);
 }
 
 qint32 EngineMenus::commandState(qint32 command) const {
@@ -542,13 +263,7 @@ qint32 EngineMenus::execute(qint32 command) {
     const Handler handler = *it;  // a copy: the handler may register others
     return handler();
   }
-  if (command == kCommandAbout) return IME_OK;  // the shell shows its About box after this
-  if (command == kCommandOpenEncyclopedia) {
-    // The shell's open-encyclopedia road, with the defaults of its own command.
-    state().callHost(QStringLiteral("ShowOpenEncy"), {QString(), true, false, false, -1, 0});
-    return IME_OK;
-  }
-  if (isDiagramEditCommand(command)) return runDiagramEditCommand(command);
+  if (const auto run = fixedCommands().value(command)) return run(command);
   if (editDialogTypes_.contains(command)) {
     // A name the user did not give (the question cancelled) leaves nothing to do and nothing
     // to report.
@@ -568,23 +283,6 @@ qint32 EngineMenus::execute(qint32 command) {
   if (DiagramOps::isDrawCommand(command)) {
     if (!DiagramOps::executeDrawCommand(command)) return IME_INVALIDVALUE;
     checkDrawTool(command);
-    return IME_OK;
-  }
-  if (const qint32 rc = runDiagramCommand(command); rc != kNotThisBlock) return rc;
-  if (command == kCommandLayoutDiagram) return layoutCurrentDiagram();
-  if (command == kCommandCloseEncyclopedia) return closeEncyclopedia();
-  if (command == kCommandSaveDiagram || command == kCommandSaveAll) return saveDiagrams(command == kCommandSaveAll);
-  if (command == kCommandRedraw) {
-    DiagramOps::changedAll(state().currentDiagram());
-    state().callHost(QStringLiteral("StatusTextCallback"),
-                     {1, QCoreApplication::translate("EngineMenus", "The diagram is drawn again.")});
-    return IME_OK;
-  }
-  if (command == kCommandShowAnalyticDepiction) {
-    DiagramOps::changedAll(state().currentDiagram());
-    state().callHost(QStringLiteral("StatusTextCallback"),
-                     {1, QCoreApplication::translate("EngineMenus",
-                                                     "The diagram is drawn again with the analytics' depictions.")});
     return IME_OK;
   }
   return IME_NOTAVAILABLE;
@@ -870,32 +568,6 @@ QList<const MetaType*> EngineMenus::editDialogTypes(const Metamodel& mm) {
 }
 
 // ---- Editing the active diagram ----------------------------------------------------------------
-
-bool EngineMenus::isDiagramEditCommand(qint32 command) {
-  switch (command) {
-    case kCommandUndo: case kCommandRedo: case kCommandCut: case kCommandCopy: case kCommandPaste:
-    case kCommandDelete: case kCommandSelectAll: return true;
-    default: return false;
-  }
-}
-
-qint32 EngineMenus::runDiagramEditCommand(qint32 command) {
-  DiagramView* view = DiagramView::ofDiagram(state().currentDiagram());
-  if (!view) return IME_NOPERMISSION;
-  bool done = true;
-  switch (command) {
-    case kCommandUndo: view->undo(); break;
-    case kCommandRedo: view->redo(); break;
-    case kCommandCut: done = view->cutSelection(); break;
-    case kCommandCopy: done = view->copySelection(); break;
-    case kCommandPaste: done = view->paste(); break;
-    case kCommandDelete: done = view->deleteSelection(); break;
-    case kCommandSelectAll: view->selectAll(); break;
-    default: return IME_INVALIDVALUE;
-  }
-  // A change the diagram refuses (read-only, against the metamodel's rules) did not run.
-  return done ? IME_OK : IME_NOPERMISSION;
-}
 
 bool EngineMenus::diagramEditRuleHolds(const QString& need) {
   const bool undo = need == QLatin1String("undo"), redo = need == QLatin1String("redo");

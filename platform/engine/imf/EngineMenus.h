@@ -10,8 +10,10 @@
 // Command states: an engine command is shown (0x20) and enabled (0x40) when what its state
 // rule needs holds (an open encyclopedia, a writable workspace, a current diagram, a
 // selection); commands the engine does not own answer 0x60, macros may run (0x80).
-// Commands are run by the handler registered for them (the diagram work registers its own);
-// an engine command without a handler answers IME_NOTAVAILABLE.
+// Commands are run by the handler registered for them, else by the row of their id in the
+// engine's command tables (EngineCommandTable.h, one per concern), else by the menus' own
+// ranges (edit dialogs, reports, recent links, draw tools); an engine command without any
+// answers IME_NOTAVAILABLE.
 #include "platform/engine/EngineHandleTable.h"
 #include "platform/engine/EngineState.h"
 #include "platform/win/Menus.h"
@@ -227,10 +229,8 @@ class EngineMenus : public EngineStateListener {
   void fillDrawPopup(qint32 diagramType, qx::win::HMENU popup);
   // The draw tool chosen in the current diagram checked in the draw popups (CheckMenuProc).
   void checkDrawTool(qint32 command);
-  // Editing the active diagram: its commands run on the diagram's window; a window's
-  // selection, undo history and the clipboard change their states.
-  static bool isDiagramEditCommand(qint32 command);
-  static qint32 runDiagramEditCommand(qint32 command);
+  // Editing the active diagram (its commands: EngineEditCommands.cpp): a window's selection,
+  // undo history and the clipboard change their states.
   static bool diagramEditRuleHolds(const QString& need);
   void watchDiagramEditStates(qint32 diagramHandle);
   // end of the diagram editing commands

@@ -6,6 +6,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/imf/EngineCommandTable.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/WindowedDialogs.h"
@@ -560,4 +561,21 @@ TEST_F(DiagramCommandsTest, DeleteDiagramAsksAndDeletesTheStoredDiagram) {
   EXPECT_FALSE(store.exists(id));
   EXPECT_TRUE(host_.members().contains("AdjustForDeletedObject"));
   EXPECT_FALSE(menus().isEnabled(kCommandDeleteDiagram));
+}
+
+// The engine's command tables: each fixed id has one row, none is an id of the menus' own ranges
+// (edit dialogs, reports, recent links, draw tools), and the engine owns and carries out each.
+TEST(EngineCommandTables, EachFixedCommandHasOneRowOutsideTheMenusRanges) {
+  QList<qint32> ids;
+  for (const EngineCommandTable table : {engineSessionCommands(), diagramEditCommands(), diagramCommands()})
+    for (const EngineCommandRow& row : table) {
+      EXPECT_FALSE(ids.contains(row.command)) << row.command;
+      ids << row.command;
+      EXPECT_TRUE(row.run) << row.command;
+      EXPECT_FALSE(row.command >= kFirstEditDialogCommand && row.command <= kLastEditDialogCommand) << row.command;
+      EXPECT_FALSE(row.command >= kFirstReportCommand && row.command <= kLastRecentLinkCommand) << row.command;
+      EXPECT_FALSE(DiagramOps::isDrawCommand(row.command)) << row.command;
+      EXPECT_TRUE(EngineMenus::instance().carriesOut(row.command)) << row.command;
+    }
+  EXPECT_TRUE(ids.contains(kCommandSaveAll) && ids.contains(kCommandUndo) && ids.contains(kCommandRename));
 }

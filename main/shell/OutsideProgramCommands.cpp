@@ -1,0 +1,182 @@
+// The main window's commands that start outside programs and components: the diagram layout
+// program, the HTML publisher, the diagram comparison, the requirements link, the planning tool,
+// the web page, the wizard, the reporting portal and help; and which of those components (and
+// of the routines of other modules that tools hand over to) this installation lacks.
+#include "main/shell/FQXMain.h"
+#include "main/shell/LodestarIntegration.h"
+
+#include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/EncyLogin.h"
+#include "main/infrastructure/EngineLibrary.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Process.h"
+#include "platform/ui/WindowHandles.h"
+
+namespace qx::main {
+
+using qx::com::Object;
+using qx::com::Ptr;
+
+namespace {
+
+const QString kHtmlPublisherClass = QStringLiteral("QXHtml.clsHtml");
+const QString kDiffEngineClass = QStringLiteral("QXDiffEngine.Application");
+const QString kRequirementsLinkClass = QStringLiteral("VavuZerER.clsInit_COM");
+const QString kLayoutClass = QStringLiteral("QXDgmLayout.Application");
+
+constexpr qint32 kStringWebPageFailed = 321;
+constexpr qint32 kStringWizardFailed = 322;
+constexpr qint32 kStringNoPortal = 805;
+constexpr qint32 kStringWebAddress = 55902;
+
+}  // namespace
+
+CommandTable FQXMain::outsideProgramCommands() {
+  using C = CommandClick;
+  static constexpr CommandRow rows[] = {
+      {"QXIDM_77",
+       [](C& c) {
+         // The outside layout program first, where it is installed; then the engine's layout.
+         if (qx::com::isRegistered(kLayoutClass))
+           qx::com::call(qx::com::createObject(kLayoutClass), "Run", {QString::number(qint64(qx::ui::handleOf(c.window)))});
+         commandHandlers().ExecuteMenuCommand(77);
+       }},
+      {"QXIDM_257",
+       [](C&) {
+         qx::com::ignoreComError([] {
+           const Ptr<Object> publisher = qx::com::createObject(kHtmlPublisherClass);
+           qx::com::put(publisher, "ShowMessages", true);
+           qx::com::call(publisher, "Launch");
+         });
+       }},
+      {"QXIDM_228", [](C&) { qx::com::call(qx::com::createObject(kDiffEngineClass), "Run", {QStringLiteral("2")}); }},
+      {"QXIDM_229", [](C&) { qx::com::call(qx::com::createObject(kDiffEngineClass), "Run", {QStringLiteral("3")}); }},
+      {"QXIDM_230",
+       [](C&) {
+         qx::com::call(qx::com::createObject(kDiffEngineClass), "Run", {QStringLiteral("5 ") + GetAppPath()});
+       }},
+      {"QXIDM_818",
+       [](C&) {
+         qx::com::ignoreComError([] { qx::com::call(qx::com::createObject(kRequirementsLinkClass), "Launch"); });
+       }},
+      {"QXIDM_817",
+       [](C&) { commandHandlers().RunRoutine(QStringLiteral("ShowLodestarIntegration"), {true, 0, 0}); }},
+      {"QXIDM_283",
+       [](C& c) {
+         const int result = qx::win::ShellExecute(qx::ui::handleOf(c.window), QStringLiteral("open"),
+                                                  LocalString(kStringWebAddress), QString(), QString(), 5);
+         if (result <= 32) ShowMessage(LocalString(kStringWebPageFailed), qx::win::vbCritical);
+       }},
+      {"QXIDM_286",
+       [](C& c) {
+         int result = 0;
+         qx::com::ignoreComError([&] {
+           result = qx::win::ShellExecute(qx::ui::handleOf(c.window), state().gShellVerb,
+                                          GetAppPath() + QStringLiteral("/QXWizard.exe"),
+                                          QStringLiteral("LaunchedFromQX"), QString(), 1);
+         });
+         if (result <= 32) ShowMessage(LocalString(kStringWizardFailed), 0);
+       }},
+      {"QXIDM_821",
+       [](C&) {
+         const QString address = commandHandlers().OpenKorvanePortal();
+         if (address.isEmpty())
+           ShowMessage(LocalString(kStringNoPortal), qx::win::vbInformation);
+         else
+           commandHandlers().RunRoutine(QStringLiteral("OpenURL"), {address});
+       }},
+      // Help.
+      {"QXIDM_173", [](C&) { commandHandlers().ExecuteMenuCommand(173); }},
+  };
+  return rows;
+}
+
+namespace {
+
+// The commands that are the work of an outside program's component (the HTML publisher, the
+// diagram comparison, the requirements link, the planning tool and the SAP bridge), by the
+// component's ProgID.
+const QHash<QString, QString>& componentTools() {
+  static const QHash<QString, QString> components{{QStringLiteral("QXIDM_257"), kHtmlPublisherClass},
+                                                  {QStringLiteral("QXIDM_228"), kDiffEngineClass},
+                                                  {QStringLiteral("QXIDM_229"), kDiffEngineClass},
+                                                  {QStringLiteral("QXIDM_230"), kDiffEngineClass},
+                                                  {QStringLiteral("QXIDM_818"), kRequirementsLinkClass},
+                                                  {QStringLiteral("QXIDM_817"), QLatin1String(kLodestarDialogClass)},
+                                                  {QStringLiteral("QXIDM_824"), QLatin1String(kSapBridgeClass)}};
+  return components;
+}
+
+// Tools carried out by a routine of another module under another name than their own.
+const QHash<QString, QString>& otherModuleRoutines() {
+  static const QHash<QString, QString> routines{{QStringLiteral("QXIDM_10048"), QStringLiteral("LoadHeatMapManager")},
+                                                {QStringLiteral("QXIDM_10053"), QStringLiteral("SetActiveChangeRequest")},
+                                                {QStringLiteral("QXIDM_10055"), QStringLiteral("SetActiveChangeRequest")}};
+  return routines;
+}
+
+// The tools MissingComponentOf judges one by one (each has its case there).
+const QStringList kNamedComponentChecks{QStringLiteral("QXIDM_173"), QStringLiteral("QXIDM_731"),
+                                        QStringLiteral("QXIDM_422"), QStringLiteral("QXIDM_423"),
+                                        QStringLiteral("QXIDM_421")};
+
+}  // namespace
+
+QString FQXMain::MissingComponentOf(const QString& toolName) {
+  const QString component = componentTools().value(toolName);
+  if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
+  // The help topics: the engine has no help viewer (it only notes the request).
+  if (toolName == u"QXIDM_173") return QStringLiteral("help viewer");
+  // The encyclopedia manager is a member of the repository dialogs component, which this build's
+  // may not publish.
+  if (toolName == u"QXIDM_731") {
+    bool present = false;
+    qx::com::ignoreComError([&] {
+      const Ptr<Object> dialogs = qx::com::createObject(QLatin1String(kEncyDialogsClass));
+      present = dialogs && qx::com::hasMember(dialogs.get(), "ShowEncyclopediaDialog");
+    });
+    return present ? QString() : QStringLiteral("ShowEncyclopediaDialog");
+  }
+  // The merge component of this build starts a merge only: merging and comparing the
+  // workspaces outside a started merge are not carried out.
+  if (toolName == u"QXIDM_422") return QStringLiteral("MergeCommand2");
+  if (toolName == u"QXIDM_423") return QStringLiteral("MergeCommand3");
+  // Merging workspaces starts with the engine library's merge preparation.
+  if (toolName == u"QXIDM_421") {
+    try {
+      EngineLibraryFunction("MergeExtractPreparation");
+      return {};
+    } catch (const qx::com::ComError&) {
+      return QStringLiteral("MergeExtractPreparation");
+    }
+  }
+  // A command carried out by a routine of a module this build does not have.
+  QString routine = routineCommands().value(toolName);
+  if (const auto other = otherModuleRoutines().constFind(toolName); other != otherModuleRoutines().constEnd())
+    routine = other.value();
+  return routine.isEmpty() || commandHandlers().HasRoutine(routine) ? QString() : routine;
+}
+
+QMap<QString, QString> FQXMain::MissingComponents() {
+  // Every name MissingComponentOf answers for: the outside components' tools, its named cases
+  // and the tools carried out by routines.
+  QMap<QString, QString> missing;  // a few entries: no table of spans to allocate per pass
+  const auto check = [&missing](const QString& name) {
+    if (QString component = MissingComponentOf(name); !component.isEmpty()) missing.insert(name, std::move(component));
+  };
+  for (const auto* names : {&componentTools(), &routineCommands(), &otherModuleRoutines()})
+    for (auto it = names->keyBegin(); it != names->keyEnd(); ++it) check(*it);
+  for (const QString& name : kNamedComponentChecks) check(name);
+  return missing;
+}
+
+}  // namespace qx::main
