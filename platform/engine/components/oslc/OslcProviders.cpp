@@ -207,7 +207,7 @@ bool Providers::query(const OslcCapability& capability, const QString& where, co
   }
   RdfGraph graph;
   if (!graph.read(answer.body, answer.url, reason)) return false;
-  results->append(queryMembers(graph));
+  m_offered += queryMembers(graph, results, kMaxResults);
   return true;
 }
 
@@ -218,18 +218,18 @@ QList<OslcService> providerServices(const RdfGraph& graph) {
   return services;
 }
 
-QList<QueryResult> queryMembers(const RdfGraph& graph) {
+qsizetype queryMembers(const RdfGraph& graph, QList<QueryResult>* results, qsizetype limit) {
   // The members are the objects of rdfs:member of any resource of the answer.
-  QList<QueryResult> results;
+  qsizetype offered = 0;
   for (const RdfResource& r : graph.resources())
     for (const QString& member : r.linksOf(ns::rdfs + QStringLiteral("member"))) {
-      ++m_offered;
-      if (results->size() >= kMaxResults) continue;
+      ++offered;
+      if (results->size() >= limit) continue;
       const RdfResource* m = graph.find(member);
-      results.append(QueryResult{member, m ? title(*m) : member,
-                                 m ? m->literal(ns::dcterms + QStringLiteral("identifier")) : QString()});
+      results->append(QueryResult{member, m ? title(*m) : member,
+                                  m ? m->literal(ns::dcterms + QStringLiteral("identifier")) : QString()});
     }
-  return results;
+  return offered;
 }
 
 bool Providers::queryAll(const QString& domain, QList<QueryResult>* results, QString* reason) {

@@ -94,9 +94,10 @@ class Providers {
 };
 
 // What provider answers hold: the services of every service provider of a graph, and the
-// members of a query answer.
+// members of a query answer (appended to results while it holds fewer than limit; the count
+// of every member offered is returned).
 QList<OslcService> providerServices(const RdfGraph& graph);
-QList<QueryResult> queryMembers(const RdfGraph& graph);
+qsizetype queryMembers(const RdfGraph& graph, QList<QueryResult>* results, qsizetype limit);
 
 // The accepted media type of compact representations.
 inline constexpr const char* kCompactMediaType = "application/x-oslc-compact+xml";

@@ -49,7 +49,10 @@ void answers(const QByteArray& body) {
       for (const OslcCapability& c : *list)
         if (c.url.isEmpty()) fail("a capability without an address");
   }
-  for (const QueryResult& m : queryMembers(graph))
+  QList<QueryResult> members;
+  const qsizetype offered = queryMembers(graph, &members, Providers::kMaxResults);
+  if (members.size() > Providers::kMaxResults || members.size() > offered) fail("a query kept more members than allowed or offered");
+  for (const QueryResult& m : members)
     if (m.url.isEmpty() || m.title.isEmpty()) fail("a query member without address or title");
   HttpAnswer answer;
   answer.ok = true;
