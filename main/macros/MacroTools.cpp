@@ -39,7 +39,7 @@ constexpr qint32 kMacroToolIdRequest = -2;
 
 constexpr qint32 kStringOutOfIds = 48;
 constexpr qint32 kStringOutOfIdsDetail = 415;
-constexpr qint32 kStringProceduresWithoutTool = 419;
+constexpr qint32 kStringProceduresWithoutTool = 433;
 constexpr qint32 kStringMacroCategory = 410;
 constexpr qint32 kStringProduct = 55022;
 constexpr qint32 kStringDefinitionFileName = 55904;

@@ -24,6 +24,11 @@
 #include <QSet>
 
 namespace qx::main {
+
+namespace {
+// "There are no recent external links to clear."
+constexpr qint32 kStringNoRecentLinks = 434;
+}  // namespace
 namespace {
 
 // The category of the custom tools that CreateCustomTool1 makes (not that of internal tools, 422).
@@ -235,6 +240,19 @@ void ApplyPendingToolUpdates() {
     const bool diagram = active.diagramWindow || (active.genericWindow && active.tag.startsWith(u"VOX"));
     tool->setEnabled(diagram);
     tool->setDisabledReason(diagram ? QString() : CommandOffReason(0));
+  }
+  // Clear Recent Links (an entry of the Recent External Links menu itself) empties that menu: off
+  // while the menu shows no link.
+  if (const auto tool = MainTool(QStringLiteral("QXIDM_900")); tool && tool->Enabled()) {
+    QXToolbarBand* recent = atb->Bands()->find(QStringLiteral("id_RecentExternalLinks"));
+    bool any = false;
+    for (qint32 t = 0; recent && !any && t < recent->Tools()->Count(); ++t)
+      if (const auto entry = recent->Tools()->itemAt(t); entry && entry->name() != tool->name())
+        any = entry->Visible() && !entry->Caption().isEmpty();
+    if (!any) {
+      tool->setEnabled(false);
+      tool->setDisabledReason(LocalString(kStringNoRecentLinks));
+    }
   }
   if (!s.gEncyDisplayName.isEmpty())
     if (const auto tool = MainTool(QStringLiteral("QXIDM_798")); tool && shellCalls().MissingComponentOfTool(tool.get()).isEmpty())

@@ -107,6 +107,8 @@ class ProgramCommandsTest : public ProgramFixture {
     for (qint32 i = 0; i < tools->Count(); ++i)
       if (const auto tool = tools->itemAt(i)) {
         p.marks += tool->Checked() ? '1' : '0';
+        // Whether it is shown (an entry of a list menu, such as a recent link, comes and goes).
+        p.marks += tool->Visible() ? 'v' : 'h';
         // A list tool's entries (a work reference is kept in its list).
         if (tool->ControlType() == 2 && tool->Control()) p.marks += QByteArray::number(tool->Control()->ListCount());
       }

@@ -87,6 +87,23 @@ TEST(ShippedStrings, EveryMessageAndDataIdTheProgramNamesHasAUSEnglishText) {
   EXPECT_TRUE(missing.isEmpty()) << missing.join("\n").toStdString();
 }
 
+// Each id of the shipped table has one text: a second line with the same id would hide one of
+// two messages (two changes that each took the next free id).
+TEST(ShippedStrings, EveryIdOfTheTableHasOneText) {
+  QMap<qint32, qsizetype> lines;
+  for (const QString& line : readText(kSource + "/data/strings/409.txt").split(u'\n')) {
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    bool ok = false;
+    const qint32 id = line.section(u'\t', 0, 0).toInt(&ok);
+    if (ok) ++lines[id];
+  }
+  ASSERT_GT(lines.size(), 500) << "the table was not read";
+  QStringList twice;
+  for (auto it = lines.begin(); it != lines.end(); ++it)
+    if (it.value() > 1) twice << QString::number(it.key());
+  EXPECT_TRUE(twice.isEmpty()) << "ids with more than one text: " << twice.join(", ").toStdString();
+}
+
 // The captions and tool tips of the command tables (every band, category and tool the shipped
 // toolbar file names is looked up there): every one has its text.
 TEST(ShippedStrings, CommandTableTextsMissingOnlyAmongTheKnownCaptionsAndToolTips) {
