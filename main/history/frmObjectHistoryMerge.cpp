@@ -62,6 +62,19 @@ constexpr qint32 kTextInformationTitle = 55023;
 // Texts of our own (main ids; shipped as the id + 3).
 constexpr qint32 kTextMergeFailed = 57163, kTextMergeStopped = 57164, kTextSetUpStopped = 57165;
 constexpr qint32 kTextNoSuchWorkspace = 57166, kTextCloneFailed = 57167, kTextNoTempFile = 57168;
+constexpr qint32 kTextReplaceFailed = 57169, kTextAlreadyReplaced = 57170;
+constexpr qint32 kTextRefusedNoPermission = 57171, kTextRefusedInUse = 57172, kTextRefusedGone = 57173,
+                 kTextRefusedCode = 57174;
+
+// Why the engine refused a workspace call, in words where its code says more than a number.
+QString workspaceRefusal(qint32 rc) {
+  switch (rc) {
+    case 107: return LocalString(kTextRefusedNoPermission);  // not permitted
+    case 61: return LocalString(kTextRefusedInUse);          // items locked by someone
+    case 190: return LocalString(kTextRefusedGone);          // no such workspace
+    default: return FormatLocalString(LocalString(kTextRefusedCode), {rc});
+  }
+}
 
 QString errorText(const std::exception& e) {
   if (const auto* com = dynamic_cast<const qx::com::ComError*>(&e)) return com->description();
@@ -285,7 +298,7 @@ void frmObjectHistory::MergeInit2(qint32 workspaceA, qint32 workspaceB, const QS
         return true;
       }
       if (m_mergeClone)
-        mergeMessage(FormatLocalString(LocalString(kTextCloneFailed), {name, rc}));
+        mergeMessage(FormatLocalString(LocalString(kTextCloneFailed), {name, workspaceRefusal(rc)}));
       else
         mergeMessage(LocalString(kTextCreateFailed));
       return false;
@@ -436,8 +449,14 @@ void frmObjectHistory::ExecuteMerge() {
         removeFiles(files);
         files.clear();
         mergeMessage(LocalString(kTextMergeFailed));
+      } else if (const QString failure = ReplaceMergedWorkspaces(dialog); !failure.isEmpty()) {
+        // The merged working copies could not all take their places: they stay, and so does
+        // merge mode, with the working copy of A current again.
+        ency.SetWorkspaceID(qint16(m_mergeCopyA));
+        removeFiles(files);
+        files.clear();
+        mergeMessage(failure);
       } else {
-        ReplaceMergedWorkspaces(dialog);
         GetHistoryFilter().Init();
         qint32 target = 0;
         if (qx::com::get(dialog, "CloneMode").toBool())
@@ -465,12 +484,28 @@ void frmObjectHistory::ExecuteMerge() {
   m_mergeRunning = false;
 }
 
-void frmObjectHistory::ReplaceMergedWorkspaces(const qx::com::Ptr<qx::com::Object>& dialog) {
-  if (!qx::com::get(dialog, "CloneMode").toBool()) return;
-  qxdesign().ReplaceWorkspace(m_mergeCopyA, qx::com::get(dialog, "WorkspaceAID").toInt());
-  qxdesign().ReplaceWorkspace(m_mergeCopyB, qx::com::get(dialog, "WorkspaceBID").toInt());
+QString frmObjectHistory::ReplaceMergedWorkspaces(const qx::com::Ptr<qx::com::Object>& dialog) {
+  if (!qx::com::get(dialog, "CloneMode").toBool()) return {};
+  const struct {
+    qint32 copy, target;
+  } places[] = {{m_mergeCopyA, qx::com::get(dialog, "WorkspaceAID").toInt()},
+                {m_mergeCopyB, qx::com::get(dialog, "WorkspaceBID").toInt()}};
+  QString replaced;
+  for (const auto& place : places) {
+    const qint32 rc = qxdesign().ReplaceWorkspace(place.copy, place.target);
+    if (rc == 0) {
+      replaced = GetWorkspaceNameById(m_wsTree, place.target);
+      continue;
+    }
+    // Nothing is deleted: the copies hold the merge that did not arrive.
+    QString text = FormatLocalString(LocalString(kTextReplaceFailed),
+                                     {GetWorkspaceNameById(m_wsTree, place.target), workspaceRefusal(rc)});
+    if (!replaced.isEmpty()) text += u' ' + FormatLocalString(LocalString(kTextAlreadyReplaced), {replaced});
+    return text;
+  }
   qxdesign().DeleteWorkspace(m_mergeCopyA);
   qxdesign().DeleteWorkspace(m_mergeCopyB);
+  return {};
 }
 
 // ---- closing -----------------------------------------------------------------------------

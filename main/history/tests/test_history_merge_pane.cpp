@@ -139,7 +139,9 @@ class RecordingQxdesign : public QxdesignCalls {
     return rc;
   }
   qint32 ReplaceWorkspace(qint32 copy, qint32 target) override {
+    const QString key = QStringLiteral("Replace %1").arg(label(target));
     calls << QStringLiteral("Replace %1 %2").arg(label(copy), label(target));
+    if (fail.contains(key)) return fail.value(key);
     return QxdesignCalls::ReplaceWorkspace(copy, target);
   }
   static QByteArray readAll(const QString& path) {
@@ -383,7 +385,7 @@ TEST_F(HistoryMergeTest, SetUpBaselinesCopiesAndNarrowsOrUndoesEverythingItDidWi
        {LocalString(779) + title}},
       {"the clone of B fails: the code in a sentence", true, false, {{"Clone B", 12}},
        {topClone, "Baseline A 0", "Baseline B 0"},
-       {FormatLocalString(LocalString(57167), {topName, 12}) + title}},
+       {FormatLocalString(LocalString(57167), {topName, FormatLocalString(LocalString(57174), {12})}) + title}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -686,6 +688,49 @@ TEST_F(HistoryMergeRunTest, AFailedMergeReplacesNothingShowsTheLogAndKeepsMergeM
   EXPECT_TRUE(p->MergeMode());
   EXPECT_FALSE(MergeTestAccess::running(p));
   (void)home;
+}
+
+TEST_F(HistoryMergeRunTest, AReplaceRefusedInCloneModeStopsKeepsTheCopiesAndSaysWhatFailed) {
+  const QString title = QStringLiteral(" [") + LocalString(55023) + u']';
+  const struct Case {
+    const char* what;
+    const char* refused;  // the workspace whose place the engine refuses
+    qint32 rc;
+    QStringList calls;
+    QString message;
+  } cases[] = {
+      {"A refused: nothing replaced", "Replace A", 107, {"MergeWS copy of B", "Replace copy of A A"},
+       FormatLocalString(LocalString(57169), {"Feature", LocalString(57171)})},
+      {"B refused after A took its copy: both said", "Replace B", 61,
+       {"MergeWS copy of B", "Replace copy of A A", "Replace copy of B B"},
+       FormatLocalString(LocalString(57169), {"Release", LocalString(57172)}) + u' ' +
+           FormatLocalString(LocalString(57170), {"Feature"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frmObjectHistory* p = setUp(true);
+    const qint32 copyA = MergeTestAccess::copyA(p), copyB = MergeTestAccess::copyB(p);
+    MergeTestAccess::changes(p).insert(QStringLiteral("$%1").arg(x), entry(p, x, QStringLiteral("X")));
+    ScriptedMergeDialog::script = {{false, 4, -1}};
+    recorder->calls.clear();
+    recorder->fail = {{QString::fromLatin1(c.refused), c.rc}};
+    MessageBoxService::reset();
+    const QStringList filesBefore = tempFiles();
+    MergeTestAccess::execute(p);
+    EXPECT_EQ(recorder->calls, c.calls) << "no working copy is deleted";
+    EXPECT_EQ(messages(), QStringList{c.message + title});
+    EXPECT_FALSE(logShows(QStringLiteral("Merge complete"))) << "no report of a complete merge";
+    EXPECT_TRUE(p->MergeMode());
+    EXPECT_EQ(ency->GetWorkspaceID(), copyA);
+    EXPECT_TRUE(workspaces().contains(QString::number(copyA) + QStringLiteral(":-")));
+    EXPECT_TRUE(workspaces().contains(QString::number(copyB) + QStringLiteral(":-")));
+    EXPECT_EQ(tempFiles(), filesBefore);
+    EXPECT_FALSE(MergeTestAccess::running(p));
+    // The user abandons the merge: the copies go then.
+    recorder->fail.clear();
+    p->ResetWorkspaces();
+    EXPECT_EQ(ency->GetWorkspaceID(), top);
+  }
 }
 
 TEST_F(HistoryMergeRunTest, ClosingThePaneInMergeModeAsksUnlessSetUpOrTheMergeRuns) {
