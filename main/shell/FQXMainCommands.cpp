@@ -267,10 +267,16 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
     });
     return present ? QString() : QStringLiteral("ShowEncyclopediaDialog");
   }
-  // The merge component of this build starts a merge only: merging and comparing the
-  // workspaces outside a started merge are not carried out.
-  if (toolName == u"QXIDM_422") return QStringLiteral("MergeCommand2");
-  if (toolName == u"QXIDM_423") return QStringLiteral("MergeCommand3");
+  // Merging and comparing workspaces outside a started merge: members of the merge component.
+  if (toolName == u"QXIDM_422" || toolName == u"QXIDM_423") {
+    const char* member = toolName == u"QXIDM_422" ? "MergeCommand2" : "MergeCommand3";
+    bool present = false;
+    qx::com::ignoreComError([&] {
+      const Ptr<Object> merge = qx::com::createObject(kMergeComponent);
+      present = merge && qx::com::hasMember(merge.get(), member);
+    });
+    return present ? QString() : QString::fromLatin1(member);
+  }
   // Merging workspaces starts with the engine library's merge preparation.
   if (toolName == u"QXIDM_421") {
     try {
