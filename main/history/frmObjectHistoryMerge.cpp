@@ -37,6 +37,7 @@
 #include "platform/xml/NodeList.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <cmath>
 #include <exception>
@@ -162,6 +163,28 @@ QStringList mergeEntries(const MergeList& list) {
   QStringList entries;
   for (auto it = list.cbegin(); it != list.cend(); ++it) entries << it.value();
   return entries;
+}
+
+// The entries whose items both working copies changed go before the user first, each with
+// both sides' values (the merge component shows them); an entry whose item B is to keep as it
+// is drops out. False when the user cancelled the merge there.
+bool settleConflicts(const qx::com::Ptr<qx::com::Object>& component, qint32 copyA, qint32 copyB,
+                     const QString& separator, QStringList& changes, QStringList& deletions) {
+  if (!qx::com::hasMember(component.get(), "ResolveConflicts")) return true;
+  const auto idOf = [&](const QString& entry) { return entry.section(separator, 2, 2).trimmed().toInt(); };
+  QVariantList ids;
+  for (const QStringList* list : {&changes, &deletions})
+    for (const QString& entry : *list)
+      if (!entry.isEmpty()) ids << idOf(entry);
+  if (ids.isEmpty()) return true;
+  QVariant items = ids, cancelled = false;
+  qx::com::call(component, "ResolveConflicts", {copyA, copyB, qx::com::byRef(items), qx::com::byRef(cancelled)});
+  if (cancelled.toBool()) return false;
+  QSet<qint32> kept;
+  for (const QVariant& v : items.toList()) kept.insert(v.toInt());
+  for (QStringList* list : {&changes, &deletions})
+    list->removeIf([&](const QString& entry) { return !entry.isEmpty() && !kept.contains(idOf(entry)); });
+  return true;
 }
 
 void removeFiles(const QStringList& paths) {
@@ -313,6 +336,9 @@ void frmObjectHistory::MergeInit2(qint32 workspaceA, qint32 workspaceB, const QS
       DisableTool164();
       HistoryFilter& filter = GetHistoryFilter();
       m_mergeSavedFilter = filter.xml();
+      // Merge mode shows every change of the two copies: what the filter narrowed before (names,
+      // classes, dates) would hide changes without a word. It comes back after merge mode.
+      filter.Init();
       filter.WhereSet(HistoryFilter::enuWhereSpecificWorkspaces, QString::number(m_mergeCopyA),
                       QString::number(m_mergeCopyB));
       filter.setDataSet(HistoryFilter::enuDataSetCurrentOrWorkspaceOnly);
@@ -405,6 +431,13 @@ void frmObjectHistory::ExecuteMerge() {
     m_mergeRunning = true;
     QStringList files;
     try {
+      QStringList changes = mergeEntries(m_mergeChanged);
+      QStringList deletions = mergeEntries(m_mergeDeleted);
+      if (!settleConflicts(dialog, m_mergeCopyA, m_mergeCopyB, m_listSeparator, changes, deletions)) {
+        // Cancelled there: nothing is merged and merge mode goes on.
+        m_mergeRunning = false;
+        return;
+      }
       const QString folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation",
                                            {qint32(qx::ui::handleOf(this)), kLocalAppDataTempFolder, false})
                                  .toString();
@@ -420,8 +453,6 @@ void frmObjectHistory::ExecuteMerge() {
       const QString changeFile = tempFile("QXC");
       const QString deletionFile = tempFile("QXD");
       const QString logFile = tempFile("QXL");
-      const QStringList changes = mergeEntries(m_mergeChanged);
-      const QStringList deletions = mergeEntries(m_mergeDeleted);
       if (!changes.isEmpty()) writeMergeFile(changeFile, changes, m_listSeparator);
       if (!deletions.isEmpty()) writeMergeFile(deletionFile, deletions, m_listSeparator);
 
