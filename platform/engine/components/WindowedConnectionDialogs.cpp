@@ -360,12 +360,15 @@ bool WindowedConnectionDialogs::chooseMerge(const QList<Workspace>& workspaces, 
     form->addRow(clones);
     form->addRow(switchTo);
   } else {
-    name->hide();
-    clones->hide();
-    switchTo->hide();
+    // Kept by the dialog, out of sight.
+    for (QWidget* w : std::initializer_list<QWidget*>{name, clones, switchTo}) {
+      w->setParent(&dialog);
+      w->hide();
+    }
   }
   form->addRow(okCancel(&dialog, [&] {
-    return a->currentIndex() >= 0 && b->currentData() != a->currentData() && !name->text().trimmed().isEmpty();
+    return a->currentIndex() >= 0 && b->currentData() != a->currentData() &&
+           (!request.offerOptions || !name->text().trimmed().isEmpty());
   }));
   if (qx::ui::showModal(&dialog, dialogOwner()) != QDialog::Accepted) return false;
   request.workspaceA = a->currentData().toInt();
