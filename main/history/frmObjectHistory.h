@@ -241,7 +241,9 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   // The merge proper (command 10060): the merge dialog again, then the change files, MergeWS,
   // the log window and the end of merge mode; cancelling the dialog offers to abandon.
   void ExecuteMerge();
-  void ReplaceMergedWorkspaces(const qx::com::Ptr<qx::com::Object>& dialog);
+  // In clone mode the merged working copies take the places of A and B and are deleted; on a
+  // refusal nothing more is done and the answer says what failed (empty: all done).
+  QString ReplaceMergedWorkspaces(const qx::com::Ptr<qx::com::Object>& dialog);
   // The merge branches of QueryUnload (true: keep the pane) and of the unload.
   bool queryUnloadMerge();
   void unloadMerge();

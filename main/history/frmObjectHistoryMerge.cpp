@@ -37,6 +37,7 @@
 #include "platform/xml/NodeList.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <cmath>
 #include <exception>
@@ -62,6 +63,19 @@ constexpr qint32 kTextInformationTitle = 55023;
 // Texts of our own (main ids; shipped as the id + 3).
 constexpr qint32 kTextMergeFailed = 57163, kTextMergeStopped = 57164, kTextSetUpStopped = 57165;
 constexpr qint32 kTextNoSuchWorkspace = 57166, kTextCloneFailed = 57167, kTextNoTempFile = 57168;
+constexpr qint32 kTextReplaceFailed = 57169, kTextAlreadyReplaced = 57170;
+constexpr qint32 kTextRefusedNoPermission = 57171, kTextRefusedInUse = 57172, kTextRefusedGone = 57173,
+                 kTextRefusedCode = 57174;
+
+// Why the engine refused a workspace call, in words where its code says more than a number.
+QString workspaceRefusal(qint32 rc) {
+  switch (rc) {
+    case 107: return LocalString(kTextRefusedNoPermission);  // not permitted
+    case 61: return LocalString(kTextRefusedInUse);          // items locked by someone
+    case 190: return LocalString(kTextRefusedGone);          // no such workspace
+    default: return FormatLocalString(LocalString(kTextRefusedCode), {rc});
+  }
+}
 
 QString errorText(const std::exception& e) {
   if (const auto* com = dynamic_cast<const qx::com::ComError*>(&e)) return com->description();
@@ -149,6 +163,28 @@ QStringList mergeEntries(const MergeList& list) {
   QStringList entries;
   for (auto it = list.cbegin(); it != list.cend(); ++it) entries << it.value();
   return entries;
+}
+
+// The entries whose items both working copies changed go before the user first, each with
+// both sides' values (the merge component shows them); an entry whose item B is to keep as it
+// is drops out. False when the user cancelled the merge there.
+bool settleConflicts(const qx::com::Ptr<qx::com::Object>& component, qint32 copyA, qint32 copyB,
+                     const QString& separator, QStringList& changes, QStringList& deletions) {
+  if (!qx::com::hasMember(component.get(), "ResolveConflicts")) return true;
+  const auto idOf = [&](const QString& entry) { return entry.section(separator, 2, 2).trimmed().toInt(); };
+  QVariantList ids;
+  for (const QStringList* list : {&changes, &deletions})
+    for (const QString& entry : *list)
+      if (!entry.isEmpty()) ids << idOf(entry);
+  if (ids.isEmpty()) return true;
+  QVariant items = ids, cancelled = false;
+  qx::com::call(component, "ResolveConflicts", {copyA, copyB, qx::com::byRef(items), qx::com::byRef(cancelled)});
+  if (cancelled.toBool()) return false;
+  QSet<qint32> kept;
+  for (const QVariant& v : items.toList()) kept.insert(v.toInt());
+  for (QStringList* list : {&changes, &deletions})
+    list->removeIf([&](const QString& entry) { return !entry.isEmpty() && !kept.contains(idOf(entry)); });
+  return true;
 }
 
 void removeFiles(const QStringList& paths) {
@@ -285,7 +321,7 @@ void frmObjectHistory::MergeInit2(qint32 workspaceA, qint32 workspaceB, const QS
         return true;
       }
       if (m_mergeClone)
-        mergeMessage(FormatLocalString(LocalString(kTextCloneFailed), {name, rc}));
+        mergeMessage(FormatLocalString(LocalString(kTextCloneFailed), {name, workspaceRefusal(rc)}));
       else
         mergeMessage(LocalString(kTextCreateFailed));
       return false;
@@ -300,6 +336,9 @@ void frmObjectHistory::MergeInit2(qint32 workspaceA, qint32 workspaceB, const QS
       DisableTool164();
       HistoryFilter& filter = GetHistoryFilter();
       m_mergeSavedFilter = filter.xml();
+      // Merge mode shows every change of the two copies: what the filter narrowed before (names,
+      // classes, dates) would hide changes without a word. It comes back after merge mode.
+      filter.Init();
       filter.WhereSet(HistoryFilter::enuWhereSpecificWorkspaces, QString::number(m_mergeCopyA),
                       QString::number(m_mergeCopyB));
       filter.setDataSet(HistoryFilter::enuDataSetCurrentOrWorkspaceOnly);
@@ -392,6 +431,13 @@ void frmObjectHistory::ExecuteMerge() {
     m_mergeRunning = true;
     QStringList files;
     try {
+      QStringList changes = mergeEntries(m_mergeChanged);
+      QStringList deletions = mergeEntries(m_mergeDeleted);
+      if (!settleConflicts(dialog, m_mergeCopyA, m_mergeCopyB, m_listSeparator, changes, deletions)) {
+        // Cancelled there: nothing is merged and merge mode goes on.
+        m_mergeRunning = false;
+        return;
+      }
       const QString folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation",
                                            {qint32(qx::ui::handleOf(this)), kLocalAppDataTempFolder, false})
                                  .toString();
@@ -407,8 +453,6 @@ void frmObjectHistory::ExecuteMerge() {
       const QString changeFile = tempFile("QXC");
       const QString deletionFile = tempFile("QXD");
       const QString logFile = tempFile("QXL");
-      const QStringList changes = mergeEntries(m_mergeChanged);
-      const QStringList deletions = mergeEntries(m_mergeDeleted);
       if (!changes.isEmpty()) writeMergeFile(changeFile, changes, m_listSeparator);
       if (!deletions.isEmpty()) writeMergeFile(deletionFile, deletions, m_listSeparator);
 
@@ -436,8 +480,14 @@ void frmObjectHistory::ExecuteMerge() {
         removeFiles(files);
         files.clear();
         mergeMessage(LocalString(kTextMergeFailed));
+      } else if (const QString failure = ReplaceMergedWorkspaces(dialog); !failure.isEmpty()) {
+        // The merged working copies could not all take their places: they stay, and so does
+        // merge mode, with the working copy of A current again.
+        ency.SetWorkspaceID(qint16(m_mergeCopyA));
+        removeFiles(files);
+        files.clear();
+        mergeMessage(failure);
       } else {
-        ReplaceMergedWorkspaces(dialog);
         GetHistoryFilter().Init();
         qint32 target = 0;
         if (qx::com::get(dialog, "CloneMode").toBool())
@@ -465,12 +515,28 @@ void frmObjectHistory::ExecuteMerge() {
   m_mergeRunning = false;
 }
 
-void frmObjectHistory::ReplaceMergedWorkspaces(const qx::com::Ptr<qx::com::Object>& dialog) {
-  if (!qx::com::get(dialog, "CloneMode").toBool()) return;
-  qxdesign().ReplaceWorkspace(m_mergeCopyA, qx::com::get(dialog, "WorkspaceAID").toInt());
-  qxdesign().ReplaceWorkspace(m_mergeCopyB, qx::com::get(dialog, "WorkspaceBID").toInt());
+QString frmObjectHistory::ReplaceMergedWorkspaces(const qx::com::Ptr<qx::com::Object>& dialog) {
+  if (!qx::com::get(dialog, "CloneMode").toBool()) return {};
+  const struct {
+    qint32 copy, target;
+  } places[] = {{m_mergeCopyA, qx::com::get(dialog, "WorkspaceAID").toInt()},
+                {m_mergeCopyB, qx::com::get(dialog, "WorkspaceBID").toInt()}};
+  QString replaced;
+  for (const auto& place : places) {
+    const qint32 rc = qxdesign().ReplaceWorkspace(place.copy, place.target);
+    if (rc == 0) {
+      replaced = GetWorkspaceNameById(m_wsTree, place.target);
+      continue;
+    }
+    // Nothing is deleted: the copies hold the merge that did not arrive.
+    QString text = FormatLocalString(LocalString(kTextReplaceFailed),
+                                     {GetWorkspaceNameById(m_wsTree, place.target), workspaceRefusal(rc)});
+    if (!replaced.isEmpty()) text += u' ' + FormatLocalString(LocalString(kTextAlreadyReplaced), {replaced});
+    return text;
+  }
   qxdesign().DeleteWorkspace(m_mergeCopyA);
   qxdesign().DeleteWorkspace(m_mergeCopyB);
+  return {};
 }
 
 // ---- closing -----------------------------------------------------------------------------

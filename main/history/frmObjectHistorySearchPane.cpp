@@ -681,8 +681,12 @@ void frmObjectHistorySearchPane::UpdateControls() {
     }
     cboType->setCurrentIndex(typeEntry);
     setBoxText(txtWhy, filter.Why());
-    setBoxText(txtWhenFrom, filter.WhenFrom());
-    setBoxText(txtWhenTo, filter.WhenTo());
+    // The filter keeps its dates as "yyyy/mm/dd hh:mm:ss"; the boxes show them as the user types them.
+    const auto shortDate = [](const QString& text) {
+      return qx::vb::IsDate(text) ? qx::vb::Format(QVariant(qx::vb::CDate(text)), QStringLiteral("Short Date")) : text;
+    };
+    setBoxText(txtWhenFrom, shortDate(filter.WhenFrom()));
+    setBoxText(txtWhenTo, shortDate(filter.WhenTo()));
     if (roundedId(filter.WhereTo2()) != 0) {
       m_fromWorkspaceId = roundedId(filter.WhereTo());
       m_toWorkspaceId = roundedId(filter.WhereTo2());

@@ -30,6 +30,8 @@ namespace {
 
 const QString kHtmlPublisherClass = QStringLiteral("QXHtml.clsHtml");
 const QString kDiffEngineClass = QStringLiteral("QXDiffEngine.Application");
+// The workspace merge component, by its class id.
+const QString kMergeComponentClass = QStringLiteral("{6DBAC344-0B54-4585-95F4-30913ADD7351}");
 const QString kRequirementsLinkClass = QStringLiteral("VavuZerER.clsInit_COM");
 const QString kLayoutClass = QStringLiteral("QXDgmLayout.Application");
 
@@ -146,10 +148,16 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
     });
     return present ? QString() : QStringLiteral("ShowEncyclopediaDialog");
   }
-  // The merge component of this build starts a merge only: merging and comparing the
-  // workspaces outside a started merge are not carried out.
-  if (toolName == u"QXIDM_422") return QStringLiteral("MergeCommand2");
-  if (toolName == u"QXIDM_423") return QStringLiteral("MergeCommand3");
+  // Merging and comparing workspaces outside a started merge: members of the merge component.
+  if (toolName == u"QXIDM_422" || toolName == u"QXIDM_423") {
+    const char* member = toolName == u"QXIDM_422" ? "MergeCommand2" : "MergeCommand3";
+    bool present = false;
+    qx::com::ignoreComError([&] {
+      const Ptr<Object> merge = qx::com::createObject(kMergeComponentClass);
+      present = merge && qx::com::hasMember(merge.get(), member);
+    });
+    return present ? QString() : QString::fromLatin1(member);
+  }
   // Merging workspaces starts with the engine library's merge preparation.
   if (toolName == u"QXIDM_421") {
     try {

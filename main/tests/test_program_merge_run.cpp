@@ -8,8 +8,13 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commands/ToolStates.h"
+#include "main/history/frmObjectHistory.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace qx::main::test {
 namespace {
@@ -25,6 +30,24 @@ class ProgramMergeRunTest : public ProgramFixture {
       if (!a->isSeparator()) entries.insert(plain(a->text()), a);
     return entries;
   }
+  // Tools > Workspace Merge > Start Merge..., with the menus opened as a user opens them.
+  static QAction* startMergeEntry(QMainWindow* window) {
+    QAction* tools = menuItem(window, {"Tools"});
+    if (!tools || !tools->menu()) return nullptr;
+    const QPoint at = window->mapToGlobal(QPoint(20, 20));
+    QAction* merge = openFor(tools->menu(), at).value(QStringLiteral("Workspace Merge"));
+    QAction* start = merge && merge->menu() ? openFor(merge->menu(), at + QPoint(200, 0)).value(QStringLiteral("Start Merge..."))
+                                            : nullptr;
+    if (merge && merge->menu()) merge->menu()->hide();
+    tools->menu()->hide();
+    return start;
+  }
+  static frmObjectHistory* historyPane() {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* pane = qobject_cast<frmObjectHistory*>(w)) return pane;
+    return nullptr;
+  }
+  static qsizetype workspaceCount() { return engine::EngineState::instance().encyclopedia()->workspaces().size(); }
   // Why a tool of the main window is off ("" when on).
   static std::string why(const QString& tool) {
     const qx::com::Ptr<QXToolbarTool> t = MainTool(tool);
@@ -69,6 +92,49 @@ TEST_F(ProgramMergeRunTest, ToolsWorkspaceMergeStaysOfferedAndOpensTheMergeDialo
   EXPECT_EQ(offered, QStringList({"workspaceA:Master", "workspaceA:Master\\Returns Proposal", "workspaceB:Master",
                                   "workspaceB:Master\\Returns Proposal"}));
   EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// Clone mode on the sample: the proposal's changes into the top workspace, on clones of both that
+// take their places. Set up from the menu, merged from the history pane's Merge command; the
+// dialog shown before the merge asks its question in its body.
+TEST_F(ProgramMergeRunTest, AMergeOnClonesOfTheTopWorkspaceRunsToItsEndOnTheSample) {
+  QMainWindow* window = startWithSample();
+  ASSERT_NE(window, nullptr);
+  const qsizetype before = workspaceCount();
+  int shown = 0;
+  QString question, title;
+  script[QStringLiteral("frmWorkspaceMerge")] = [&](QDialog* d) {
+    ++shown;
+    auto* a = d->findChild<QComboBox*>(QStringLiteral("workspaceA"));
+    auto* b = d->findChild<QComboBox*>(QStringLiteral("workspaceB"));
+    a->setCurrentIndex(a->findText(QStringLiteral("Master\\Returns Proposal")));
+    b->setCurrentIndex(b->findText(QStringLiteral("Master")));
+    d->findChild<QLineEdit*>(QStringLiteral("mergeName"))->setText(QStringLiteral("Returns"));
+    d->findChild<QCheckBox*>(QStringLiteral("cloneMode"))->setChecked(true);
+    d->findChild<QCheckBox*>(QStringLiteral("switchToB"))->setChecked(true);
+    if (auto* label = d->findChild<QLabel*>(QStringLiteral("question"))) question = label->text();
+    title = d->windowTitle();
+    saveShot(d, QStringLiteral("merge-dialog-%1.png").arg(shown));
+    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  };
+  QAction* start = startMergeEntry(window);
+  ASSERT_TRUE(start && start->isEnabled()) << menuDump(window);
+  start->trigger();
+  settle(300);
+  frmObjectHistory* pane = historyPane();
+  ASSERT_NE(pane, nullptr) << dialogs.join(u' ').toStdString();
+  ASSERT_TRUE(pane->MergeMode()) << "set-up refused: " << messages.join(u'\n').toStdString();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+  EXPECT_EQ(workspaceCount(), before + 2) << "a clone of each";
+
+  pane->CommandBars_Execute(frmObjectHistory::CmdMergeRun);
+  settle(300);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(question, FormatLocalString(LocalString(766), {0, 0, 0}));
+  EXPECT_EQ(title, QStringLiteral("Merge Workspaces"));
+  EXPECT_FALSE(pane->MergeMode()) << messages.join(u'\n').toStdString();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+  EXPECT_EQ(workspaceCount(), before) << "the clones took the places of both";
 }
 
 }  // namespace

@@ -367,11 +367,9 @@ qint32 Encyclopedia::createWorkspace(qint32 parentId, const QString& name, const
 qint32 Encyclopedia::cloneWorkspace(qint32 originalId, const QString& name, const QString& description, Error* err) {
   const std::optional<Workspace> original = workspace(originalId, err);
   if (!original) return 0;
-  if (original->parentId == 0) {
-    fail(err, ErrorCode::NotPermitted, QStringLiteral("The top workspace cannot be cloned: a clone sits beside its original."));
-    return 0;
-  }
-  return makeWorkspace(original->parentId, originalId, name, description, true, err);
+  // A clone sits beside its original; the top workspace has no parent, so its clone sits below it.
+  const qint32 parentId = original->parentId != 0 ? original->parentId : originalId;
+  return makeWorkspace(parentId, originalId, name, description, true, err);
 }
 
 qint32 Encyclopedia::makeWorkspace(qint32 parentId, qint32 sourceId, const QString& name, const QString& description,

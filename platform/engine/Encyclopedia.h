@@ -112,7 +112,7 @@ class Encyclopedia {
   // (Workspace::originId, originMark), in the transaction of the copy.
   qint32 createWorkspace(qint32 parentId, const QString& name, const QString& description, Error* err = nullptr);
   // A copy of a workspace beside it (same parent), marked as its working copy; the top
-  // workspace has no clone.
+  // workspace's clone sits below it.
   qint32 cloneWorkspace(qint32 originalId, const QString& name, const QString& description, Error* err = nullptr);
   // Deletes a workspace without children or items in use; never the top or the current one.
   bool deleteWorkspace(qint32 id, Error* err = nullptr);

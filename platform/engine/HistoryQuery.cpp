@@ -9,6 +9,7 @@
 #include "platform/xml/NodeList.h"
 
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -392,6 +393,35 @@ bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Erro
     out += u'>';
   }
   *xml = out;
+  return true;
+}
+
+bool mergeSideChanges(Encyclopedia& ency, qint32 side0, qint32 side1, QList<MergeSideChange>* changes, Error* err) {
+  changes->clear();
+  Error e;
+  const QList<Workspace> all = ency.workspaces(&e);
+  if (e.code != ErrorCode::None) return fail(err, e);
+  for (const qint32 wid : {side0, side1})
+    if (!ency.workspace(wid, err)) return false;
+  const qint32 sides[2] = {side0, side1};
+  QList<Segment> segments[2];
+  qint64 parted = 0;
+  mergeSegments(all, sides, segments, &parted);
+  QMap<qint32, MergeSideChange> items;
+  for (int s = 0; s < 2; ++s)
+    for (const Segment& seg : std::as_const(segments[s])) {
+      HistorySelection part;
+      part.workspaces = {seg.workspace};
+      part.afterHistId = seg.after;
+      part.upToHistId = seg.upTo;
+      const auto keep = [&](const HistoryEntry& h) {
+        HistoryEntry& newest = items[h.ddId].newest[s];
+        if (h.historyId > newest.historyId) newest = h;
+        return true;
+      };
+      if (!ency.store().visitHistory(part, keep, err)) return false;
+    }
+  *changes = items.values();
   return true;
 }
 

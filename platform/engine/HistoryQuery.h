@@ -75,4 +75,14 @@ void appendAttributeText(QString& out, QStringView value);
 // kind; *xml is then empty.
 bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Error* err = nullptr);
 
+// What each side of a merge (two workspaces) changed since the sides parted, found as the
+// merge query finds it: per item the side's newest row (historyId 0: the side did not change
+// the item). In the order of the items' ids.
+struct MergeSideChange {
+  HistoryEntry newest[2];
+  bool changedBy(int side) const { return newest[side].historyId != 0; }
+};
+bool mergeSideChanges(Encyclopedia& ency, qint32 side0, qint32 side1, QList<MergeSideChange>* changes,
+                      Error* err = nullptr);
+
 }  // namespace qx::engine

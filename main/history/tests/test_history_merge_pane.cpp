@@ -39,6 +39,8 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/components/ConnectionDialogs.h"
+#include "platform/engine/components/WindowedConnectionDialogs.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/commandbars/CommandBar.h"
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/grid/Grid.h"
@@ -50,6 +52,13 @@
 #include "platform/xml/NodeList.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -139,7 +148,9 @@ class RecordingQxdesign : public QxdesignCalls {
     return rc;
   }
   qint32 ReplaceWorkspace(qint32 copy, qint32 target) override {
+    const QString key = QStringLiteral("Replace %1").arg(label(target));
     calls << QStringLiteral("Replace %1 %2").arg(label(copy), label(target));
+    if (fail.contains(key)) return fail.value(key);
     return QxdesignCalls::ReplaceWorkspace(copy, target);
   }
   static QByteArray readAll(const QString& path) {
@@ -210,9 +221,19 @@ class ScriptedMergeDialog : public qx::com::Object {
 class AnsweringDialogs : public qx::engine::QuietConnectionDialogs {
  public:
   QList<std::function<bool(qx::engine::MergeDialogRequest&)>> answers;
+  QStringList conflicts;  // "A's name: item property A's value | B's name: B's value"
   bool chooseMerge(const QList<qx::engine::Workspace>&, qx::engine::MergeDialogRequest& request) override {
     if (answers.isEmpty()) return false;
     return answers.takeFirst()(request);
+  }
+  // B keeps its side of every conflict, as a user who reads both values and keeps B's.
+  bool resolveConflicts(const QString& nameA, const QString& nameB, QList<qx::engine::MergeConflict>& shown) override {
+    for (qx::engine::MergeConflict& c : shown) {
+      for (const qx::engine::MergeConflict::Value& v : c.values)
+        conflicts << QStringLiteral("%1: %2 %3 %4 | %5: %6").arg(nameA, c.name, v.property, v.inA, nameB, v.inB);
+      c.keepA = false;
+    }
+    return true;
   }
 };
 
@@ -383,7 +404,7 @@ TEST_F(HistoryMergeTest, SetUpBaselinesCopiesAndNarrowsOrUndoesEverythingItDidWi
        {LocalString(779) + title}},
       {"the clone of B fails: the code in a sentence", true, false, {{"Clone B", 12}},
        {topClone, "Baseline A 0", "Baseline B 0"},
-       {FormatLocalString(LocalString(57167), {topName, 12}) + title}},
+       {FormatLocalString(LocalString(57167), {topName, FormatLocalString(LocalString(57174), {12})}) + title}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -392,6 +413,8 @@ TEST_F(HistoryMergeTest, SetUpBaselinesCopiesAndNarrowsOrUndoesEverythingItDidWi
     recorder->calls.clear();
     recorder->fail = c.fail;
     MessageBoxService::reset();
+    // A date filter left set in the search pane.
+    p->GetHistoryFilter().WhenSet(5, QStringLiteral("2020/01/01 00:00:00"), QStringLiteral("2020/01/01 23:59:59"));
     p->MergeInit2(a, b, QStringLiteral("Merge 1"), true, c.clone ? -1 : 0);
     EXPECT_FALSE(MergeTestAccess::setUp(p));
     EXPECT_EQ(messages(), c.messages);
@@ -406,6 +429,7 @@ TEST_F(HistoryMergeTest, SetUpBaselinesCopiesAndNarrowsOrUndoesEverythingItDidWi
       EXPECT_EQ(f.WhereTo(), QString::number(MergeTestAccess::copyA(p)));
       EXPECT_EQ(f.WhereTo2(), QString::number(MergeTestAccess::copyB(p)));
       EXPECT_EQ(f.DataSet(), 1);
+      EXPECT_EQ(f.When(), 0) << "merge mode shows every change: the date filter is cleared";
       EXPECT_TRUE(p->searchPane()->MergeMode());
       {
         // Disabled, or waiting for the pending tool updates (a slow run may have applied them).
@@ -688,6 +712,49 @@ TEST_F(HistoryMergeRunTest, AFailedMergeReplacesNothingShowsTheLogAndKeepsMergeM
   (void)home;
 }
 
+TEST_F(HistoryMergeRunTest, AReplaceRefusedInCloneModeStopsKeepsTheCopiesAndSaysWhatFailed) {
+  const QString title = QStringLiteral(" [") + LocalString(55023) + u']';
+  const struct Case {
+    const char* what;
+    const char* refused;  // the workspace whose place the engine refuses
+    qint32 rc;
+    QStringList calls;
+    QString message;
+  } cases[] = {
+      {"A refused: nothing replaced", "Replace A", 107, {"MergeWS copy of B", "Replace copy of A A"},
+       FormatLocalString(LocalString(57169), {"Feature", LocalString(57171)})},
+      {"B refused after A took its copy: both said", "Replace B", 61,
+       {"MergeWS copy of B", "Replace copy of A A", "Replace copy of B B"},
+       FormatLocalString(LocalString(57169), {"Release", LocalString(57172)}) + u' ' +
+           FormatLocalString(LocalString(57170), {"Feature"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frmObjectHistory* p = setUp(true);
+    const qint32 copyA = MergeTestAccess::copyA(p), copyB = MergeTestAccess::copyB(p);
+    MergeTestAccess::changes(p).insert(QStringLiteral("$%1").arg(x), entry(p, x, QStringLiteral("X")));
+    ScriptedMergeDialog::script = {{false, 4, -1}};
+    recorder->calls.clear();
+    recorder->fail = {{QString::fromLatin1(c.refused), c.rc}};
+    MessageBoxService::reset();
+    const QStringList filesBefore = tempFiles();
+    MergeTestAccess::execute(p);
+    EXPECT_EQ(recorder->calls, c.calls) << "no working copy is deleted";
+    EXPECT_EQ(messages(), QStringList{c.message + title});
+    EXPECT_FALSE(logShows(QStringLiteral("Merge complete"))) << "no report of a complete merge";
+    EXPECT_TRUE(p->MergeMode());
+    EXPECT_EQ(ency->GetWorkspaceID(), copyA);
+    EXPECT_TRUE(workspaces().contains(QString::number(copyA) + QStringLiteral(":-")));
+    EXPECT_TRUE(workspaces().contains(QString::number(copyB) + QStringLiteral(":-")));
+    EXPECT_EQ(tempFiles(), filesBefore);
+    EXPECT_FALSE(MergeTestAccess::running(p));
+    // The user abandons the merge: the copies go then.
+    recorder->fail.clear();
+    p->ResetWorkspaces();
+    EXPECT_EQ(ency->GetWorkspaceID(), top);
+  }
+}
+
 TEST_F(HistoryMergeRunTest, ClosingThePaneInMergeModeAsksUnlessSetUpOrTheMergeRuns) {
   frmObjectHistory* p = setUp(false);
   ASSERT_EQ(ency->GetWorkspaceID(), MergeTestAccess::copyA(p));
@@ -742,14 +809,10 @@ void HistoryMergeTest::startMergeRoad() {
   for (const bool clone : {false, true}) {
     SCOPED_TRACE(clone ? "clone mode" : "working copies");
     // Two definitions of the parent, both changed in the child, one changed in the parent too.
-    // A clone stands beside its workspace: in clone mode the parent is below the top.
+    // The parent is the top workspace, as on the sample: its clone sits below it.
     ASSERT_EQ(ency->SetWorkspaceID(qint16(top)), 0);
     const QString tag = clone ? QStringLiteral("c") : QStringLiteral("w");
-    qint32 parent = top;
-    if (clone) {
-      ASSERT_EQ(ency->CreateWorkspace(top, QStringLiteral("Parent ") + tag, QStringLiteral("SAMPLE"), QString(), parent), 0);
-      ASSERT_EQ(ency->SetWorkspaceID(qint16(parent)), 0);
-    }
+    const qint32 parent = top;
     const qint32 x = makeDefinition(QStringLiteral("X ") + tag), y = makeDefinition(QStringLiteral("Y ") + tag);
     qint32 child = 0;
     ASSERT_EQ(ency->CreateWorkspace(parent, QStringLiteral("Child ") + tag, QStringLiteral("SAMPLE"), QString(), child), 0);
@@ -772,6 +835,42 @@ void HistoryMergeTest::startMergeRoad() {
     };
     dialogs->answers = {confirm, confirm};
     qx::engine::setConnectionDialogs(dialogs);
+    // Clone mode goes through the dialogs' own windows, worked as a user works them: the merge
+    // dialog at set-up and again before the merge, then the conflicts with both values.
+    QString question, questionTitle;
+    QStringList conflictRows;
+    if (clone) {
+      qx::engine::setConnectionDialogs(std::make_shared<qx::engine::WindowedConnectionDialogs>());
+      const auto fill = [=, &question, &questionTitle](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("frmWorkspaceMerge"));
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("question"))) {
+          question = label->text();
+          questionTitle = d->windowTitle();
+        }
+        auto* boxA = d->findChild<QComboBox*>(QStringLiteral("workspaceA"));
+        auto* boxB = d->findChild<QComboBox*>(QStringLiteral("workspaceB"));
+        boxA->setCurrentIndex(boxA->findData(child));
+        boxB->setCurrentIndex(boxB->findData(parent));
+        d->findChild<QLineEdit*>(QStringLiteral("mergeName"))->setText(QStringLiteral("Merge ") + tag);
+        d->findChild<QCheckBox*>(QStringLiteral("cloneMode"))->setChecked(true);
+        d->findChild<QCheckBox*>(QStringLiteral("switchToB"))->setChecked(true);
+        d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+      };
+      qx::ui::onNextModalDialog(fill);
+      qx::ui::onNextModalDialog(fill);
+      qx::ui::onNextModalDialog([&conflictRows](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("frmMergeConflicts"));
+        auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("conflicts"));
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+          QStringList cells;
+          for (int col = 0; col < tree->columnCount(); ++col) cells << (*it)->text(col);
+          conflictRows << cells.join(u'|');
+          // Each item: take A's side.
+          if (auto* keep = qobject_cast<QComboBox*>(tree->itemWidget(*it, 1))) keep->setCurrentIndex(1);
+        }
+        d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+      });
+    }
     MessageBoxService::reset();
     form->ATB_Click(tool(QStringLiteral("QXIDM_421"), 421));
     frmObjectHistory* p = historyPane();
@@ -812,17 +911,36 @@ void HistoryMergeTest::startMergeRoad() {
       QCoreApplication::processEvents();
       form->grab().save(shot);
     }
-    // X chosen, Y left out; then the merge.
+    // X and Y chosen; then the merge. Y, changed on both sides, is shown with both values first:
+    // with working copies the user keeps B's side, in clone mode takes A's.
     // The entry as the merge choices build it from the row: the name the row shows.
     EXPECT_EQ(shownNames[x], QStringLiteral("X ") + tag);
     MergeTestAccess::changes(p).insert(QStringLiteral("$%1").arg(x), entry(p, x, shownNames[x]));
+    MergeTestAccess::changes(p).insert(QStringLiteral("$%1").arg(y), entry(p, y, shownNames[y]));
     recorder->calls.clear();
     p->CommandBars_Execute(frmObjectHistory::CmdMergeRun);
     EXPECT_FALSE(p->MergeMode()) << messages().join('\n').toStdString();
     EXPECT_TRUE(messages().isEmpty()) << recorder->logBytes.toStdString() << recorder->changeBytes.toStdString();
+    const QString childName = QStringLiteral("Child ") + tag;
+    qx::xml::Document tree = qx::xml::Document::create();
+    ASSERT_TRUE(tree.loadXML(ency->GetWorkspaceTree()));
+    const QString parentName = GetWorkspaceNameById(tree, parent);
     const qint32 target = clone ? parent : copyB;
     EXPECT_EQ(descriptionIn(target, x), QStringLiteral("from the child"));
-    EXPECT_EQ(descriptionIn(target, y), QStringLiteral("in the parent")) << "Y was left out";
+    if (clone) {
+      // The question stands whole in the dialog; the conflict shows both values.
+      EXPECT_EQ(question, FormatLocalString(LocalString(766), {0, 2, 0}));
+      EXPECT_EQ(questionTitle, QStringLiteral("Merge Workspaces"));
+      ASSERT_EQ(conflictRows.size(), 2) << conflictRows.join(u'\n').toStdString();
+      EXPECT_TRUE(conflictRows[0].endsWith(QStringLiteral("\"Y c\"|||"))) << conflictRows[0].toStdString();
+      EXPECT_EQ(conflictRows[1], QStringLiteral("|Description|from the child|in the parent"));
+      EXPECT_EQ(descriptionIn(target, y), QStringLiteral("from the child")) << "A's side taken";
+      EXPECT_EQ(qx::ui::pendingModalHandlers(), 0) << "every dialog was shown";
+    } else {
+      EXPECT_EQ(dialogs->conflicts, QStringList{childName + QStringLiteral(": Y w Description from the child | ") +
+                                                parentName + QStringLiteral(": in the parent")});
+      EXPECT_EQ(descriptionIn(target, y), QStringLiteral("in the parent")) << "B's side kept";
+    }
     if (!clone) {
       EXPECT_EQ(descriptionIn(top, x), QString()) << "the parent itself is untouched";
       EXPECT_EQ(ency->GetWorkspaceID(), copyB);

@@ -334,6 +334,18 @@ TEST_F(SearchPaneTest, DatesAreOrderedAndTheBetweenOptionFollowsTypingAndThePick
   child<QPushButton>("cmdWhenFrom")->click();
   EXPECT_EQ(to->text(), QStringLiteral("3/12/2024"));
 
+  // A filter's dates show as short dates, the form they are typed in, and a search keeps them.
+  auto dated = qx::com::makePtr<HistoryFilter>();
+  dated->WhenSet(5, QStringLiteral("2024/03/05 00:00:00"), QStringLiteral("2024/03/10 23:59:59"));
+  pane->setFilter(dated);
+  EXPECT_EQ(from->text(), QStringLiteral("3/5/2024"));
+  EXPECT_EQ(to->text(), QStringLiteral("3/10/2024"));
+  EXPECT_TRUE(option("optWhen", 5)->isChecked());
+  child<QPushButton>("cmdSearch")->click();
+  EXPECT_EQ(dated->WhenFrom(), QStringLiteral("2024/03/05 00:00:00"));
+  EXPECT_EQ(dated->WhenTo(), QStringLiteral("2024/03/10 23:59:59"));
+  EXPECT_EQ(from->text(), QStringLiteral("3/5/2024"));
+
   // A filter with empty dates shows today in both boxes while When follows the filter.
   qx::vb::setClockForTesting([] { return QDateTime(QDate(2031, 1, 2), QTime(3, 4, 5)); });
   auto plain = qx::com::makePtr<HistoryFilter>();

@@ -96,6 +96,7 @@ struct Outcome {
   QString message;
   QStringList results, tasks;
   QString stateAtRunEnd;
+  qint32 statusBefore = 0, statusAtRunEnd = 0;  // the repository's status word
   bool shownAfterRun = false;
   QString buttonAfterRun;
 };
@@ -124,6 +125,7 @@ class ConversionDialogsTest : public ProgramFixture {
     const QString stateName = oracle ? QStringLiteral("EntityXmlConversion") : QStringLiteral("LibNetConversion");
     ency().setProperty(stateName, QString());
     Outcome o;
+    o.statusBefore = ency().property(QStringLiteral("StatusWord")).toInt();
     qx::ui::ManualClock clock;
     QTimer driver;
     bool started = false;
@@ -141,6 +143,7 @@ class ConversionDialogsTest : public ProgramFixture {
       clock.advance(1);  // the whole run, in here
       o.results = results(window);
       o.stateAtRunEnd = ency().property(stateName);
+      o.statusAtRunEnd = ency().property(QStringLiteral("StatusWord")).toInt();
       o.shownAfterRun = window->isVisible();
       o.buttonAfterRun = window->findChild<QPushButton*>("btnClose")->text();
       if (!o.shownAfterRun) return;
@@ -200,6 +203,7 @@ TEST_F(ConversionDialogsTest, AFailedStepResetsTheStateAndNamesTheStep) {
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.results, rows({579, 579, 580}));
   EXPECT_EQ(o.stateAtRunEnd, QStringLiteral("0"));
+  EXPECT_EQ(o.statusAtRunEnd, o.statusBefore) << "step 2 set the LibNet format; the reset takes it back";
   EXPECT_EQ(o.message, LocalString(572) + LocalString(578));
   EXPECT_TRUE(o.shownAfterRun) << "a failed run waits for the Close click";
 }
@@ -245,6 +249,9 @@ TEST_F(ConversionDialogsTest, ACancelTakesEffectAtItsCheckAndALateOneStopsNothin
     const Outcome o = convert(false, AfterRun::Nothing);
     EXPECT_EQ(o.results, c.results);
     EXPECT_EQ(o.stateAtRunEnd, c.state);
+    // A run that did not finish leaves the repository's format as it was; a finished one is LibNet.
+    if (c.ok) EXPECT_EQ(o.statusAtRunEnd, o.statusBefore | 4);
+    else EXPECT_EQ(o.statusAtRunEnd, o.statusBefore);
     EXPECT_EQ(o.message, c.message);
     EXPECT_EQ(o.ok, c.ok);
     EXPECT_FALSE(o.shownAfterRun) << "a cancelled run closes its dialog by itself";

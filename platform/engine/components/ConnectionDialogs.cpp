@@ -29,6 +29,11 @@ qint32 QuietConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& request) 
 
 bool ConnectionDialogs::chooseMerge(const QList<Workspace>&, MergeDialogRequest&) { return false; }
 
+bool ConnectionDialogs::resolveConflicts(const QString&, const QString&, QList<MergeConflict>& conflicts) {
+  for (MergeConflict& c : conflicts) c.keepA = false;
+  return true;
+}
+
 void ConnectionDialogs::manageWorkspaces(const QString&) {}
 
 bool QuietConnectionDialogs::chooseWorkspace(const QString&, const QList<Workspace>&, qint32*) { return true; }

@@ -50,6 +50,23 @@ struct MergeDialogRequest {
   QString mergeName;
   bool cloneMode = false;
   bool switchToB = true;
+  // The merge name, clone mode and switch are offered (a merge started in the history pane);
+  // without them the dialog chooses A and B only.
+  bool offerOptions = true;
+};
+
+// An item both sides of a merge changed since they parted, with different results: what the
+// user settles before the merge. Each differing value is shown as A and B have it; a side
+// that deleted the item has none.
+struct MergeConflict {
+  qint32 itemClass = 0, type = 0, ddId = 0;
+  QString typeName, name;
+  bool deletedInA = false, deletedInB = false;
+  struct Value {
+    QString property, inA, inB;
+  };
+  QList<Value> values;
+  bool keepA = false;  // out: A's side is taken into B (else B keeps its own)
 };
 
 class ConnectionDialogs {
@@ -65,6 +82,10 @@ class ConnectionDialogs {
   // The merge dialog over the workspaces of an encyclopedia; false when the user cancelled.
   // Without a user (the quiet dialogs) it cancels.
   virtual bool chooseMerge(const QList<Workspace>& workspaces, MergeDialogRequest& request);
+  // The conflicts of a merge from workspace A into B, each with both sides' values, for the
+  // user to say per item which side to keep (keepA); false when the user cancelled the merge.
+  // Without a user (the quiet dialogs) B keeps its own side of every conflict.
+  virtual bool resolveConflicts(const QString& nameA, const QString& nameB, QList<MergeConflict>& conflicts);
   // The workspaces of the open encyclopedia for the user to manage (new workspaces below one,
   // baseline marks made and taken back, deletion); returns when the user closes it. Without a
   // user (the quiet dialogs) nothing happens.

@@ -324,8 +324,16 @@ bool WindowedConnectionDialogs::chooseWorkspace(const QString& auditId, const QL
 bool WindowedConnectionDialogs::chooseMerge(const QList<Workspace>& workspaces, MergeDialogRequest& request) {
   QDialog dialog;
   dialog.setObjectName(QStringLiteral("frmWorkspaceMerge"));
-  dialog.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Merge Workspaces") : request.caption);
+  // The caller's caption is a question or a sentence: it stands in the dialog, where it can be
+  // read whole, not in the title bar.
+  dialog.setWindowTitle(QStringLiteral("Merge Workspaces"));
   auto* form = new QFormLayout(&dialog);
+  if (!request.caption.isEmpty()) {
+    auto* question = new QLabel(request.caption);
+    question->setObjectName(QStringLiteral("question"));
+    question->setWordWrap(true);
+    form->addRow(question);
+  }
   const auto workspaceBox = [&](const char* name, qint32 offered) {
     auto* box = new QComboBox;
     box->setObjectName(QLatin1String(name));
@@ -347,11 +355,20 @@ bool WindowedConnectionDialogs::chooseMerge(const QList<Workspace>& workspaces, 
   switchTo->setChecked(request.switchToB);
   form->addRow(QStringLiteral("Merge the changes of:"), a);
   form->addRow(QStringLiteral("Into:"), b);
-  form->addRow(QStringLiteral("Merge name:"), name);
-  form->addRow(clones);
-  form->addRow(switchTo);
+  if (request.offerOptions) {
+    form->addRow(QStringLiteral("Merge name:"), name);
+    form->addRow(clones);
+    form->addRow(switchTo);
+  } else {
+    // Kept by the dialog, out of sight.
+    for (QWidget* w : std::initializer_list<QWidget*>{name, clones, switchTo}) {
+      w->setParent(&dialog);
+      w->hide();
+    }
+  }
   form->addRow(okCancel(&dialog, [&] {
-    return a->currentIndex() >= 0 && b->currentData() != a->currentData() && !name->text().trimmed().isEmpty();
+    return a->currentIndex() >= 0 && b->currentData() != a->currentData() &&
+           (!request.offerOptions || !name->text().trimmed().isEmpty());
   }));
   if (qx::ui::showModal(&dialog, dialogOwner()) != QDialog::Accepted) return false;
   request.workspaceA = a->currentData().toInt();
@@ -359,6 +376,48 @@ bool WindowedConnectionDialogs::chooseMerge(const QList<Workspace>& workspaces, 
   request.mergeName = name->text().trimmed();
   request.cloneMode = clones->isChecked();
   request.switchToB = switchTo->isChecked();
+  return true;
+}
+
+bool WindowedConnectionDialogs::resolveConflicts(const QString& nameA, const QString& nameB,
+                                                 QList<MergeConflict>& conflicts) {
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmMergeConflicts"));
+  dialog.setWindowTitle(QStringLiteral("Merge Conflicts"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* intro = new QLabel(QStringLiteral("These items were changed in both \"%1\" and \"%2\". For each, choose the side "
+                                          "that \"%2\" keeps after the merge.")
+                               .arg(nameA, nameB));
+  intro->setWordWrap(true);
+  layout->addWidget(intro);
+  auto* tree = new QTreeWidget;
+  tree->setObjectName(QStringLiteral("conflicts"));
+  tree->setColumnCount(4);
+  tree->setHeaderLabels({QStringLiteral("Item"), QStringLiteral("Value"), QStringLiteral("In \"%1\"").arg(nameA),
+                         QStringLiteral("In \"%1\"").arg(nameB)});
+  QList<QComboBox*> choices;
+  for (const MergeConflict& c : std::as_const(conflicts)) {
+    auto* item = new QTreeWidgetItem(tree, {QStringLiteral("%1 \"%2\"").arg(c.typeName, c.name)});
+    item->setData(0, Qt::UserRole, c.ddId);
+    auto* keep = new QComboBox;
+    keep->setObjectName(QStringLiteral("keep"));
+    keep->addItem(QStringLiteral("Keep \"%1\"'s").arg(nameB), false);
+    keep->addItem(QStringLiteral("Take \"%1\"'s").arg(nameA), true);
+    keep->setCurrentIndex(c.keepA ? 1 : 0);
+    tree->setItemWidget(item, 1, keep);
+    choices << keep;
+    const auto present = [](bool deleted) { return deleted ? QStringLiteral("(deleted)") : QStringLiteral("(present)"); };
+    if (c.deletedInA || c.deletedInB)
+      new QTreeWidgetItem(item, {QString(), QStringLiteral("The item"), present(c.deletedInA), present(c.deletedInB)});
+    for (const MergeConflict::Value& v : c.values) new QTreeWidgetItem(item, {QString(), v.property, v.inA, v.inB});
+    item->setExpanded(true);
+  }
+  for (int col = 0; col < 4; ++col) tree->resizeColumnToContents(col);
+  layout->addWidget(tree);
+  layout->addWidget(okCancel(&dialog, [] { return true; }));
+  dialog.resize(720, 420);
+  if (qx::ui::showModal(&dialog, dialogOwner()) != QDialog::Accepted) return false;
+  for (qsizetype i = 0; i < conflicts.size(); ++i) conflicts[i].keepA = choices[i]->currentData().toBool();
   return true;
 }
 

@@ -13,6 +13,11 @@
 //                         "cmdCancel"
 //   frmManageWorkspaces   "workspaces" (as above), "cmdNew", "cmdBaseline", "cmdDelete",
 //                         "message", "cmdClose"
+//   frmWorkspaceMerge     "question" (the caller's question or caption), "workspaceA",
+//                         "workspaceB"; with the options "mergeName", "cloneMode", "switchToB"
+//   frmMergeConflicts     "conflicts" (a tree: per item its type, name and a choice box
+//                         "keep" of the two sides; below it each value as A and as B has it),
+//                         "cmdOK", "cmdCancel"
 //
 // The open dialog is not shown when the caller asks for the initial location to be taken
 // without asking and it names an encyclopedia (see ConnectionDialogs.h).
@@ -26,6 +31,7 @@ class WindowedConnectionDialogs : public ConnectionDialogs {
   qint32 openEncyclopedia(OpenEncyDialogRequest& request) override;
   bool chooseWorkspace(const QString& auditId, const QList<Workspace>& workspaces, qint32* workspaceId) override;
   bool chooseMerge(const QList<Workspace>& workspaces, MergeDialogRequest& request) override;
+  bool resolveConflicts(const QString& nameA, const QString& nameB, QList<MergeConflict>& conflicts) override;
   void manageWorkspaces(const QString& auditId) override;
 };
 

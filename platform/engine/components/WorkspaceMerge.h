@@ -26,11 +26,24 @@ class WorkspaceMerge : public qx::com::Object {
   // answered; the action code comes back as given when the user confirms.
   Q_INVOKABLE void ShowMergeDialog(bool& Cancel, qint32& WorkspaceA, qint32& WorkspaceB, QString& MergeName,
                                    const QString& Caption, qint16& SwitchToB, qint32& Action);
-  // The two merge commands of the command bars after a set-up; both answer 0 and change nothing
-  // here (the merge itself runs in the object-history pane).
+  // Merge Workspaces: the dialog chooses A (offered: WorkspaceID, or the current workspace for
+  // 0) and B (offered: A's parent), then what A changed since the two parted is merged into B
+  // directly. An item both changed differently is shown with both values and the user says
+  // which side to keep. The outcome is shown and given in Value (the report, one line each).
+  // Result: 0 merged (or nothing to merge), -1 cancelled, else the engine's code. Ask and Mode
+  // are not used.
   Q_INVOKABLE void MergeCommand2(QVariant& Result, qint32 WorkspaceID, QVariant& Value, bool Ask, qint32 Mode);
+  // Compare for Merge: the same choice of A and B, then what a merge of A into B would take
+  // (changes and deletions) and the items both changed differently, with both values, shown
+  // without changing anything. First: the items the merge would take; Value: the conflicts;
+  // Result as for MergeCommand2.
   Q_INVOKABLE void MergeCommand3(QVariant& Result, QVariant& First, qint32 WorkspaceID, QVariant& Value, bool Ask,
                                  qint32 Mode);
+  // Before the object-history pane merges working copy A into working copy B: Items in: the
+  // ids of the items the merge is to take from A; out: those still to take once the user has
+  // settled the conflicts among them (an item B keeps is left out). Cancel: the user cancelled
+  // the merge. Without conflicts nothing is shown.
+  Q_INVOKABLE void ResolveConflicts(qint32 WorkspaceA, qint32 WorkspaceB, QVariant& Items, bool& Cancel);
   // The clone mode chosen at the last set-up, for the object-history pane.
   Q_INVOKABLE void MergePaneValue(QVariant& Value);
 

@@ -10,6 +10,8 @@ using qx::engine::Encyclopedia;
 using qx::engine::EngineState;
 
 constexpr int32_t kStatusLibNet = 4;
+// The status word as it was when a LibNet conversion started (empty when none is under way).
+constexpr const char* kLibNetPriorStatus = "LibNetPriorStatusWord";
 
 Encyclopedia* ency(int32_t controlBlock) { return EngineState::instance().encyclopediaOf(controlBlock); }
 
@@ -33,9 +35,17 @@ int32_t ADO_GetEncyStatus(int32_t controlBlock, int32_t* status) {
   return e ? 0 : qx::engine::IME_ENCYOPENFAILED;
 }
 
+// The conversion's state: 1 when it starts, 2 when it is done, 0 when it is reset after a failed
+// or cancelled step. The start keeps the status word as it was, and the reset puts it back, so
+// that a conversion that did not finish leaves the repository in its old format.
 int32_t QXADOIO_SetEncyLibnetStatus(int32_t controlBlock, int32_t value) {
   Encyclopedia* e = ency(controlBlock);
-  return e && setProperty(*e, "LibNetConversion", QString::number(value)) ? 1 : 0;
+  if (!e) return 0;
+  const QString prior = e->property(QLatin1String(kLibNetPriorStatus));
+  if (value == 1 && !setProperty(*e, kLibNetPriorStatus, QString::number(statusWord(*e)))) return 0;
+  if (value == 0 && !prior.isEmpty() && !setProperty(*e, "StatusWord", prior)) return 0;
+  if (value != 1 && !prior.isEmpty() && !setProperty(*e, kLibNetPriorStatus, QString())) return 0;
+  return setProperty(*e, "LibNetConversion", QString::number(value)) ? 1 : 0;
 }
 
 int32_t QXADOIO_SetOraEntityXMLStatus(int32_t controlBlock, int32_t value) {

@@ -6,7 +6,11 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/FaultInjection.h"
 #include "platform/engine/HistoryQuery.h"
+#include "platform/engine/components/ConnectionDialogs.h"
+#include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/libs/qxdesign.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
 #include "platform/engine/tests/StoreTestSupport.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
@@ -239,6 +243,129 @@ TEST_F(WorkspaceMergeTest, MergeWSCopiesExactlyTheListedItemsOrNothing) {
             1);
   EXPECT_EQ(readFile(log).count("\r\n"), 4) << readFile(log).toStdString();
   EXPECT_EQ(integrityCheck(ency()), "ok");
+}
+
+// The merge component's dialogs answered as a user would, and the report window recorded.
+class MergeUser : public QuietConnectionDialogs {
+ public:
+  MergeDialogRequest offered;
+  qint32 chooseA = 0, chooseB = 0;
+  QStringList conflictsShown;      // "name: property A-value B-value", per value
+  int conflictAnswer = 0;          // 0 cancel the merge, 1 keep B's side, 2 take A's side
+  bool chooseMerge(const QList<Workspace>&, MergeDialogRequest& request) override {
+    offered = request;
+    request.workspaceA = chooseA;
+    request.workspaceB = chooseB;
+    return chooseA != 0;
+  }
+  bool resolveConflicts(const QString& nameA, const QString& nameB, QList<MergeConflict>& conflicts) override {
+    conflictsShown.clear();
+    for (MergeConflict& c : conflicts) {
+      for (const MergeConflict::Value& v : c.values)
+        conflictsShown << QString("%1: %2 %3=%4 %5=%6").arg(c.name, v.property, nameA, v.inA, nameB, v.inB);
+      c.keepA = conflictAnswer == 2;
+    }
+    return conflictAnswer != 0;
+  }
+};
+class ReportWindow : public EngineDialogs {
+ public:
+  Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
+  Answer newItemName(qint32, qint32, QString*) override { return Answer::Cancel; }
+  Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
+  void showComparison(const QString& title, const QList<ComparisonLine>& lines) override {
+    shown = title;
+    rows.clear();
+    for (const ComparisonLine& l : lines) rows << QString::number(l.level) + " " + l.cells.join("|");
+  }
+  QString shown;
+  QStringList rows;
+};
+
+TEST_F(WorkspaceMergeTest, CompareForMergeAndMergeWorkspacesTakeWhatOnlyAChangedAndAskAboutWhatBothChanged) {
+  buildScenario();
+  auto user = std::make_shared<MergeUser>();
+  auto report = std::make_shared<ReportWindow>();
+  setConnectionDialogs(user);
+  setEngineDialogs(report);
+  const auto merge = qx::com::createObject(QStringLiteral("{6DBAC344-0B54-4585-95F4-30913ADD7351}"));
+  ASSERT_TRUE(merge);
+  use(a_);
+  const qint32 both = byName("Both"), onlyA = byName("OnlyA"), onlyB = byName("OnlyB");
+  const qint32 gone = ency().connection().value("SELECT ddId FROM History WHERE Name = 'Gone' AND ChangeKind = 'D'").toInt();
+  const QString before = workspaceState(1);
+
+  // Compare for Merge: A offered as the current workspace, B as its parent; nothing changes.
+  user->chooseA = a_;
+  user->chooseB = 1;
+  QVariant result, first, value;
+  qx::com::call(merge, "MergeCommand3", {qx::com::byRef(result), qx::com::byRef(first), 0, qx::com::byRef(value), false, 1});
+  EXPECT_EQ(result.toInt(), 0);
+  EXPECT_EQ(user->offered.workspaceA, a_);
+  EXPECT_EQ(user->offered.workspaceB, 1);
+  EXPECT_FALSE(user->offered.offerOptions);
+  EXPECT_EQ(first.toInt(), 3) << "OnlyA, New and Gone";
+  EXPECT_EQ(value.toInt(), 1) << "Both";
+  EXPECT_EQ(report->shown, "Compare for Merge");
+  for (const char* row : {"1 Changed|Entity|OnlyA", "1 Added|Entity|New, \"big\"", "1 Deleted|Entity|Gone",
+                          "1 Changed in both|Entity|Both", "2 ||Description|b|a"})
+    EXPECT_TRUE(report->rows.contains(row)) << row << " in " << report->rows.join(" / ").toStdString();
+  EXPECT_FALSE(report->rows.join("/").contains("OnlyB")) << "only B changed it: nothing to take";
+  EXPECT_EQ(workspaceState(1), before);
+
+  // Merge Workspaces, the conflict shown with both values: cancelled there, nothing changes.
+  user->conflictAnswer = 0;
+  qx::com::call(merge, "MergeCommand2", {qx::com::byRef(result), 0, qx::com::byRef(value), false, 1});
+  EXPECT_EQ(result.toInt(), -1);
+  EXPECT_EQ(user->conflictsShown, QStringList{"Both: Description A=a Master=b"});
+  EXPECT_EQ(workspaceState(1), before);
+
+  // B keeps its side: A's other changes arrive, Both and OnlyB stay as B has them.
+  user->conflictAnswer = 1;
+  qx::com::call(merge, "MergeCommand2", {qx::com::byRef(result), 0, qx::com::byRef(value), false, 1});
+  EXPECT_EQ(result.toInt(), 0) << value.toString().toStdString();
+  EXPECT_EQ(description(1, onlyA), "a");
+  EXPECT_EQ(description(1, byName("New, \"big\"")), "a");
+  EXPECT_EQ(count(ency(), "SELECT count(*) FROM Entity WHERE WID = 1 AND ddId = ?", {gone}), 0);
+  EXPECT_EQ(description(1, both), "b");
+  EXPECT_EQ(description(1, onlyB), "b");
+  EXPECT_EQ(ency().currentWorkspace(), a_) << "the current workspace is left as it was";
+  EXPECT_EQ(report->shown, "Merge Workspaces");
+  EXPECT_TRUE(report->rows.contains("1 Kept as in \"Master\"|Entity|Both")) << report->rows.join(" / ").toStdString();
+  EXPECT_TRUE(report->rows.contains("2 ||Description|b|a")) << "the conflict's two values";
+  EXPECT_TRUE(value.toString().startsWith("Merged \"A\" into")) << value.toString().toStdString();
+
+  // Again, taking A's side: only the conflict is left, and A's value arrives.
+  user->conflictAnswer = 2;
+  qx::com::call(merge, "MergeCommand2", {qx::com::byRef(result), 0, qx::com::byRef(value), false, 1});
+  EXPECT_EQ(result.toInt(), 0) << value.toString().toStdString();
+  EXPECT_EQ(description(1, both), "a");
+  EXPECT_EQ(description(1, onlyB), "b");
+
+  // Nothing left: said so; a baseline B refuses, in words, and nothing changes.
+  qx::com::call(merge, "MergeCommand2", {qx::com::byRef(result), 0, qx::com::byRef(value), false, 1});
+  EXPECT_EQ(result.toInt(), 0);
+  EXPECT_TRUE(value.toString().contains("nothing was merged")) << value.toString().toStdString();
+  use(1);
+  change("OnlyA", "b again");
+  use(a_);
+  change("OnlyA", "a again");
+  ASSERT_EQ(BaselineWorkspace(1, -1, "ALICE"), 0);
+  const QString baselined = workspaceState(1);
+  user->conflictAnswer = 2;
+  qx::com::call(merge, "MergeCommand2", {qx::com::byRef(result), 0, qx::com::byRef(value), false, 1});
+  EXPECT_NE(result.toInt(), 0);
+  EXPECT_TRUE(value.toString().contains("nothing was changed")) << value.toString().toStdString();
+  EXPECT_EQ(workspaceState(1), baselined);
+
+  // The dialog cancelled: -1, nothing shown.
+  user->chooseA = 0;
+  report->shown.clear();
+  qx::com::call(merge, "MergeCommand3", {qx::com::byRef(result), qx::com::byRef(first), 0, qx::com::byRef(value), false, 1});
+  EXPECT_EQ(result.toInt(), -1);
+  EXPECT_TRUE(report->shown.isEmpty());
+  setConnectionDialogs(nullptr);
+  setEngineDialogs(nullptr);
 }
 
 TEST_F(WorkspaceMergeTest, ReplacingAndDeletingTheCurrentWorkingCopyLeavesAValidCurrentWorkspace) {

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 using namespace qx::engine;
 using namespace qx::engine::test;
@@ -274,5 +275,43 @@ TEST_F(EngineTest, TheReportEditorAnswersWithTheQueryTheUserTyped) {
   qx::ui::onNextModalDialog([](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
   EXPECT_EQ(services->EditInternalReportExt(0, 1, 0, "x", edited, 32768), 0);
   EXPECT_EQ(edited, QStringLiteral("abcd"));
+  setEngineDialogs(nullptr);
+}
+
+// Compare for Merge on the sample through the merge component, its windows worked by a user: the
+// merge dialog offers the two workspaces without the options of a started merge, and the
+// comparison window heads what a merge of the proposal into the top workspace would take.
+TEST_F(EngineTest, CompareForMergeChoosesTheWorkspacesAndShowsWhatAMergeWouldTake) {
+  setConnectionDialogs(std::make_shared<WindowedConnectionDialogs>());
+  setEngineDialogs(std::make_shared<WindowedEngineDialogs>());
+  const auto merge = qx::com::createObject(QStringLiteral("{6DBAC344-0B54-4585-95F4-30913ADD7351}"));
+  bool optionsShown = true;
+  QString heading, title;
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    EXPECT_EQ(d->objectName(), QStringLiteral("frmWorkspaceMerge"));
+    optionsShown = d->findChild<QLineEdit*>(QStringLiteral("mergeName"))->isVisible() ||
+                   d->findChild<QCheckBox*>(QStringLiteral("cloneMode"))->isVisible();
+    auto* a = d->findChild<QComboBox*>(QStringLiteral("workspaceA"));
+    auto* b = d->findChild<QComboBox*>(QStringLiteral("workspaceB"));
+    a->setCurrentIndex(a->findText(QStringLiteral("Master\\Returns Proposal")));
+    b->setCurrentIndex(b->findText(QStringLiteral("Master")));
+    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  });
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    title = d->windowTitle();
+    auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("differences"));
+    if (tree && tree->topLevelItemCount() > 0) heading = tree->topLevelItem(0)->text(0);
+    d->findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+  });
+  QVariant result, first, value;
+  qx::com::call(merge, "MergeCommand3", {qx::com::byRef(result), qx::com::byRef(first), 0, qx::com::byRef(value), false, 1});
+  EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
+  EXPECT_EQ(result.toInt(), 0);
+  EXPECT_FALSE(optionsShown);
+  EXPECT_EQ(title, QStringLiteral("Compare for Merge"));
+  EXPECT_TRUE(heading.startsWith(QStringLiteral("A merge of \"Returns Proposal\" into \"Master\" would take %1 item(s)")
+                                     .arg(first.toInt())))
+      << heading.toStdString();
+  setConnectionDialogs(nullptr);
   setEngineDialogs(nullptr);
 }
