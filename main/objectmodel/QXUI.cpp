@@ -87,28 +87,6 @@ QXUIFactory& qxuiFactory() {
   return factory;
 }
 
-// The floors below the object model reach the program's QXUI through their seams, filled here:
-// each request makes its QXUI as a CreateObject of the class did.
-const bool g_qxuiSeamsInstalled =
-    (setImfBusyNotifierFactory([]() -> ImfBusyNotifier {
-       const qx::com::Ptr<QXUI> ui = newQXUI();
-       return [ui](qint32 code) { ui->QXIsBusy(code); };
-     }),
-     setSymbolMacroRunnerFactory([]() -> SymbolMacroRunner {
-       const qx::com::Ptr<QXUI> ui = newQXUI();
-       return [ui](const QString& macro, QVariant& arguments) { return ui->ExecuteMacroEx(macro, arguments); };
-     }),
-     setMatrixWindowOpenerFactory([]() -> MatrixWindowOpener {
-       const qx::com::Ptr<QXUI> ui = newQXUI();
-       return [ui](const QString& matrixLoadXml) { ui->ShowMatrix(matrixLoadXml); };
-     }),
-     setActiveDiagramWindowQuery([] { return newQXUI()->GetActiveDiagramWindow(); }),
-     setReportEditor([](qint32 type, qint32 callType, qint32 ddId, const QString& currentValue, QString& newValue,
-                        qint32 maxLength) {
-       return newQXUI()->EditInternalReportExt(type, callType, ddId, currentValue, newValue, maxLength);
-     }),
-     true);
-
 }  // namespace
 
 qx::com::Ptr<QXUI> newQXUI() {
@@ -117,6 +95,27 @@ qx::com::Ptr<QXUI> newQXUI() {
 }
 
 QXUIFactory setQXUIFactory(QXUIFactory factory) { return std::exchange(qxuiFactory(), std::move(factory)); }
+
+// Each request of the floors below makes its QXUI as a CreateObject of the class did.
+void InstallQXUISeams() {
+  setImfBusyNotifierFactory([]() -> ImfBusyNotifier {
+    const qx::com::Ptr<QXUI> ui = newQXUI();
+    return [ui](qint32 code) { ui->QXIsBusy(code); };
+  });
+  setSymbolMacroRunnerFactory([]() -> SymbolMacroRunner {
+    const qx::com::Ptr<QXUI> ui = newQXUI();
+    return [ui](const QString& macro, QVariant& arguments) { return ui->ExecuteMacroEx(macro, arguments); };
+  });
+  setMatrixWindowOpenerFactory([]() -> MatrixWindowOpener {
+    const qx::com::Ptr<QXUI> ui = newQXUI();
+    return [ui](const QString& matrixLoadXml) { ui->ShowMatrix(matrixLoadXml); };
+  });
+  setActiveDiagramWindowQuery([] { return newQXUI()->GetActiveDiagramWindow(); });
+  setReportEditor([](qint32 type, qint32 callType, qint32 ddId, const QString& currentValue, QString& newValue,
+                     qint32 maxLength) {
+    return newQXUI()->EditInternalReportExt(type, callType, ddId, currentValue, newValue, maxLength);
+  });
+}
 
 QXUI::QXUI() { WriteLog(QStringLiteral("QXUI Initialized")); }
 

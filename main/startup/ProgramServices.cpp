@@ -19,6 +19,7 @@
 #include "main/startup/ProgramEngineCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/ProgramQXUIServiceCalls.h"
+#include "main/startup/ProgramSeams.h"
 #include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/startup/StartApplication.h"
 #include "main/shell/LodestarIntegration.h"
@@ -61,6 +62,7 @@ void ChooseWindowSystem() {
 }
 
 void InstallProgramServices() {
+  InstallProgramSeams();
   InstallMessageBoxes();
   setEngineCalls(std::make_shared<ProgramEngineCalls>());
   qx::main::macros::installProgramMacroHost();

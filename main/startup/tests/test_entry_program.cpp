@@ -10,7 +10,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/Registration.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
