@@ -2,7 +2,7 @@
 // What the Application event raisers and QXUI's notification members need of the main window,
 // the main module and the neighbouring modules, which stand on floors above the object model
 // or are not built yet. The shell fills this seam when the program is loaded
-// (main/shell/NotificationShellCalls.cpp); tests install a recording one.
+// (main/shell/MainWindowNotificationShell.cpp); tests install a recording one.
 //
 // Until one is installed every member does nothing: no window to close and no refusal,
 // DoNotSaveToolbar False, ReadSetting answers the default.
