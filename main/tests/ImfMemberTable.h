@@ -157,6 +157,13 @@ inline QList<ImfMemberCase> imfMemberTable() {
       {"QXGenerateDialogsToFile", {"No Such Type", "@dir/dialogs.rc", 1}, IME_UNKNOWNOBJECT},
       {"QXFindDiagram", {0, "Order to Cash", 1, 0}, 0, {{3, "#"}}, {{3, "otc"}}},
       {"QXOpenDiagramDGX", {"@otc", 0}, 0, {{1, "#"}}, {{1, "hd"}}},
+      // The stored diagram as a picture file in the program's temporary folder (the test reads
+      // it back) with its header; the engine's self-check; no method switch is on.
+      {"QXDiagramToMetaAndHdr", {"@otc", 0, 100, 0, 0, "", 260, "", 80}, 0, {{5, "~.qpic"}, {7, "#"}}},
+      {"QXDiagramToMetaAndHdrxqq", {"@otc", 0, 50, 0, 0, 1, "", 260, "", 80}, 0, {{6, "~.qpic"}, {8, "#"}}},
+      {"QXDiagramToMetaAndHdr", {"@otc", 0, 100, 0, 0, "keep", 3, "", 80}, IME_RETURNFILENAMETOOLONG, {{5, "keep"}}},
+      {"QXIMFCheck", {}, 0},
+      {"QXGetQXMethodActive", {"Any Method", 5}, 0, {{1, 0}}},
       {"QXGenerateDiagramMacros", {"@hd", "@dir/drawing.bas"}, 0},
       {"QXCloseDiagramDGX", {"@hd"}, 0},
       {"QXGenerateDiagramMacros", {"@hd", "@dir/never.bas"}, IME_DIAGBADHANDLE},

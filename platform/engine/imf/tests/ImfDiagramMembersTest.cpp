@@ -9,6 +9,7 @@
 #include "platform/engine/FaultInjection.h"
 #include "platform/engine/HotspotMapFile.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/win/Folders.h"
 #include "platform/win/Library.h"
 #include "platform/win/Menus.h"
 #include "platform/engine/ModelStore.h"
@@ -18,7 +19,9 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QFile>
+#include <QDir>
 #include <QImage>
+#include <QPicture>
 #include <QXmlStreamReader>
 
 #include <QUuid>
@@ -339,6 +342,31 @@ TEST_F(ImfDiagramMembersTest, ImagesOfADiagram) {
   ASSERT_EQ(call("QXGeneratePictureFileName", name), IME_OK);
   EXPECT_TRUE(name[2].toString().endsWith(".png"));
   EXPECT_FALSE(QFile::exists(name[2].toString()));
+
+  // The stored diagram as a picture file with its header, at full size and at half size with a
+  // border; the picture read back has the header's size. A name longer than the caller's
+  // maximum writes nothing; a diagram that is not there is refused.
+  QVariantList full{open[0], 0, 100, 0, 0, QString(), 260, QString(), 80};
+  ASSERT_EQ(call("QXDiagramToMetaAndHdr", full), IME_OK);
+  QVariantList half{open[0], 0, 50, 0, 0, 1, QString(), 260, QString(), 80};
+  ASSERT_EQ(call("QXDiagramToMetaAndHdrxqq", half), IME_OK);
+  for (const auto& [file, header] : {std::pair{full[5].toString(), full[7].toString()}, std::pair{half[6].toString(), half[8].toString()}}) {
+    QPicture picture;
+    EXPECT_TRUE(file.startsWith(qx::win::GetTempPath())) << file.toStdString();
+    ASSERT_TRUE(picture.load(file)) << file.toStdString();
+    const QRect r = picture.boundingRect();
+    EXPECT_EQ(header, QStringLiteral("%1 %2 %3 %4").arg(r.left()).arg(r.top()).arg(r.left() + r.width()).arg(r.top() + r.height()));
+    EXPECT_GT(r.width(), 100);
+    QFile::remove(file);
+  }
+  EXPECT_NEAR(full[7].toString().section(' ', 2, 2).toInt(), 2 * half[8].toString().section(' ', 2, 2).toInt(), 4);
+  const QStringList before = QDir(qx::win::GetTempPath()).entryList({"QX_*.qpic"});
+  QVariantList tooLong{open[0], 0, 100, 0, 0, "keep", 3, "keep", 80};
+  EXPECT_EQ(call("QXDiagramToMetaAndHdr", tooLong), IME_RETURNFILENAMETOOLONG);
+  EXPECT_EQ(tooLong.mid(5, 3), (QVariantList{"keep", 3, "keep"}));
+  QVariantList missing{999999, 0, 100, 0, 0, "keep", 260, "keep", 80};
+  EXPECT_NE(call("QXDiagramToMetaAndHdr", missing), IME_OK);
+  EXPECT_EQ(QDir(qx::win::GetTempPath()).entryList({"QX_*.qpic"}), before);
 }
 
 // The hotspot map written by the engine in one call is the map read field by field through the

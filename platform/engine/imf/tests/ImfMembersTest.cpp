@@ -376,6 +376,7 @@ QList<Case> menuCases() {
       {"QXIsMenuSelectable", {"310", 1}, 0, {{1, 0}}},
       {"QXIsMacroExecutable", {"AnyMacro", 0}, 0, {{1, 1}}},
       {"QXGetFrameWindow", {7}, IME_NULLHANDLE, {{0, 0}}},
+      {"QXIMFCheck", {}, 0},
       {"QXShowWindowFrame", {99}, IME_INVALIDVALUE},
       {"QXShowWindowFrame", {1}, IME_NULLHANDLE},
       {"QXGetWindowStatusFrame", {5}, IME_NULLHANDLE},
@@ -413,6 +414,7 @@ QList<Case> productCases() {
       {"QXGetProductIniSectionName", {"", 80}, 0, {{0, "Modelhall"}}},
       {"QXGetProductCaption", {"", 4}, 0, {{0, "Mode"}}},
       {"QXIsJapaneseVersion", {5}, 0, {{0, 0}}},
+      {"QXGetQXMethodActive", {"Any Method", 5}, 0, {{1, 0}}},
       {"QXIsKoreanVersion", {5}, 0, {{0, 0}}},
       {"QXIsOldChineseVersion", {5}, 0, {{0, 0}}},
       {"QXIsNewChineseVersion", {5}, 0, {{0, 0}}},
@@ -604,9 +606,27 @@ TEST_F(EngineTest, MembersWithoutAnEncyclopedia) {
       {"QXOpenDefinitionList", {"", 3, 30, 0, 1, 1, "x", 200, 9, 9}, 25, {{8, 0}, {9, 0}}},
       {"QXFilexExists", {"a", "", 5}, IME_ENCYOPENFAILED, {{2, 0}}},
       {"QXOpenLockEncyclopedia", {}, IME_ENCYLOCKFAILED},
+      {"QXIMFCheck", {}, IME_ENCYOPENFAILED},
       // Metadata answers from the default metamodel meanwhile.
       {"QXGetTypeId2", {3, "Entity", 0, 0}, 0, {{3, 30}}},
   });
+}
+
+// The self-check finds a metamodel copy that no longer reads, and a store that breaks its own
+// constraints.
+TEST_F(EngineTest, SelfCheckFindsDamage) {
+  EncyConnection& c = EngineState::instance().encyclopedia()->connection();
+  const QVariant kept = c.value(QStringLiteral("SELECT Xml FROM MetaModel WHERE Id = 1"));
+  ASSERT_TRUE(c.exec(QStringLiteral("UPDATE MetaModel SET Xml = ? WHERE Id = 1"), {QStringLiteral("<MetaModel><Class")}));
+  run({{"QXIMFCheck", {}, IME_ERROR}});
+  ASSERT_TRUE(c.exec(QStringLiteral("UPDATE MetaModel SET Xml = ? WHERE Id = 1"), {kept.toString()}));
+  run({{"QXIMFCheck", {}, 0}});
+  // A row that breaks its table's constraint: SQLite's own check of the file reports it.
+  ASSERT_TRUE(c.exec(QStringLiteral("CREATE TABLE Probe (A INTEGER CHECK (A > 0))")));
+  ASSERT_TRUE(c.run(QStringLiteral("PRAGMA ignore_check_constraints = ON")));
+  ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO Probe VALUES (-1)")));
+  ASSERT_TRUE(c.run(QStringLiteral("PRAGMA ignore_check_constraints = OFF")));
+  run({{"QXIMFCheck", {}, IME_ERROR}});
 }
 
 // A call that fault injection fails answers the injected code; a failed lock-open still
