@@ -163,6 +163,22 @@ inline QList<ImfMemberCase> imfMemberTable() {
       {"QXDiagramToMetaAndHdrxqq", {"@otc", 0, 50, 0, 0, 1, "", 260, "", 80}, 0, {{6, "~.qpic"}, {8, "#"}}},
       {"QXDiagramToMetaAndHdr", {"@otc", 0, 100, 0, 0, "keep", 3, "", 80}, IME_RETURNFILENAMETOOLONG, {{5, "keep"}}},
       {"QXIMFCheck", {}, 0},
+      // A definition's hierarchy: two children in order and one nested below the second, read
+      // back along the hierarchy's relations (43 the first child, 45 the next sibling, 41 the
+      // children); its order put right.
+      {"QXFindDefinition", {0, "Product", 0, 0}, 0, {{3, "#"}}, {{3, "product"}}},
+      {"QXFindDefinition", {0, "Order", 0, 0}, 0, {{3, "#"}}, {{3, "order"}}},
+      {"QXOpenLockDefinition", {1, "@customer", 0}, 0, {{2, "#"}}, {{2, "root"}}},
+      {"QXMakeAsFirstChild", {"@root", "@order", "@customer"}, 0},
+      {"QXMakeAsFirstChild", {"@root", "@product", "@customer"}, 0},
+      {"QXMakeAsChildAfter", {"@root", "@shipper", "@customer", "@product"}, 0},
+      {"QXMakeAsFirstChild", {"@root", "@order", "@shipper"}, 0},
+      {"QXMakeAsFirstChild", {"@root", "@shipper", "@order"}, IME_NOTACHILD},
+      {"QXArrangeHierarchies", {"@root"}, 0},
+      {"QXFindRelatedId", {0, 43, "@customer", 0}, 0, {{3, "@product"}}},
+      {"QXFindRelatedId", {0, 45, "@product", 0}, 0, {{3, "@shipper"}}},
+      {"QXFindRelatedId", {0, 41, "@shipper", 0}, 0, {{3, "@order"}}},
+      {"QXCloseDefinition", {"@root"}, 0},
       {"QXGetQXMethodActive", {"Any Method", 5}, 0, {{1, 0}}},
       {"QXGenerateDiagramMacros", {"@hd", "@dir/drawing.bas"}, 0},
       {"QXCloseDiagramDGX", {"@hd"}, 0},

@@ -398,6 +398,9 @@ QList<Case> menuCases() {
       {"QXViewBrowserDeleteObject", {1, 30, "@id:Invoice", "Invoice", 5}, IME_BADOBJECTCLASS, {{4, 0}}},
       {"QXViewBrowserDeleteObject", {3, 14, "@id:Order Form", "Order Form", 5}, 0, {{4, 0}}},
       {"QXSetXMLImportState", {kTrue}, 0},
+      {"QXMakeAsFirstChild", {"@L:Customer", "@id:Product", "@id:Customer"}, 0},
+      {"QXMakeAsChildAfter", {"@L:Customer", "@id:Invoice", "@id:Customer", "@id:Product"}, 0},
+      {"QXArrangeHierarchies", {"@L:Customer"}, 0},
   };
 }
 
@@ -610,6 +613,57 @@ TEST_F(EngineTest, MembersWithoutAnEncyclopedia) {
       // Metadata answers from the default metamodel meanwhile.
       {"QXGetTypeId2", {3, "Entity", 0, 0}, 0, {{3, 30}}},
   });
+}
+
+// A definition's hierarchy kept by the members: children placed first and after a sibling,
+// a child moved under another (nested) parent, the refusals, and the order put right after a
+// child was deleted.
+TEST_F(EngineTest, DefinitionHierarchies) {
+  const auto children = [&](const QString& parent) {
+    QStringList names;
+    qint32 at = store().related(43, idOf(kDefinitionClass, parent)).value(0);
+    while (at && names.size() < 10) {
+      Item item;
+      store().read(at, &item);
+      names << item.name;
+      at = store().related(45, at).value(0);
+    }
+    return names;
+  };
+  run({
+      {"QXOpenLockDefinition", {1, "@id:Customer", 0}, 0, {}, {{2, "@root"}}},
+      {"QXMakeAsFirstChild", {"@root", "@id:Product", "@id:Customer"}, 0},
+      {"QXMakeAsFirstChild", {"@root", "@id:Invoice", "@id:Customer"}, 0},
+      {"QXMakeAsChildAfter", {"@root", "@id:Order", "@id:Customer", "@id:Invoice"}, 0},
+  });
+  EXPECT_EQ(children("Customer"), (QStringList{"Invoice", "Order", "Product"}));
+  run({{"QXMakeAsFirstChild", {"@root", "@id:Product", "@id:Order"}, 0}});
+  EXPECT_EQ(children("Customer"), (QStringList{"Invoice", "Order"}));
+  EXPECT_EQ(children("Order"), (QStringList{"Product"}));
+  // The relation walk of the members reads the same tree.
+  run({{"QXFindRelatedId", {0, 41, "@id:Order", 0}, 0, {{3, "@id:Product"}}},
+       {"QXFindRelatedId", {0, 40, "@id:Product", 0}, 0, {{3, "@id:Order"}}}});
+
+  run({
+      {"QXMakeAsFirstChild", {"@root", "@id:Invoice", "@dgm:Order to Cash"}, IME_NOTAPARENT},
+      {"QXMakeAsFirstChild", {"@root", "@dgm:Order to Cash", "@id:Customer"}, IME_NOTACHILD},
+      {"QXMakeAsFirstChild", {"@root", "@id:Customer", "@id:Order"}, IME_NOTACHILD},   // the root itself
+      {"QXMakeAsFirstChild", {"@root", "@id:Order", "@id:Product"}, IME_NOTACHILD},    // below itself
+      {"QXMakeAsChildAfter", {"@root", "@id:Invoice", "@id:Customer", "@id:Product"}, IME_NOTACHILD},
+      {"QXMakeAsChildAfter", {"@root", "@id:Invoice", "@id:Customer", 0}, IME_NOTACHILD},
+      {"QXMakeAsFirstChild", {"@H:Customer", "@id:Invoice", "@id:Customer"}, IME_NOPERMISSION},
+      {"QXMakeAsFirstChild", {12345, "@id:Invoice", "@id:Customer"}, IME_DEFBADHANDLE},
+      {"QXArrangeHierarchies", {"@L:Invoice"}, IME_NOTAHIERARCHY},
+  });
+  EXPECT_EQ(children("Customer"), (QStringList{"Invoice", "Order"}));
+  EXPECT_EQ(children("Order"), (QStringList{"Product"}));
+
+  // A child deleted: the hierarchy is linked again without it.
+  const qint32 invoice = idOf(kDefinitionClass, "Invoice");
+  ASSERT_TRUE(store().removeItem(invoice));
+  run({{"QXArrangeHierarchies", {"@root"}, 0}});
+  EXPECT_EQ(children("Customer"), (QStringList{"Order"}));
+  EXPECT_EQ(children("Order"), (QStringList{"Product"}));
 }
 
 // The self-check finds a metamodel copy that no longer reads, and a store that breaks its own
