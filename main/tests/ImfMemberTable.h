@@ -51,6 +51,10 @@ inline QList<QPair<QString, QByteArray>> imfMemberTableFiles() {
       {QStringLiteral("entities.csv"),
        "Name,Description,Expected Rows\r\nShipper,\"Carries goods, \"\"fast\"\"\",300\r\nCarrier,Moves them,40\r\n"},
       {QStringLiteral("short.csv"), "Name,Description\r\nNewOne,fine\r\nNewTwo\r\n"},
+      {QStringLiteral("extra.dgx"),
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Drawing version=\"1\">\n"
+       "<Shape id=\"1\" kind=\"ellipse\" x=\"500\" y=\"40\" width=\"100\" height=\"60\">Courier</Shape>\n"
+       "</Drawing>\n"},
   };
 }
 
@@ -179,6 +183,13 @@ inline QList<ImfMemberCase> imfMemberTable() {
       {"QXFindRelatedId", {0, 45, "@product", 0}, 0, {{3, "@shipper"}}},
       {"QXFindRelatedId", {0, 41, "@shipper", 0}, 0, {{3, "@order"}}},
       {"QXCloseDefinition", {"@root"}, 0},
+      // A drawing file appended to a sketch opened without a window (the test reads the
+      // sketch's drawing back); a file that is no drawing is refused.
+      {"QXFindDiagram", {0, "Order Desk Layout", 80, 0}, 0, {{3, "#"}}, {{3, "sketch"}}},
+      {"QXOpenLockDiagramDGX", {1, "@sketch", 0}, 0, {{2, "#"}}, {{2, "hk"}}},
+      {"QXDiagramAppendDGX", {"@hk", "@dir/extra.dgx"}, 0},
+      {"QXDiagramAppendDGX", {"@hk", "@dir/in.txt"}, IME_PARSEERROR},
+      {"QXCloseDiagramDGX", {"@hk"}, 0},
       {"QXGetQXMethodActive", {"Any Method", 5}, 0, {{1, 0}}},
       {"QXGenerateDiagramMacros", {"@hd", "@dir/drawing.bas"}, 0},
       {"QXCloseDiagramDGX", {"@hd"}, 0},

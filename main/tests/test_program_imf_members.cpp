@@ -233,6 +233,10 @@ class ProgramImfMembersTest : public ProgramFixture {
     EXPECT_TRUE(text("drawing.bas").contains(u"Public Function MakeDiagram_Order_to_Cash(")) << text("drawing.bas").left(200).toStdString();
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/missing")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/never.bas")));
+    // The sketch's drawing gained the shape of the appended file, numbered after its own six.
+    EXPECT_EQ(readStore(sample, "SELECT COUNT(*) FROM Files WHERE Name LIKE '%.DGX' AND CAST(Data AS TEXT) LIKE "
+                                "'%<Shape id=\"7\" kind=\"ellipse\"%>Courier</Shape>%'"),
+              "1");
     // The diagram's pictures, in the program's temporary folder: one at full size, one at half.
     QList<QRect> pictures;
     for (const QFileInfo& file : QDir(qx::win::GetTempPath()).entryInfoList({QStringLiteral("QX_*.qpic")}, QDir::Files, QDir::Time)) {
