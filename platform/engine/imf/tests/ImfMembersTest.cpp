@@ -691,12 +691,12 @@ TEST_F(EngineTest, FaultInjectionAndJournal) {
   run({
       {"QXOpenLockDefinition", {1, "@id:Customer", 5}, IME_DEFOPENFAILED, {{2, -1}}},
       {"QXOpenLockDefinition", {1, "@id:Customer", 5}, 0, {{2, "#"}}},  // failed once only
-      {"QXDiagramAppendDGX", {0, "x.dgx"}, IME_NOTAVAILABLE, {{0, 0}}},
+      {"QXGetAttributeEditStructure", {3, 30, "Name", 0}, IME_NOTAVAILABLE, {{3, 0}}},
   });
   const QStringList calls = EngineState::instance().journal().calls();
-  EXPECT_EQ(calls, QStringList({"QXOpenLockDefinition", "QXOpenLockDefinition", "QXDiagramAppendDGX"}));
+  EXPECT_EQ(calls, QStringList({"QXOpenLockDefinition", "QXOpenLockDefinition", "QXGetAttributeEditStructure"}));
   EXPECT_EQ(EngineState::instance().journal().entries()[0].result, IME_DEFOPENFAILED);
-  EXPECT_EQ(*EngineState::instance().journal().lastResult("QXDiagramAppendDGX"), IME_NOTAVAILABLE);
+  EXPECT_EQ(*EngineState::instance().journal().lastResult("QXGetAttributeEditStructure"), IME_NOTAVAILABLE);
 }
 
 // A list opened with locks while another session holds one item: 222, and that entry 61.
