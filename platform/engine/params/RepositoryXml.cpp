@@ -251,7 +251,11 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
 
 // Puts the document's symbols on a stored diagram in place of the ones it has: nodes at their
 // boxes, lines between their nodes along their points, definitions and ends found through the
-// document's ids (idOf for items, the symbols' own old ids for ends).
+// document's ids (idOf for items, the symbols' own old ids for ends). A symbol of the diagram
+// that the document overwrites (the same id and type, else the same type and definition) is
+// the same item: it keeps its id and GUID and takes the document's name, properties, definition
+// and place, so that a document imported over its own diagram changes nothing but what it
+// changed. The diagram's other symbols go; the document's other symbols are new.
 qint32 storeSymbols(ModelStore& store, qint32 diagramId, const QList<ImportedSymbol>& symbols,
                     const QHash<qint32, qint32>& idOf, QString* why) {
   Error err;
@@ -261,12 +265,51 @@ qint32 storeSymbols(ModelStore& store, qint32 diagramId, const QList<ImportedSym
   };
   DiagramDocument doc;
   if (!doc.load(store, diagramId, &err)) return failed();
-  while (!doc.symbols().empty()) doc.removeSymbol(doc.symbols().front().handle);
+  QHash<qsizetype, qint32> keptHandle;  // index in symbols -> handle of the symbol overwritten
+  QSet<qint32> taken;                   // handles of the symbols overwritten
+  const auto take = [&](qsizetype i, const DiagramSymbol* cur) {
+    if (!cur || taken.contains(cur->handle) || cur->type() != symbols[i].type) return;
+    keptHandle.insert(i, cur->handle);
+    taken.insert(cur->handle);
+  };
+  for (qsizetype i = 0; i < symbols.size(); ++i)
+    if (symbols[i].oldId != 0) take(i, doc.symbolById(symbols[i].oldId));
+  for (qsizetype i = 0; i < symbols.size(); ++i) {
+    const qint32 definition = idOf.value(symbols[i].definition);
+    if (keptHandle.contains(i) || definition == 0) continue;
+    for (const DiagramSymbol& cur : doc.symbols())
+      if (!taken.contains(cur.handle) && cur.definitionId == definition && cur.type() == symbols[i].type) {
+        take(i, &cur);
+        break;
+      }
+  }
+  // The kept symbols let go of the others first, so that removing those takes none of them along
+  // (a line goes with its ends, an embedded symbol with its parent); their ends are set again below.
+  QList<qint32> going;
+  for (const DiagramSymbol& cur : doc.symbols())
+    if (!taken.contains(cur.handle)) going << cur.handle;
+  for (const qint32 h : std::as_const(taken)) {
+    DiagramSymbol* s = doc.edit(h);
+    s->fromSymbol = s->toSymbol = 0;
+    s->fields.remove(kLineStartAnchorField);
+    s->fields.remove(kLineEndAnchorField);
+    const DiagramSymbol* parent = s->record.item.parentSymbol ? doc.symbolById(s->record.item.parentSymbol) : nullptr;
+    if (parent && !taken.contains(parent->handle)) doc.edit(h)->record.item.parentSymbol = 0;
+  }
+  for (const qint32 h : std::as_const(going)) doc.removeSymbol(h);
   QHash<qint32, qint32> handleOf;  // old symbol id -> handle
   for (bool lines : {false, true}) {
-    for (const ImportedSymbol& s : symbols) {
+    for (qsizetype i = 0; i < symbols.size(); ++i) {
+      const ImportedSymbol& s = symbols[i];
       if (s.line != lines) continue;
-      DiagramSymbol* sym = doc.addSymbol(store, s.type, s.name, &err);
+      DiagramSymbol* sym = nullptr;
+      if (keptHandle.contains(i)) {
+        if (!store.checkNameShape(kSymbolClass, s.type, s.name, &err)) return failed();
+        sym = doc.edit(keptHandle.value(i));
+        sym->record.item.name = s.name;
+      } else {
+        sym = doc.addSymbol(store, s.type, s.name, &err);
+      }
       if (!sym) return failed();
       const qint32 handle = sym->handle;
       for (const auto& [name, value] : s.properties)

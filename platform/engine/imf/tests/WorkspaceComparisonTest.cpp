@@ -1,7 +1,8 @@
 // Workspace comparison over a copy of the sample: a child workspace changed in every way
 // (renamed, a property changed, a symbol moved, an item added, one deleted) compared with its
 // parent, whole and for one diagram; the back end made by its ProgID shows the lines or says
-// why not. BaselineWorkspace's own refusals.
+// why not. A diagram's export imported back over it in the child lists only what the document
+// changed. BaselineWorkspace's own refusals.
 #include "platform/engine/components/WorkspaceComparison.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -11,6 +12,10 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/libs/qxdesign.h"
+#include "platform/engine/params/ParamBag.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Node.h"
+#include "platform/xml/NodeList.h"
 
 #include "testsupport/SampleEncyclopedia.h"
 
@@ -164,6 +169,70 @@ TEST_F(WorkspaceComparisonTest, TheBackEndByItsProgIdShowsTheComparisonOrSaysWhy
   qx::com::call(second, "Visualize");
   EXPECT_TRUE(qx::com::get(second, "sSrvrErrMsg").toString().contains(u"4321"));
   EXPECT_EQ(shown->times, 1);
+}
+
+TEST_F(WorkspaceComparisonTest, ADiagramImportedOverItselfKeepsItsSymbols) {
+  const qx::com::Ptr<ParamBag> bag = qx::com::makePtr<ParamBag>();
+  ModelStore& store = ency_->store();
+  QString text;
+  ASSERT_EQ(bag->ExportItemXML(diagram_, 1, text, -1), 0);
+  DiagramDocument before;
+  ASSERT_TRUE(before.load(store, diagram_));
+  ASSERT_GE(before.symbols().size(), 2u);
+  const auto import = [&](const QString& xml) {
+    QString document = xml;
+    qint32 collision = 1, result = -1;
+    bool fromFile = false, validate = true;
+    bag->ImportXML(document, collision, fromFile, validate, result);
+    EXPECT_EQ(result, 0) << bag->ImportError().toStdString();
+  };
+  using K = WorkspaceDifference::Kind;
+  Error err;
+  // The export as it is: the same symbols, nothing to compare.
+  import(text);
+  for (const WorkspaceDifference& d : compareWorkspaces(*ency_, top_, child_, diagram_, &err))
+    ADD_FAILURE() << "listed: " << int(d.kind) << ' ' << d.ddId << ' ' << d.name.toStdString();
+  DiagramDocument after;
+  ASSERT_TRUE(after.load(store, diagram_));
+  ASSERT_EQ(after.symbols().size(), before.symbols().size());
+  for (const DiagramSymbol& s : before.symbols()) {
+    const DiagramSymbol* same = after.symbolById(s.ddId());
+    ASSERT_NE(same, nullptr) << s.ddId();
+    EXPECT_EQ(same->record.item.guid, s.record.item.guid);
+    EXPECT_EQ(same->fromSymbol, s.fromSymbol);
+    EXPECT_EQ(same->toSymbol, s.toSymbol);
+  }
+  // The export with one symbol moved and two more, one without an id and one with an id the
+  // diagram does not hold: the move is a change, the two are added under new ids.
+  qx::xml::Document doc = qx::xml::Document::create();
+  ASSERT_TRUE(doc.loadXML(text));
+  qx::xml::Node item = doc.documentElement().selectSingleNode(QStringLiteral("QXItem"));
+  qx::xml::Node moved = item.selectSingleNode(QStringLiteral("QXSymbol[@DDID='%1']").arg(symbol_));
+  ASSERT_FALSE(moved.isNull());
+  moved.setAttribute(QStringLiteral("X"), QString::number(moved.getAttribute(QStringLiteral("X")).toInt() + 40));
+  const qx::xml::Node node = item.selectSingleNode(QStringLiteral("QXSymbol[not(@From) and not(@To)]"));
+  ASSERT_FALSE(node.isNull());
+  for (const char* id : {"0", "987654"}) {
+    qx::xml::Node added = node.cloneNode(true);
+    added.setAttribute(QStringLiteral("DDID"), QString::fromLatin1(id));
+    added.setAttribute(QStringLiteral("Definition"), QStringLiteral("0"));
+    added.setAttribute(QStringLiteral("Name"), QStringLiteral("Added ") + QString::fromLatin1(id));
+    item.appendChild(added);
+  }
+  import(doc.documentElement().xml());
+  QStringList added;
+  for (const WorkspaceDifference& d : compareWorkspaces(*ency_, top_, child_, diagram_, &err)) {
+    if (d.kind == K::Added) {
+      EXPECT_EQ(before.symbolById(d.ddId), nullptr) << d.ddId;
+      EXPECT_NE(d.ddId, 987654);
+      added << d.name;
+    } else {
+      EXPECT_EQ(d.kind, K::Changed);
+      EXPECT_EQ(d.ddId, symbol_) << d.name.toStdString();
+    }
+  }
+  added.sort();
+  EXPECT_EQ(added, QStringList({QStringLiteral("Added 0"), QStringLiteral("Added 987654")}));
 }
 
 TEST_F(WorkspaceComparisonTest, BaselineRefusesWorkingCopiesAndWorkspacesInUse) {
