@@ -254,7 +254,7 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
 // document's ids (idOf for items, the symbols' own old ids for ends). A symbol of the diagram
 // that the document overwrites (the same id and type, else the same type and definition) is
 // the same item: it keeps its id and GUID and takes the document's name, properties, definition
-// and place, so that a document imported over its own diagram changes nothing but what it
+// (kept when the document names the one it depicts without holding it) and place, so that a document imported over its own diagram changes nothing but what it
 // changed. The diagram's other symbols go; the document's other symbols are new.
 qint32 storeSymbols(ModelStore& store, qint32 diagramId, const QList<ImportedSymbol>& symbols,
                     const QHash<qint32, qint32>& idOf, QString* why) {
@@ -314,7 +314,10 @@ qint32 storeSymbols(ModelStore& store, qint32 diagramId, const QList<ImportedSym
       const qint32 handle = sym->handle;
       for (const auto& [name, value] : s.properties)
         if (!ModelStore::isItemProperty(name)) sym->record.properties.set(name, value);
-      sym->definitionId = idOf.value(s.definition);
+      // A definition the document does not hold is found through it only when the symbol kept
+      // depicts it already (its own export): the document's ids are not this encyclopedia's.
+      const qint32 definition = idOf.value(s.definition);
+      if (definition != 0 || !keptHandle.contains(i) || sym->definitionId != s.definition) sym->definitionId = definition;
       if (s.oldId != 0) handleOf.insert(s.oldId, handle);
       if (!lines) {
         if (s.box.width() > 0 && s.box.height() > 0) setSymbolRect(sym->data, s.box);

@@ -201,6 +201,7 @@ TEST_F(WorkspaceComparisonTest, ADiagramImportedOverItselfKeepsItsSymbols) {
     EXPECT_EQ(same->record.item.guid, s.record.item.guid);
     EXPECT_EQ(same->fromSymbol, s.fromSymbol);
     EXPECT_EQ(same->toSymbol, s.toSymbol);
+    EXPECT_EQ(same->definitionId, s.definitionId) << s.ddId();
   }
   // The export with one symbol moved and two more, one without an id and one with an id the
   // diagram does not hold: the move is a change, the two are added under new ids.
@@ -233,6 +234,31 @@ TEST_F(WorkspaceComparisonTest, ADiagramImportedOverItselfKeepsItsSymbols) {
   }
   added.sort();
   EXPECT_EQ(added, QStringList({QStringLiteral("Added 0"), QStringLiteral("Added 987654")}));
+  // The first export again with the depicted definition beside it, the symbol and the definition
+  // under ids this encyclopedia does not give them (as from another one): found by its definition,
+  // the symbol keeps its id and goes back; the two added symbols, not in the document, go.
+  // Nothing is left to compare.
+  ASSERT_TRUE(doc.loadXML(text));
+  QString definitionText;
+  ASSERT_EQ(bag->ExportItemXML(depicted_, 3, definitionText, -1), 0);
+  qx::xml::Document definitionDoc = qx::xml::Document::create();
+  ASSERT_TRUE(definitionDoc.loadXML(definitionText));
+  qx::xml::Node definition = definitionDoc.documentElement().selectSingleNode(QStringLiteral("QXItem"));
+  definition.setAttribute(QStringLiteral("DDID"), QStringLiteral("444444"));
+  doc.documentElement().appendChild(definition.cloneNode(true));
+  for (const QString& end : {QStringLiteral("DDID"), QStringLiteral("From"), QStringLiteral("To")}) {
+    const qx::xml::NodeList named = doc.documentElement().selectNodes(QStringLiteral("//QXSymbol[@%1='%2']").arg(end).arg(symbol_));
+    for (int i = 0; i < named.length(); ++i) named.item(i).setAttribute(end, QStringLiteral("555555"));
+  }
+  doc.documentElement().selectSingleNode(QStringLiteral("//QXSymbol[@DDID='555555']"))
+      .setAttribute(QStringLiteral("Definition"), QStringLiteral("444444"));
+  import(doc.documentElement().xml());
+  for (const WorkspaceDifference& d : compareWorkspaces(*ency_, top_, child_, diagram_, &err))
+    ADD_FAILURE() << "listed: " << int(d.kind) << ' ' << d.ddId << ' ' << d.name.toStdString();
+  ASSERT_TRUE(after.load(store, diagram_));
+  EXPECT_EQ(after.symbols().size(), before.symbols().size());
+  ASSERT_NE(after.symbolById(symbol_), nullptr);
+  EXPECT_EQ(after.symbolById(symbol_)->definitionId, depicted_);
 }
 
 TEST_F(WorkspaceComparisonTest, BaselineRefusesWorkingCopiesAndWorkspacesInUse) {
