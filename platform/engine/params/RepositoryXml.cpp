@@ -254,7 +254,7 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
 // document's ids (idOf for items, the symbols' own old ids for ends). A symbol of the diagram
 // that the document overwrites (the same id and type, else the same type and definition) is
 // the same item: it keeps its id and GUID and takes the document's name, properties, definition
-// (kept when the document names the one it depicts without holding it) and place, so that a document imported over its own diagram changes nothing but what it
+// and place, so that a document imported over its own diagram changes nothing but what it
 // changed. The diagram's other symbols go; the document's other symbols are new.
 qint32 storeSymbols(ModelStore& store, qint32 diagramId, const QList<ImportedSymbol>& symbols,
                     const QHash<qint32, qint32>& idOf, QString* why) {
