@@ -60,14 +60,21 @@ QString Login::hashPassword(const QString& password) {
   return rc == 0 ? QString::fromLatin1(out) : QString();
 }
 
+namespace {
+quint64 passwordsVerified = 0;
+}
+
 bool Login::verifyPassword(const QString& hash, const QString& password) {
   if (hash.isEmpty()) return false;
+  ++passwordsVerified;
   QByteArray pw = utf8(password);
   const QByteArray h = hash.toLatin1();
   const bool ok = crypto_pwhash_str_verify(h.constData(), pw.constData(), quint64(pw.size())) == 0;
   wipe(pw);
   return ok;
 }
+
+quint64 Login::passwordsVerifiedCount() { return passwordsVerified; }
 
 QString Login::keyOf(const Encyclopedia& ency, const QString& auditId) {
   return ency.path() + QLatin1Char('\n') + auditId.toCaseFolded();
@@ -82,6 +89,8 @@ void Login::forgetPending() {
   pendingAuditId_.clear();
   wipe(pendingPassword_);
   wipe(pendingNewPassword_);
+  pendingVerifiedKey_.clear();
+  pendingVerifiedHash_.clear();
 }
 
 void Login::reset() {
@@ -90,7 +99,7 @@ void Login::reset() {
 }
 
 LoginReply Login::check(Encyclopedia& ency, const QString& auditId, const QByteArray& password,
-                        const QByteArray& newPassword) {
+                        const QByteArray& newPassword, const QString& verifiedHash) {
   Error err;
   std::optional<User> user = ency.user(auditId, &err);
   if (err.code != ErrorCode::None) return refused(kLoginRefused, err.message);
@@ -112,7 +121,10 @@ LoginReply Login::check(Encyclopedia& ency, const QString& auditId, const QByteA
     if (user->passwordHash.isEmpty() || !ency.setUser(*user, &err)) return refused(kLoginRefused, err.message);
     return {};
   }
-  if (!verifyPassword(user->passwordHash, QString::fromUtf8(password))) return wrongLogin();
+  // A hash this same login's password was already checked against (wouldAdmit) is not checked
+  // again; any other stored hash (a password changed meanwhile) is.
+  const bool verified = !verifiedHash.isEmpty() && verifiedHash == user->passwordHash;
+  if (!verified && !verifyPassword(user->passwordHash, QString::fromUtf8(password))) return wrongLogin();
   if (!newPassword.isEmpty()) {
     user->passwordHash = hashPassword(QString::fromUtf8(newPassword));
     if (user->passwordHash.isEmpty() || !ency.setUser(*user, &err)) return refused(kLoginRefused, err.message);
@@ -158,7 +170,9 @@ LoginReply Login::admit(Encyclopedia& ency) {
   const QString auditId = state.auditId();
   if (auditId.isEmpty()) return refused(kLoginAuditIdRequired, QStringLiteral("Log in before opening an encyclopedia."));
   if (pending_ && pendingAuditId_.compare(auditId, Qt::CaseInsensitive) == 0) {
-    const LoginReply reply = check(ency, auditId, pendingPassword_, pendingNewPassword_);
+    const QString verifiedHash =
+        pendingVerifiedKey_ == keyOf(ency, auditId) ? pendingVerifiedHash_ : QString();
+    const LoginReply reply = check(ency, auditId, pendingPassword_, pendingNewPassword_, verifiedHash);
     forgetPending();
     if (reply.ok()) admitted_.insert(keyOf(ency, auditId));
     return reply;
@@ -182,7 +196,12 @@ bool Login::wouldAdmit(Encyclopedia& ency) {
   }
   // A user without a password sets one at this login.
   if (user->passwordHash.isEmpty()) return !pendingPassword_.isEmpty() || !pendingNewPassword_.isEmpty();
-  return verifyPassword(user->passwordHash, QString::fromUtf8(pendingPassword_));
+  if (!verifyPassword(user->passwordHash, QString::fromUtf8(pendingPassword_))) return false;
+  // The open that follows admits this login without hashing its password a second time: the
+  // mark belongs to the waiting login and goes with it.
+  pendingVerifiedKey_ = keyOf(ency, auditId);
+  pendingVerifiedHash_ = user->passwordHash;
+  return true;
 }
 
 }  // namespace qx::engine

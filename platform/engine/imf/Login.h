@@ -60,17 +60,22 @@ class Login {
   // Argon2id hash string of a password; empty when hashing fails.
   static QString hashPassword(const QString& password);
   static bool verifyPassword(const QString& hash, const QString& password);
+  // How many passwords verifyPassword has checked in this run (each one an Argon2id hash).
+  static quint64 passwordsVerifiedCount();
 
  private:
   Login();
   LoginReply check(Encyclopedia& ency, const QString& auditId, const QByteArray& password,
-                   const QByteArray& newPassword);
+                   const QByteArray& newPassword, const QString& verifiedHash = QString());
   void forgetPending();
   static QString keyOf(const Encyclopedia& ency, const QString& auditId);
 
   bool pending_ = false;
   QString pendingAuditId_;
   QByteArray pendingPassword_, pendingNewPassword_;  // UTF-8, wiped when forgotten
+  // The encyclopedia and user (keyOf) and the stored hash that wouldAdmit found the waiting
+  // password right for; admit takes it instead of checking the password again.
+  QString pendingVerifiedKey_, pendingVerifiedHash_;
   QSet<QString> admitted_;
 };
 

@@ -2,6 +2,7 @@
 // password) and the parameter texts that carry them (no value can add a key).
 #include "platform/engine/imf/tests/ImfFixture.h"
 
+#include "platform/engine/components/WorkspaceLookup.h"
 #include "platform/engine/imf/EncyclopediaOpening.h"
 #include "platform/engine/imf/EngineSession.h"
 #include "platform/engine/params/ParamBag.h"
@@ -90,6 +91,42 @@ TEST_F(EngineTest, AnOpenNeedsTheLoginOfItsUser) {
   // Once admitted, the same encyclopedia opens again in this run without asking.
   EngineState::instance().closeEncyclopedia();
   EXPECT_TRUE(openEncyclopediaAt(other).ok());
+}
+
+// The log-in road to an encyclopedia: the workspace lookup asks whether the waiting login would be
+// admitted, then the open admits it. The password is hashed once for both, and only for that
+// login against that user's stored hash.
+TEST_F(EngineTest, ALoginBeforeItsOpenChecksThePasswordOnce) {
+  Login& login = Login::instance();
+  EngineState::instance().closeEncyclopedia();
+  ASSERT_TRUE(login.submit(QStringLiteral("SAMPLE"), kSamplePassword, QString()).ok());
+  quint64 before = Login::passwordsVerifiedCount();
+  EXPECT_FALSE(workspacesAt(ency, true).isEmpty());
+  EXPECT_TRUE(openEncyclopediaAt(ency).ok());
+  EXPECT_EQ(Login::passwordsVerifiedCount() - before, 1u);
+
+  // A password changed between the lookup and the open is checked again: the old one is refused.
+  EngineState::instance().closeEncyclopedia();
+  ASSERT_TRUE(login.submit(QStringLiteral("SAMPLE"), kSamplePassword, QString()).ok());
+  EXPECT_FALSE(workspacesAt(ency, true).isEmpty());
+  {
+    auto e = Encyclopedia::open(ency, OpenOptions{});
+    ASSERT_TRUE(e);
+    std::optional<User> user = e->user(QStringLiteral("SAMPLE"));
+    ASSERT_TRUE(user);
+    user->passwordHash = Login::hashPassword(QStringLiteral("changed-password"));
+    ASSERT_TRUE(e->setUser(*user));
+  }
+  before = Login::passwordsVerifiedCount();
+  const OpenOutcome refused = openEncyclopediaAt(ency);
+  EXPECT_EQ(refused.loginError, kLoginRefused);
+  EXPECT_EQ(Login::passwordsVerifiedCount() - before, 1u);
+
+  // A wrong password is refused by the lookup and by the open alike.
+  ASSERT_TRUE(login.submit(QStringLiteral("SAMPLE"), QStringLiteral("wrong"), QString()).ok());
+  EXPECT_TRUE(workspacesAt(ency, true).isEmpty());
+  EXPECT_EQ(openEncyclopediaAt(ency).loginError, kLoginRefused);
+  EXPECT_FALSE(EngineState::instance().encyclopedia());
 }
 
 TEST(ParamText, KeysAndValuesRoundTrip) {
