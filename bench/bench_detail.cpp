@@ -2,6 +2,7 @@
 // property editor over the engine, in a fresh encyclopedia whose metamodel gives the type 255
 // properties), against a QStandardItemModel shown in a QTreeView filled with the same 255 name
 // and value pairs, in the same run. Goal: at most 3 times the model and view.
+#include "main/browser/BrowserState.h"
 #include "main/browser/FDetail.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/tests/DetailFakes.h"
@@ -100,7 +101,7 @@ void ChangeDetailAgainstItemModel(benchmark::State& state) {
   ency->definitions[id] = definition;
   auto app = qx::com::makePtr<FakeApplication>();
   app->ency = ency;
-  ProgramState& s = qx::main::state();
+  BrowserState& s = qx::main::browserState();
   objectModelState().gEncyclopedia = ency;
   objectModelState().gApplication = app;
   s.gDetailEditable = true;

@@ -11,6 +11,7 @@
 #include "main/display/vsfGroup.h"
 #include "main/history/HistoryColumnLayout.h"
 #include "main/history/frmObjectHistory.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
@@ -130,7 +131,7 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
   }
   ProgramState& s = qx::main::state();
   s.gAppRunning = true;
-  s.gWorkspacesOn = true;
+  commandLineOptions().gWorkspacesOn = true;
   setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
   auto services = qx::com::makePtr<HistoryAnswer>();
   services->answer = historyAnswer(kRecords);

@@ -1,5 +1,6 @@
 #include "main/commandbars/QXStatusBar.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/DockServices.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/MainStrings.h"
@@ -117,7 +118,7 @@ void QXStatusBar::SetState(qint32 PaneId, bool Visible) {
   qx::com::ignoreComError([&] { pane->setVisible(Visible); });
   if (PaneId == PaneCancel) {
     if (Visible && m_cancelButton) m_cancelButton->setEnabled(true);
-    state().gCancelRequested = false;
+    commandBarsState().gCancelRequested = false;
   }
 }
 

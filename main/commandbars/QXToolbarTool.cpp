@@ -1,5 +1,6 @@
 #include "main/commandbars/QXToolbarTool.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -130,7 +131,7 @@ qx::ui::ImageManagerIcons* QXToolbarTool::icons() const {
 }
 
 void QXToolbarTool::recordChange() {
-  if (state().gToolCheck) toolCheckHooks().ToolCheckUpdateTool(this);
+  if (commandLineOptions().gToolCheck) toolCheckHooks().ToolCheckUpdateTool(this);
 }
 
 void QXToolbarTool::Init(CommandBarControl* control, bool isMain) {
@@ -249,7 +250,7 @@ void QXToolbarTool::setSubBand(QXToolbarBand* band) {
     return;
   }
   m_subBand = band;
-  if (!qx::ui::isPopupType(control()->Type()) && state().gQAReporting)
+  if (!qx::ui::isPopupType(control()->Type()) && commandLineOptions().gQAReporting)
     ShowMessage(QStringLiteral("Error in toolbar file - Unable to convert tool to Popup - ") + Caption() +
                 QStringLiteral(" - ") + name() + QStringLiteral(" OBJ = ") + QString::number(m_control->Type()));
 }

@@ -8,6 +8,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -53,7 +54,7 @@ bool diagramCanCompare() {
 void RefreshActiveChildTools(QXToolbarTool* tool) {
   if (!tool) return;
   try {
-    if (!state().gWorkspacesOn) {
+    if (!commandLineOptions().gWorkspacesOn) {
       if (QXToolbarTool* compare = compareTool()) compare->setVisible(false);
       return;
     }

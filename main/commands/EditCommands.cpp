@@ -3,6 +3,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/CommandsState.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -26,7 +27,7 @@ constexpr EditTool kEditTools[] = {
     {"QXIDM_111", "Undo"},   {"QXIDM_232", "Redo"},
 };
 
-QObject* editor() { return state().gActiveEditorChild.data(); }
+QObject* editor() { return commandsState().gActiveEditorChild.data(); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "main/commands/ExtensionToolCommand.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolBarExtension.h"
 #include "main/commandbars/QXToolBarExtensions.h"
 #include "main/commandbars/QXToolbar.h"
@@ -42,7 +43,7 @@ void RunExtensionToolCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
     if (after.values.size() > 5 && qx::vb::CBool(after.values.at(5))) record->WriteTextToTool();
     else record->ReadTextFromTool();
   }
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 }  // namespace qx::main

@@ -1,7 +1,9 @@
 #include "main/commands/ToolStates.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commands/BrowserCommands.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
@@ -31,7 +33,7 @@ bool isMacroHostCommand(const QString& key) {
 }
 
 bool macroHostRunning() {
-  return shellCalls().MacroHostPresent() && !state().gNoVBA;
+  return shellCalls().MacroHostPresent() && !commandLineOptions().gNoVBA;
 }
 
 // The answer for enabling and checking: the macro host's commands count as neither shown nor
@@ -89,7 +91,7 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
   QVariantList args{kind, text, flags};
   qint32 result = qx::com::call(s.gServicesEngine, "QueryCommandState", args).toInt();
   flags = args.value(2).toInt();
-  const bool readOnlyRules = commandHandlers().IsWorkspaceEnabled() && s.gWorkspacesOn;
+  const bool readOnlyRules = commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn;
   if (kind != kQueryCommand && !readOnlyRules) return result;
   qx::com::Ptr<QXToolbarTool> found;
   if (!tool && kind == kQueryCommand) {
@@ -161,7 +163,7 @@ bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {
     flags |= kToolDisablePending;
   }
   tool->setUpdateFlags(flags);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
   return result;
 }
 
@@ -190,7 +192,7 @@ void ShowTool(QXToolbar*, QXToolbarTool* tool, bool show) {
     flags |= kToolHidePending;
   }
   tool->setUpdateFlags(flags);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 bool CheckTool(QXToolbarTool* tool, bool check) {
@@ -204,7 +206,7 @@ bool CheckTool(QXToolbarTool* tool, bool check) {
     flags |= kToolUncheckPending;
   }
   tool->setUpdateFlags(flags);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
   return result;
 }
 
@@ -212,7 +214,7 @@ void MarkToolEnabled(QXToolbarTool* tool, bool enable) {
   if (!tool) return;
   const qint32 flags = tool->UpdateFlags() & ~(kToolDisablePending | kToolEnablePending);
   tool->setUpdateFlags(flags | (enable ? kToolEnablePending : kToolDisablePending));
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 bool EnableToolNow(QXToolbarTool* tool, bool enable) {

@@ -1,5 +1,6 @@
 #include "main/history/HistoryPaneCalls.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
 #include "main/infrastructure/MainStrings.h"
@@ -46,7 +47,7 @@ CaptionCache& optionButtonCaptions() {
 }  // namespace
 
 void NotifyHistoryPaneSelection(qint32 id) {
-  if (!state().gObjectHistoryPaneOpen) return;
+  if (!commandBarsState().gObjectHistoryPaneOpen) return;
   QXDockSystem* dock = displayCalls().Dock();
   // The docking system keys its forms by the pane id followed by "ID".
   const qint32 paneId = dock->FindLastPaneByType(kHistoryPaneType);

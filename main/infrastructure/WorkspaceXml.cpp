@@ -1,5 +1,6 @@
 #include "main/infrastructure/WorkspaceXml.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineRequests.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/ProgramState.h"
@@ -33,7 +34,7 @@ qx::xml::Document NewWorkspaceTreeDocument() {
 }
 
 void UpdateWorkspaceTools() {
-  if (!state().gWorkspacesOn) return;
+  if (!commandLineOptions().gWorkspacesOn) return;
   QString tree;
   try {
     tree = engineRequests().GetWorkspaceTree();

@@ -1,5 +1,6 @@
 #include "main/macros/ExternalProjects.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -61,7 +62,7 @@ Dictionary& ExternalProjectClasses() { return dictionary(Classes); }
 
 void LoadExternalProject(const QString& name, const QString& library, const QString& className, const QString& file,
                          const QString& listKind) {
-  if (state().gNoExtProjects) return;
+  if (commandLineOptions().gNoExtProjects) return;
   WriteLog(QStringLiteral("LoadExternalProject ") + name + u',' + library + u',' + className + u',' + file + u',' +
            listKind);
   QString progId;
@@ -155,7 +156,7 @@ bool IsStandardAddInProject(const QString& name) {
   };
   const qsizetype index = std::find_if(list.cbegin(), list.cend(), listed) - list.cbegin();
   if (index < list.size() - 2) return true;
-  if (index < list.size()) return !shellCalls().MacroHostPresent() || state().gMacroGen;
+  if (index < list.size()) return !shellCalls().MacroHostPresent() || commandLineOptions().gMacroGen;
   const Dictionary& temporary = TemporaryExternalProjects();
   return temporary.Count() > 0 && temporary.Exists(ascii ? name.toLower() : lower);
 }

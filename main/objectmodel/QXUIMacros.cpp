@@ -10,6 +10,7 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Timing.h"
+#include "main/menus/MenusState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/NotificationShell.h"
@@ -125,7 +126,7 @@ void QXUI::ShowOSLCHover(qint32 hDgm, qint32 hSym, qint32 XPos, qint32 YPos) {
 }
 
 void QXUI::ShowOSLCHoverForIdentifer(qint32 hIdentifer, qint32 XPos, qint32 YPos) {
-  if (state().gContextMenuShowing) return;
+  if (menusState().gContextMenuShowing) return;
   qxuiServiceCalls().ShowOSLCLinkHoverForIdentifier(hIdentifer, XPos, YPos);
 }
 

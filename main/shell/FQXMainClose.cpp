@@ -4,6 +4,7 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/AutoLoadEntry.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/ShutdownCalls.h"
@@ -69,9 +70,9 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
   const FlagScope running(m_inCloseQuery);
 
   if (!s.gStartupDone) {
-    if (!s.gStartupAborted) {
+    if (!objectModelState().gStartupAborted) {
       Cancel = 1;
-      s.gShutdownDuringStartup = true;
+      objectModelState().gShutdownDuringStartup = true;
       WriteLog(QStringLiteral("QueryUnload - shutdown request during startup"));
     }
     return;
@@ -120,9 +121,9 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
     return;
   }
 
-  if (!s.gEncyTabsTempFile.isEmpty()) {
-    runGuarded("EncyBrowserTabs", [&] { removeFile(s.gEncyTabsTempFile); });
-    s.gEncyTabsTempFile.clear();
+  if (!objectModelState().gEncyTabsTempFile.isEmpty()) {
+    runGuarded("EncyBrowserTabs", [&] { removeFile(objectModelState().gEncyTabsTempFile); });
+    objectModelState().gEncyTabsTempFile.clear();
   }
   runGuarded("NotifyShutdown", [] { shutdownCalls().NotifyShutdown(); });
   runGuarded("Resize", [this] { MDIForm_Resize(); });
@@ -150,7 +151,7 @@ void FQXMain::MDIForm_Unload(qint16& /*Cancel*/) {
     runGuarded("ClearDrawMenuTools", [&] { services.ClearDrawMenuTools(); });
     QString userFile;
     runGuarded("GetUserToolbarFile", [&] { userFile = toolCalls().GetUserToolbarFile(); });
-    if (s.gToolCheck)
+    if (commandLineOptions().gToolCheck)
       runGuarded("FinishToolCheck",
                  [] { toolCheckHooks().FinishToolCheck(GetAppPath() + QStringLiteral("/QARepTBF.TBF")); });
     runGuarded("CloseDockSystem", [this] { m_dock->CloseDockSystem(); });

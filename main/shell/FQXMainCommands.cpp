@@ -10,15 +10,19 @@
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/infrastructure/CommandLine.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/commands/ConnectText.h"
 #include "main/commandbars/DockServices.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EncyLogin.h"
+#include "main/menus/MenusState.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/EncyOpen.h"
+#include "main/shell/ShellState.h"
 #include "main/shell/ThreadHooks.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/FileXmlCommands.h"
@@ -143,7 +147,7 @@ QWidget* FQXMain::activeChild() const {
 void FQXMain::ATB_Click(QXToolbarTool* Tool) {
   if (!Tool) return;
   ProgramState& s = state();
-  s.gPendingToolId = 0;
+  shellState().gPendingToolId = 0;
   if (m_tbUpdating) return;
   if (!s.gStartupDone) return;
   if (s.gHoldBackUI) {
@@ -216,7 +220,7 @@ qint32 FQXMain::menuCommandOf(QXToolbarTool* tool) {
       return 0;
     return command;
   }
-  if (name.startsWith(u"TB_") || state().AppendedTools.contains(name)) return qx::vb::CLng(qx::vb::Val(tool->ExecCommandID()));
+  if (name.startsWith(u"TB_") || menusState().AppendedTools.contains(name)) return qx::vb::CLng(qx::vb::Val(tool->ExecCommandID()));
   if (name == u"id_SymbolDepictions") return 355;
   return 0;
 }
@@ -385,7 +389,7 @@ void FQXMain::runClipboardCommand(CommandClick& click, qint32 command, const cha
 }
 
 void FQXMain::runNewObjectRequest(qint32 kind) {
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   QWidget* pane = m_dock ? m_dock->GetActiveForm() : nullptr;
   if (isViewsExplorer(pane)) {
     if (auto* explorer = qobject_cast<FViewBrowser*>(pane)) explorer->NewRequested(kind);
@@ -400,7 +404,7 @@ void FQXMain::runNewObjectRequest(qint32 kind) {
     s.gShowExplorer = true;
     struct Restore {
       bool value;
-      ~Restore() { state().gShowExplorer = value; }
+      ~Restore() { commandBarsState().gShowExplorer = value; }
     } restore{before};
     dockServices().OpenViewsExplorer(0);
   }
@@ -455,7 +459,7 @@ void FQXMain::RunWorkspaceMergeCommand(const QString& toolName, CommandClick& cl
 
 void FQXMain::runWorkspaceCommand(const QString& toolName) {
   qx::com::ignoreComError([&] {
-    if (!commandHandlers().IsWorkspaceEnabled() || !state().gWorkspacesOn) return;
+    if (!commandHandlers().IsWorkspaceEnabled() || !commandLineOptions().gWorkspacesOn) return;
     QString auditId, connect;
     if (!imfText("QXGetCurrentAuditId", 32, &auditId)) return;
     if (!imfText("QXGetEncyConnectionString", 1024, &connect)) return;
@@ -571,9 +575,9 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     add({"QXIDM_9"}, [](F&, C&) { dockServices().OpenPictureBrowser(); });
     add({"QXIDM_761"}, [](F&, C&) { dockServices().OpenReferencedByPane(); });
     add({"QXIDM_10041"}, [](F&, C&) { dockServices().OpenPreviewPane(); });
-    add({"QXIDM_60299"}, [](F&, C&) { state().gShowClassicExplorerRequest = true; });
-    add({"QXIDM_30005"}, [](F&, C&) { state().gShowViewsExplorerRequest = true; });
-    add({"QXIDM_10034"}, [](F&, C&) { state().gShowPropertiesRequest = true; });
+    add({"QXIDM_60299"}, [](F&, C&) { objectModelState().gShowClassicExplorerRequest = true; });
+    add({"QXIDM_30005"}, [](F&, C&) { objectModelState().gShowViewsExplorerRequest = true; });
+    add({"QXIDM_10034"}, [](F&, C&) { shellState().gShowPropertiesRequest = true; });
     add({"QXIDM_10007"}, [](F& f, C&) {
       qx::com::ignoreComError([&] {
         QWidget* pane = f.m_dock->GetActiveForm();
@@ -582,7 +586,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
             explorer->RefreshViewBrowser();
             explorer->SetFocusToBrowserTree();
           }
-        } else if (auto* classic = qobject_cast<FBrowse*>(state().gClassicExplorerForm.data())) {
+        } else if (auto* classic = qobject_cast<FBrowse*>(commandBarsState().gClassicExplorerForm.data())) {
           classic->RefreshFromTool();
           classic->RefreshDetail();
           classic->RefreshReferencedByBrowser();
@@ -593,7 +597,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     add({"QXIDM_9100"}, [](F&, C&) { ShowNextTip(); });
     add({"QXIDM_10043"}, [](F&, C&) { newQXUI()->ShowHistory(); });
     add({"QXIDM_10048"}, [](F&, C&) {
-      commandHandlers().RunRoutine(state().bDVMOpen ? QStringLiteral("FocusHeatMapManager")
+      commandHandlers().RunRoutine(commandBarsState().bDVMOpen ? QStringLiteral("FocusHeatMapManager")
                                                     : QStringLiteral("LoadHeatMapManager"),
                                    {});
     });
@@ -612,16 +616,16 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
 
     // Macros.
     add({"QXIDM_10000"}, [](F& f, C&) {
-      if (state().gAuditIDSeen && f.m_vbaPresent) macroHost().ShowMacrosDialog();
+      if (menusState().gAuditIDSeen && f.m_vbaPresent) macroHost().ShowMacrosDialog();
     });
     add({"QXIDM_10001"}, [](F&, C&) {
-      if (state().gAuditIDSeen) macroHost().ShowProjectManager();
+      if (menusState().gAuditIDSeen) macroHost().ShowProjectManager();
     });
     add({"QXIDM_10002"}, [](F& f, C&) {
       if (f.m_vbaPresent) macroHost().ShowProjectExplorer();
     });
     add({"QXIDM_10003"}, [](F& f, C&) {
-      if (state().gAuditIDSeen && f.m_vbaPresent) f.m_showMacroEditorPending = true;
+      if (menusState().gAuditIDSeen && f.m_vbaPresent) f.m_showMacroEditorPending = true;
     });
 
     // Symbol style, text and pens.
@@ -726,7 +730,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     add({"QXIDM_286"}, [](F& f, C&) {
       int result = 0;
       qx::com::ignoreComError([&] {
-        result = qx::win::ShellExecute(qx::ui::handleOf(&f), state().gShellVerb, GetAppPath() + QStringLiteral("/QXWizard.exe"),
+        result = qx::win::ShellExecute(qx::ui::handleOf(&f), shellState().gShellVerb, GetAppPath() + QStringLiteral("/QXWizard.exe"),
                                        QStringLiteral("LaunchedFromQX"), QString(), 1);
       });
       if (result <= 32) ShowMessage(LocalString(kStringWizardFailed), 0);
@@ -743,7 +747,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
                     {qx::com::toVariant(qx::com::ObjectRef(objectModelState().gEncyclopedia))});
     });
     add({"QXIDM_352"}, [](F&, C&) {
-      ProgramState& s = state();
+      CommandLineOptions& s = commandLineOptions();
       qint32 result = 1;
       QString connect;
       qint32 workspace = 0;

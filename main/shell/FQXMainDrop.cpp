@@ -3,6 +3,7 @@
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/PaneInterfaces.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/display/QXDisplay.h"
 #include "main/infrastructure/Logging.h"
@@ -213,7 +214,7 @@ void FQXMain::ProcessPendingDrop() {
     } else if (*type != 0) {
       commandHandlers().RunRoutine(QStringLiteral("OpenDiagramTimed"), {*itemClass, *type, QString()});
     } else {
-      if (QWidget* browser = state().gClassicExplorerForm.data()) {
+      if (QWidget* browser = commandBarsState().gClassicExplorerForm.data()) {
         qint32 kind = *itemClass;
         paneOf<ClassicExplorerPane>(browser).NewRequested(kind);
       } else {

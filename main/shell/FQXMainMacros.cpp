@@ -3,7 +3,9 @@
 #include "main/shell/FQXMain.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/AutoLoadEntry.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/Logging.h"
@@ -60,7 +62,6 @@ bool inProgramFolder(const QString& file) {
 }  // namespace
 
 void FQXMain::LoadVBA() {
-  ProgramState& s = state();
   MacroHostCalls& host = macroHost();
   WriteLog(QStringLiteral("Starting VBA"));
   m_vbaPresent = true;
@@ -82,12 +83,12 @@ void FQXMain::LoadVBA() {
   WriteLog(m_vbaPresent ? QStringLiteral("VBA Host started") : QStringLiteral("VBA Host failed to start, ") + failure);
 
   if (m_vbaPresent) {
-    if (s.gMacroGen) {
+    if (commandLineOptions().gMacroGen) {
       try {
         host.RunMacrogen();
       } catch (const ComError&) {
         ShowMessage(LocalString(kStringMacrogenFailed), qx::win::vbCritical, QStringLiteral("-macrogen"));
-        s.gMenusDirty = true;
+        commandBarsState().gMenusDirty = true;
         return;
       }
     } else {
@@ -121,7 +122,7 @@ void FQXMain::LoadVBA() {
       try {
         host.RunProjectsStartupMacro();
       } catch (const ComError&) {
-        s.gMenusDirty = true;
+        commandBarsState().gMenusDirty = true;
         return;
       }
     }
@@ -133,7 +134,7 @@ void FQXMain::LoadVBA() {
     ShowMacroToolsError();
     m_vbaPresent = false;
   }
-  s.gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void FQXMain::LoadExternalProjects() {
@@ -148,7 +149,7 @@ void FQXMain::LoadExternalProjects() {
 }
 
 void FQXMain::AutoLoadProjects(const QString& prefix, bool hiddenProcedures) {
-  ProgramState& s = state();
+  CommandLineOptions& s = commandLineOptions();
   MacroHostCalls& host = macroHost();
   const bool permanent = prefix == permanentList();
   const QString programFolder = GetAppPath();
@@ -236,7 +237,7 @@ void FQXMain::DisableVBAMenuOptions() {
     } catch (const ComError&) {
     }
   }
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void FQXMain::CloseMacroProjects(qint16& Cancel, bool remove, bool ask) {

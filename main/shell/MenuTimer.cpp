@@ -3,6 +3,11 @@
 #include "main/macros/MacroState.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/menus/MenusState.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/DiagramWindowCallbacks.h"
@@ -18,6 +23,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/shell/ShellState.h"
 #include "main/shell/ShellSteps.h"
 #include "main/infrastructure/Shutdown.h"
 
@@ -70,11 +76,11 @@ void FQXMain::MenuTimer_Timer() {
     return;
   }
   // 2. A hosted window is being made: nothing may run meanwhile.
-  if (s.gCreatingHostedWindow) return;
+  if (objectModelState().gCreatingHostedWindow) return;
   // 3. A tool the hooks left: it takes the whole tick.
-  if (s.gPendingToolId != 0) {
-    const qint32 tool = s.gPendingToolId;
-    s.gPendingToolId = 0;
+  if (shellState().gPendingToolId != 0) {
+    const qint32 tool = shellState().gPendingToolId;
+    shellState().gPendingToolId = 0;
     if (m_atb) m_atb->ExecuteToolID(tool);
     return;
   }
@@ -82,66 +88,66 @@ void FQXMain::MenuTimer_Timer() {
   MDIChild_ActivateDeactivateTests();
   ProcessMenuTimer();
   // 6, 7. The selection refreshes.
-  s.gDetailFromActivation = false;
+  shellState().gDetailFromActivation = false;
   services.ProcessPendingSelection();
   services.ProcessPendingRefBy();
   // 8-11. Explorer opens that waited for the window to be restored or the command to end.
-  if (s.gClassicExplorerOpenPending && WindowState() != kMinimised) {
-    s.gClassicExplorerOpenPending = false;
+  if (shellState().gClassicExplorerOpenPending && WindowState() != kMinimised) {
+    shellState().gClassicExplorerOpenPending = false;
     services.OpenClassicExplorer(0);
   }
-  if (s.gViewsExplorerOpenPending && WindowState() != kMinimised) {
-    s.gViewsExplorerOpenPending = false;
+  if (shellState().gViewsExplorerOpenPending && WindowState() != kMinimised) {
+    shellState().gViewsExplorerOpenPending = false;
     services.OpenViewsExplorer(0);
   }
-  if (s.gClassicExplorerRetry && !s.gHoldBackUI) {
-    s.gClassicExplorerRetry = false;
+  if (shellState().gClassicExplorerRetry && !s.gHoldBackUI) {
+    shellState().gClassicExplorerRetry = false;
     services.OpenClassicExplorer(0);
   }
-  if (s.gViewsExplorerRetry && !s.gHoldBackUI) {
-    s.gViewsExplorerRetry = false;
+  if (shellState().gViewsExplorerRetry && !s.gHoldBackUI) {
+    shellState().gViewsExplorerRetry = false;
     services.OpenViewsExplorer(0);
   }
   // 12, 13. Explorers asked for by their commands; a nested tick does not open one again.
-  if (!m_openingClassicExplorer && s.gShowClassicExplorerRequest) {
+  if (!m_openingClassicExplorer && objectModelState().gShowClassicExplorerRequest) {
     m_openingClassicExplorer = true;
-    s.gShowClassicExplorer = true;
+    commandBarsState().gShowClassicExplorer = true;
     struct Clear {
       bool& flag;
       ~Clear() { flag = false; }
     } clear{m_openingClassicExplorer};
     services.OpenClassicExplorer(0);
   }
-  s.gShowClassicExplorerRequest = false;
-  if (!m_openingViewsExplorer && s.gShowViewsExplorerRequest) {
+  objectModelState().gShowClassicExplorerRequest = false;
+  if (!m_openingViewsExplorer && objectModelState().gShowViewsExplorerRequest) {
     m_openingViewsExplorer = true;
-    s.gShowExplorer = true;
+    commandBarsState().gShowExplorer = true;
     struct Clear {
       bool& flag;
       ~Clear() { flag = false; }
     } clear{m_openingViewsExplorer};
     services.OpenViewsExplorer(0);
   }
-  s.gShowViewsExplorerRequest = false;
+  objectModelState().gShowViewsExplorerRequest = false;
   // 14. The properties pane: opened when hidden, then selected.
-  if (s.gShowPropertiesRequest) {
-    s.gShowPropertiesRequest = false;
+  if (shellState().gShowPropertiesRequest) {
+    shellState().gShowPropertiesRequest = false;
     bool visible = false;
     if (m_dock) visible = m_dock->IsPaneVisible(m_dock->FindLastPaneByType(kPropertiesPaneType));
     if (!visible) services.OpenPropertiesPane();
     services.SelectPropertiesPane();
   }
   // 15, 16. Closing the explorers; dropped items.
-  if (s.gCloseExplorersRequest) {
-    s.gCloseExplorersRequest = false;
+  if (browserState().gCloseExplorersRequest) {
+    browserState().gCloseExplorersRequest = false;
     services.CloseExplorers();
   }
   services.ProcessPendingDrop();
   // 17. Help, on the tick after the key.
-  if (s.gHelpCountdown > 1) {
-    --s.gHelpCountdown;
-  } else if (s.gHelpCountdown == 1) {
-    s.gHelpCountdown = 0;
+  if (shellState().gHelpCountdown > 1) {
+    --shellState().gHelpCountdown;
+  } else if (shellState().gHelpCountdown == 1) {
+    shellState().gHelpCountdown = 0;
     qint32 command = kHelpCommand;
     ExecuteMenuCommand(command);
   }
@@ -149,7 +155,7 @@ void FQXMain::MenuTimer_Timer() {
   if (m_showMacroEditorPending && !s.gHoldBackUI) {
     m_showMacroEditorPending = false;
     const qx::com::Ptr<QXToolbarTool> tool = m_atb ? m_atb->Tools()->item(kMacroEditorTool) : nullptr;
-    if (tool && tool->Enabled() && s.gAuditIDSeen && m_vbaPresent) {
+    if (tool && tool->Enabled() && menusState().gAuditIDSeen && m_vbaPresent) {
       if (macroHost().AnyVisibleMacroProject()) {
         EnsureHostContainer();
         macroHost().ShowMacroEditor();
@@ -163,14 +169,14 @@ void FQXMain::MenuTimer_Timer() {
 void FQXMain::MDIChild_ActivateDeactivateTests() {
   ProgramState& s = state();
   MainWindowServices& services = mainWindowServices();
-  if (!s.gEngineInDiagramLogic && !s.gProcessingObjModelDgmOpen) {
-    const SeenForm prev = s.gPrevActiveDiagramForm;
+  if (!menusState().gEngineInDiagramLogic && !objectModelState().gProcessingObjModelDgmOpen) {
+    const SeenForm prev = shellState().gPrevActiveDiagramForm;
     QWidget* cur = ActiveDiagramForm();
-    s.gPrevActiveDiagramForm.set(cur);
-    const SeenForm prevSeen = s.gPrevActiveChild;
+    shellState().gPrevActiveDiagramForm.set(cur);
+    const SeenForm prevSeen = shellState().gPrevActiveChild;
     QWidget* prevChild = prevSeen.get();
     QWidget* newChild = activeChild();
-    s.gPrevActiveChild.set(newChild);
+    shellState().gPrevActiveChild.set(newChild);
     qint32 oldHwnd = -1, newHwnd = -1;
     bool oldIsDiagram = false, newIsDiagram = false;
     bool changed = false;
@@ -182,9 +188,9 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
     }
     if (changed) {
       if (!newChild || (!IsFloatingDiagramForm(newChild) && !IsBrowserChildForm(newChild))) {
-        s.gActiveMatrixForm = nullptr;
-        s.gActiveEditorChild = nullptr;
-        s.gActivatedChildKind = 0;
+        commandsState().gActiveMatrixForm = nullptr;
+        commandsState().gActiveEditorChild = nullptr;
+        commandsState().gActivatedChildKind = 0;
       }
       if (prevChild && IsFormLoaded(prevChild)) {
         qx::com::ignoreComError([&] {
@@ -204,55 +210,55 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
           newHwnd = handleOf(control);
           newIsDiagram = true;
           setActiveDiagramForm(newChild);
-          s.gPrevActiveDiagramForm.set(newChild);
-          s.gLastActivatedForm = newChild;
+          shellState().gPrevActiveDiagramForm.set(newChild);
+          commandBarsState().gLastActivatedForm = newChild;
           if (control) control->setFocus(Qt::OtherFocusReason);
         });
       } else if (auto* generic = qobject_cast<FGenericMDI*>(newChild)) {
         qx::com::ignoreComError([&] {
-          s.gActivatedChildKind = 1;
+          commandsState().gActivatedChildKind = 1;
           const QString tag = generic->Tag();
           QObject* hosted = generic->ctlUserWithEvents();
           if (tag.startsWith(LocalString(kStringMatrixTag)) && hosted) {
-            s.gActiveMatrixForm = FGenericMDI::hostedObject(hosted);
-            if (s.gActiveMatrixForm) s.gActivatedChildKind = 2;
+            commandsState().gActiveMatrixForm = FGenericMDI::hostedObject(hosted);
+            if (commandsState().gActiveMatrixForm) commandsState().gActivatedChildKind = 2;
           }
           if (tag.left(3) == u"VOX" && hosted) {
-            s.gActiveEditorDdId = qint32(qRound(tag.mid(3).toDouble()));
-            s.gActiveEditorChild = FGenericMDI::hostedObject(hosted);
-            if (s.gActiveEditorChild) s.gActivatedChildKind = 3;
+            shellState().gActiveEditorDdId = qint32(qRound(tag.mid(3).toDouble()));
+            commandsState().gActiveEditorChild = FGenericMDI::hostedObject(hosted);
+            if (commandsState().gActiveEditorChild) commandsState().gActivatedChildKind = 3;
           }
-          s.gLastActivatedForm = generic;
+          commandBarsState().gLastActivatedForm = generic;
           newHwnd = handleOf(generic);
           generic->setFocus(Qt::OtherFocusReason);
         });
-      } else if (newChild && s.gQAReporting) {
+      } else if (newChild && commandLineOptions().gQAReporting) {
         qx::com::ignoreComError([] { ShowMessage(QStringLiteral("A mdi child window is active, but its type is unknown!"), 0, QString()); });
       }
       // The common follow-up of a change.
-      s.gMenuUpdateBusy = true;
+      commandBarsState().gMenuUpdateBusy = true;
       if (ActiveDiagramForm()) qx::com::ignoreComError([&] { services.SetInitialToolStates(true); });
       if (oldIsDiagram || newIsDiagram)
         qx::com::ignoreComError([&] { qx::com::call(s.gServicesEngine, "DiagramWindowSwitched", {oldHwnd, newHwnd}); });
-      if (!s.gMenusDelayed || oldHwnd != newHwnd || newHwnd == -1) qx::com::ignoreComError([&] { UpdateHeatMapManager(); });
+      if (!menusState().gMenusDelayed || oldHwnd != newHwnd || newHwnd == -1) qx::com::ignoreComError([&] { UpdateHeatMapManager(); });
       if (!ActiveDiagramForm()) qx::com::ignoreComError([&] { services.SetInitialToolStates(false); });
-      s.gSymbolStyleRefreshDue = true;
+      menusState().gSymbolStyleRefreshDue = true;
       const bool allowRecalc = m_atb ? m_atb->AllowRecalc() : true;
       if (m_atb) m_atb->setAllowRecalc(false);
       qx::com::ignoreComError([&] { services.ApplyPendingToolUpdates(); });
-      s.gMenusDue = false;
-      s.gMenuUpdateBusy = false;
+      menusState().gMenusDue = false;
+      commandBarsState().gMenuUpdateBusy = false;
       if (m_atb) m_atb->setAllowRecalc(allowRecalc);
-      s.gMenusDirty = true;
+      commandBarsState().gMenusDirty = true;
       if (oldHwnd != newHwnd) {
         qx::com::ignoreComError([&] { services.SetSelectionPending(); });
-        s.gDetailFromActivation = true;
-        if (!s.gContextMenuShowing && !s.gHoldBackUI) qx::com::ignoreComError([&] { services.ProcessPendingSelection(); });
+        shellState().gDetailFromActivation = true;
+        if (!menusState().gContextMenuShowing && !s.gHoldBackUI) qx::com::ignoreComError([&] { services.ProcessPendingSelection(); });
       }
     } else {
       // Nothing changed: a floating diagram window that is the active window gets its focus
       // back on its diagram control.
-      QWidget* last = s.gLastActivatedForm.data();
+      QWidget* last = commandBarsState().gLastActivatedForm.data();
       if (m_dock && last && IsFloatingDiagramForm(last) && QApplication::activeWindow() == last) {
         qx::com::ignoreComError([&] {
           QWidget* control = DiagramControlOf(last);
@@ -276,7 +282,7 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
     }
     m_directCreateChecks = 0;
     ency->SetDirectCreate(false);
-    if (s.gQAReporting)
+    if (commandLineOptions().gQAReporting)
       ShowMessage(QStringLiteral("Object Model left in mode Create Defns in RAM."), qx::win::vbCritical,
                   QStringLiteral("QAReporting Error"));
   });

@@ -16,6 +16,7 @@
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/PreviousInstance.h"
 #include "main/startup/StartApplication.h"
+#include "main/startup/StartupState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -49,11 +50,11 @@ void setUpQuietMode() {
   ProgramState& s = state();
   const qx::com::Ptr<qx::com::Object> settings = QXDUtilsVBObject();
   s.gQuietMode = true;
-  s.gQXZWProfilePath = qx::com::call(settings, "QXDUTILSVB_ReadQXZWProfilePath").toString();
-  if (!s.gQXZWProfilePath.isEmpty())
-    qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("ProfilePath"), s.gQXZWProfilePath});
-  s.gFolderGUID = qx::com::call(QXUtilitiesObject(), "QXGuidGen").toString();
-  qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("FolderGUID"), s.gFolderGUID});
+  startupState().gQXZWProfilePath = qx::com::call(settings, "QXDUTILSVB_ReadQXZWProfilePath").toString();
+  if (!startupState().gQXZWProfilePath.isEmpty())
+    qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("ProfilePath"), startupState().gQXZWProfilePath});
+  startupState().gFolderGUID = qx::com::call(QXUtilitiesObject(), "QXGuidGen").toString();
+  qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("FolderGUID"), startupState().gFolderGUID});
   qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("bQuiet"), QStringLiteral("true")});
   engineRequests().QXSetIsQuietMode();
   s.gAppLogging = GetIniBool(LocalString(55911), QStringLiteral("AppLogging"), QStringLiteral("F"));
@@ -141,7 +142,7 @@ EntryOutcome startOnce(const QStringList& arguments, const EntryOptions& options
     engineRequests().QXSetIsNoisyMode();
   if (options.installCrashNet && !exceptionHandlingInstalled()) installCrashNet();
   const qint32 result = StartApplication();
-  if (s.processEnding) return {true, s.processExitCode};
+  if (s.processEnding) return {true, startupState().processExitCode};
   if (result == kStartupStopAtOnce) return {true, kExitAnotherInstance};
   if (mode == kModeQuiet && result == kStartupFailed) return {true, kExitFailed};
   // The process lives while the main window is loaded; with none loaded there is nothing

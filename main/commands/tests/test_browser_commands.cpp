@@ -2,6 +2,8 @@
 // answers and entry arrays that are made on first use.
 #include "main/tests/MainTestSupport.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/BrowserCommands.h"
@@ -190,11 +192,11 @@ TEST_F(BrowserMenuTest, ToolsReachOnlyAShownClassicExplorer) {
   };
   for (const auto& c : cases) {
     ClassicForm form;
-    if (c.exists) state().gClassicExplorerForm = &form;
+    if (c.exists) commandBarsState().gClassicExplorerForm = &form;
     if (c.shown) form.show();
     RunBrowserCommand(c.tool);
     EXPECT_EQ(form.pane.activated, c.sent) << c.name;
-    state().gClassicExplorerForm = nullptr;
+    commandBarsState().gClassicExplorerForm = nullptr;
   }
 }
 
@@ -295,7 +297,7 @@ TEST_F(BrowserMenuTest, StatesComeFromThePaneAndTheSwitchesFromTheProgram) {
   } cases[] = {{false, false, false}, {true, true, true}, {true, false, true}};
   for (const auto& c : cases) {
     entries = {};
-    ProgramState& s = state();
+    CommandsState& s = commandsState();
     s.gOpenReadOnly = c.readOnly;
     s.gShowNodeEvents = c.showNode;
     s.gBrowserCommand39State = c.third;

@@ -13,6 +13,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/DiagramForms.h"
@@ -79,11 +80,11 @@ class CompareToolStateTest : public MainWindowTest {
     MainWindowTest::SetUp();
     loadWindow();
     objectModelState().gApplication = app;
-    state().gWorkspacesOn = true;
+    commandLineOptions().gWorkspacesOn = true;
   }
   void TearDown() override {
     objectModelState().gApplication.reset();
-    state().gWorkspacesOn = false;
+    commandLineOptions().gWorkspacesOn = false;
     MainWindowTest::TearDown();
     // Docked forms outlive the window's dock; the case owns them.
     for (const QPointer<QWidget>& w : docked) delete w.data();
@@ -125,7 +126,7 @@ class CompareToolStateTest : public MainWindowTest {
 
 TEST_F(CompareToolStateTest, WorkspacesSwitchedOffHideTheToolWhateverTheWindow) {
   ASSERT_TRUE(compare() && other());
-  state().gWorkspacesOn = false;
+  commandLineOptions().gWorkspacesOn = false;
   app->ency->hasCurrentDiagram = true;
   app->ency->workspaces = true;
   showDiagramWindow(new FQXDgmWnd);

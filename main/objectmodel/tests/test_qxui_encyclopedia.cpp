@@ -35,7 +35,7 @@ class QXUIEncyclopediaTest : public EncyclopediaTest {
  protected:
   void SetUp() override {
     EncyclopediaTest::SetUp();
-    ProgramState& s = state();
+    ObjectModelState& s = objectModelState();
     s.gCreatingMainApplication = true;
     objectModelState().gApplication = qx::com::makePtr<Application>();
     s.gCreatingMainApplication = false;
