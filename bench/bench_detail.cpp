@@ -6,7 +6,6 @@
 #include "main/browser/FDetail.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/tests/DetailFakes.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/engine/EngineData.h"

@@ -2,7 +2,6 @@
 
 #include "main/browser/BrowserState.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/ObjectModelState.h"
 

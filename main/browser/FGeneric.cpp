@@ -6,7 +6,6 @@
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/ShellCalls.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/ComError.h"

@@ -8,7 +8,6 @@
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/ObjectModelState.h"

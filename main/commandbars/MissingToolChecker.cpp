@@ -9,7 +9,6 @@
 #include "platform/win/Process.h"
 #include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/CommandLineOptions.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarTool.h"

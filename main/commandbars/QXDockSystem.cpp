@@ -13,7 +13,6 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/commandbars/PaneForm.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellHelpers.h"
 

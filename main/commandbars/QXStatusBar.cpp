@@ -4,7 +4,6 @@
 #include "main/commandbars/DockServices.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Err.h"

@@ -1,7 +1,6 @@
 #include "main/commandbars/QXToolBarExtension.h"
 
 #include "main/commandbars/CommandBarsState.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 

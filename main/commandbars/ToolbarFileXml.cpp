@@ -3,7 +3,6 @@
 #include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MacroHostCalls.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/vb/App.h"
 #include "platform/vb/Conversions.h"

@@ -7,7 +7,6 @@
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/ui/Pointer.h"

@@ -10,7 +10,6 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShellCalls.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"

@@ -5,7 +5,6 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/CommandsState.h"
 #include "main/commands/ToolStates.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"

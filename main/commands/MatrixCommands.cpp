@@ -10,7 +10,6 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MatrixWindowCalls.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"

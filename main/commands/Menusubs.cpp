@@ -11,7 +11,6 @@
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/ui/commandbars/CommandBarTypes.h"

@@ -10,7 +10,6 @@
 #include "main/imf/IQXImf.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/WrapperOf.h"
 

@@ -8,7 +8,6 @@
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/macros/MacroState.h"

@@ -3,7 +3,6 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/dialogs/ProductImages.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/dialogs/QTips.h"
 #include "main/infrastructure/StartupSettingsState.h"
 

@@ -6,7 +6,6 @@
 #include "main/infrastructure/ToolCalls.h"
 #include "main/dialogs/FQuickTip.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettings.h"
 
 #include "contracts/SpecialFolders.h"

@@ -3,7 +3,6 @@
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/ShellCalls.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/imf/IQXImf.h"
 #include "main/objectmodel/NotificationShell.h"
 

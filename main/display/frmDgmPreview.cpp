@@ -6,7 +6,6 @@
 #include "main/diagram/Diagram.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/ImfCall.h"

@@ -7,7 +7,6 @@
 #include "main/commandbars/CommandBarsState.h"
 #include "main/display/DisplayCalls.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Events.h"
 #include "platform/ui/Twips.h"

@@ -5,7 +5,6 @@
 #include "main/heatmaps/frmActivity.h"
 
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroState.h"
 
 #include "platform/com/ComError.h"

@@ -24,7 +24,6 @@
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/macros/MacroState.h"
 #include "main/objectmodel/Application.h"

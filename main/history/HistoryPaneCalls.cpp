@@ -5,7 +5,6 @@
 #include "main/display/DisplayCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/PaneInterfaces.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include <QWidget>
 

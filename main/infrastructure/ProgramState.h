@@ -15,22 +15,13 @@
 // Everything starts cleared, empty or null; start-up sets the start values it is told to.
 // Tests call resetProgramState() to begin from that state again; it puts back every floor's
 // state too.
-#include "platform/com/Collection.h"
 #include "platform/com/Object.h"
-#include "platform/xml/Document.h"
 
-#include <QHash>
-#include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QString>
-#include <QStringList>
+#include <QtGlobal>
 
-#include <array>
-#include <functional>
 #include <memory>
-
-class QWidget;
 
 namespace qx::main {
 

@@ -3,7 +3,6 @@
 #include "main/infrastructure/ShutdownCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettingsState.h"
 
 #include "platform/com/ComError.h"

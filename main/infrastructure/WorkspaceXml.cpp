@@ -3,7 +3,6 @@
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineRequests.h"
 #include "main/infrastructure/ToolCalls.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/xml/NodeList.h"

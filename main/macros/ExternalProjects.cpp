@@ -5,7 +5,6 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroProject.h"
 
 #include "platform/com/ClassRegistry.h"

@@ -3,7 +3,6 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroExecution.h"

@@ -8,7 +8,6 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ObjMdl.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroInterrupts.h"

@@ -2,7 +2,6 @@
 #include "main/macros/MacroState.h"
 
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroProject.h"
 
 #include "platform/vba/Host.h"

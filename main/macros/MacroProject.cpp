@@ -6,7 +6,6 @@
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroRunner.h"
 
 #include "platform/com/Collection.h"

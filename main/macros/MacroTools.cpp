@@ -12,7 +12,6 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/macros/MacroState.h"
 #include "main/menus/MenuMirror.h"

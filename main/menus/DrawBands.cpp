@@ -14,7 +14,6 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/menus/DrawMenuCache.h"
 #include "main/menus/DrawMenuState.h"
 #include "main/menus/MenuMirror.h"

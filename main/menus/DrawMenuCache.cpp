@@ -11,7 +11,6 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/menus/DrawBands.h"
 #include "main/menus/DrawMenuState.h"
 #include "main/menus/MenuPrc.h"

@@ -14,7 +14,6 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/menus/DrawBands.h"
 #include "main/menus/DrawMenuState.h"

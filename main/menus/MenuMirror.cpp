@@ -12,7 +12,6 @@
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/menus/MenuPrc.h"
 #include "main/menus/MenusState.h"

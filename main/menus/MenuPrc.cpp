@@ -12,7 +12,6 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 
 #include "platform/com/ComError.h"

@@ -8,7 +8,6 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/ui/commandbars/CommandBar.h"
 #include "platform/ui/commandbars/CommandBarControl.h"

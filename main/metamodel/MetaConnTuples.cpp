@@ -4,7 +4,6 @@
 #include "main/metamodel/ConnectionRules.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/metamodel/MetaCalls.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
 

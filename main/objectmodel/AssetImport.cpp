@@ -4,7 +4,6 @@
 #include "main/infrastructure/BpmnConversion.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/AssetDefinitions.h"
 #include "main/objectmodel/AssetPublishing.h"

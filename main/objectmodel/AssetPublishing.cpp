@@ -6,7 +6,6 @@
 #include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/Statline.h"

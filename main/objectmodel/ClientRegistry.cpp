@@ -1,6 +1,5 @@
 #include "main/objectmodel/ClientRegistry.h"
 
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
 

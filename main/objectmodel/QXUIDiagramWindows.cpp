@@ -6,7 +6,6 @@
 #include "main/infrastructure/CommandLine.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/NotificationShell.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 

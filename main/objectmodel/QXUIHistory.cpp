@@ -7,7 +7,6 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ShellCalls.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/ObjectHistoryPane.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 

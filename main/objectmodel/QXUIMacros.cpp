@@ -8,7 +8,6 @@
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Timing.h"
 #include "main/menus/MenusState.h"
 #include "main/objectmodel/Application.h"

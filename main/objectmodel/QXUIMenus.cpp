@@ -4,7 +4,6 @@
 
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EncyLockCheck.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/menus/DrawMenuCache.h"
 #include "main/menus/MenuCallbacks.h"
 #include "main/menus/MenuPrc.h"

@@ -4,7 +4,6 @@
 
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUIServiceCalls.h"

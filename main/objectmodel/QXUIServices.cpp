@@ -8,7 +8,6 @@
 #include "main/commandbars/DockServices.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineRequests.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/NotificationShell.h"

@@ -6,7 +6,6 @@
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
 #include "main/infrastructure/ShellCalls.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/infrastructure/Statline.h"
 #include "main/menus/MenuMirror.h"

@@ -5,7 +5,6 @@
 #include "main/infrastructure/WindowCalls.h"
 #include "main/commandbars/PaneForm.h"
 #include "main/shell/PaneNeighbours.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/shell/ShellState.h"
 

@@ -8,7 +8,6 @@
 #include "main/display/QXDisplay.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/shell/ShellSteps.h"
 #include "main/infrastructure/TextHelpers.h"
 

@@ -5,7 +5,6 @@
 #include "main/commands/Menusubs.h"
 #include "main/commands/SearchHistory.h"
 #include "main/commands/SymbolStyleHandlers.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/links/LibNet.h"
 #include "main/links/OSLCUpdate.h"
 #include "main/macros/ProgramMacroHost.h"

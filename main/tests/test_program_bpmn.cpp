@@ -5,7 +5,6 @@
 #include "main/browser/FViewBrowser.h"
 #include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/tests/ProgramFixture.h"
 #include "platform/engine/Encyclopedia.h"

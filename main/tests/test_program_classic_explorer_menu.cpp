@@ -12,7 +12,6 @@
 #include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/Application.h"

@@ -8,7 +8,6 @@
 #include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/CommandLineOptions.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"

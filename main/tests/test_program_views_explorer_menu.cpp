@@ -9,7 +9,6 @@
 // asks for files, is recorded likewise.
 #include "main/browser/FViewBrowser.h"
 #include "main/commandbars/CommandBarsState.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/SpecialPanes.h"

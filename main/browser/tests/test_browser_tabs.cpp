@@ -9,7 +9,6 @@
 
 #include "main/browser/BrowserState.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/startup/tests/EncyTestSupport.h"

@@ -10,7 +10,6 @@
 #include "main/browser/FNewRequested.h"
 #include "main/browser/tests/DetailFakes.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/ClassRegistry.h"

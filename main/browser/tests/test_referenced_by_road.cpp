@@ -7,7 +7,6 @@
 #include "main/browser/FNewRequested.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/EngineObjects.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/PaneNeighbours.h"

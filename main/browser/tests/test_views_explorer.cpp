@@ -15,7 +15,6 @@
 #include "main/browser/ViewsExplorerCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/tests/MainTestSupport.h"
 

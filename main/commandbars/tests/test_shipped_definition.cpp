@@ -7,7 +7,6 @@
 
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/commandbars/CommandBars.h"

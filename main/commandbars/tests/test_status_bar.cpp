@@ -5,7 +5,6 @@
 
 #include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXStatusBar.h"
 #include "main/infrastructure/Statline.h"
 

@@ -3,7 +3,6 @@
 #include "main/infrastructure/AppPath.h"
 #include "main/commandbars/MissingToolChecker.h"
 #include "main/infrastructure/CommandLineOptions.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/tests/ToolbarFixture.h"
 
 #include <QDir>

@@ -8,7 +8,6 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"

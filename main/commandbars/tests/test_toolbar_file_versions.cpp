@@ -5,7 +5,6 @@
 #include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/ui/commandbars/CommandBars.h"
 #include "platform/xml/NodeList.h"

@@ -5,7 +5,6 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CommandLineOptions.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"

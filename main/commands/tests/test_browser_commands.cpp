@@ -9,7 +9,6 @@
 #include "main/commands/BrowserCommands.h"
 #include "main/tests/StandInShell.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/ui/Pointer.h"

@@ -15,7 +15,6 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShellCalls.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/FQXMain.h"
 

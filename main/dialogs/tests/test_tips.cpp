@@ -4,7 +4,6 @@
 #include "main/dialogs/FQuickTip.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/tests/MainTestSupport.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/dialogs/QTips.h"
 #include "main/infrastructure/StartupSettings.h"
 

@@ -9,7 +9,6 @@
 #include "main/display/frmPropCompare.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/QXUIServiceCalls.h"

@@ -6,7 +6,6 @@
 #include "main/heatmaps/HeatMapLog.h"
 #include "main/heatmaps/modHeatMap.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/win/MessageBox.h"

@@ -10,7 +10,6 @@
 #include "main/display/DisplayCalls.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/ClassRegistry.h"

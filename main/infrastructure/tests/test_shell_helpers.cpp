@@ -5,7 +5,6 @@
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/tests/MainTestSupport.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellHelpers.h"
 
 #include "platform/com/Dispatch.h"

@@ -2,7 +2,6 @@
 // names by id, and ids that could change the XPath expression.
 #include "main/infrastructure/CommandLineOptions.h"
 #include "main/tests/MainTestSupport.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/WorkspaceXml.h"
 
 #include "platform/com/ComError.h"

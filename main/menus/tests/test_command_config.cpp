@@ -6,7 +6,6 @@
 #include "main/menus/CommandConfig.h"
 #include "main/menus/CommandConfigTables.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"

@@ -3,7 +3,6 @@
 #include "main/metamodel/tests/MetamodelFixture.h"
 
 #include "main/metamodel/ConnectionRules.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaProperty.h"

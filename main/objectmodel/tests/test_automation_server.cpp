@@ -5,7 +5,6 @@
 #include "main/objectmodel/ClientRegistry.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/tests/ApplicationFixture.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/com/remote/tests/PrivateBus.h"

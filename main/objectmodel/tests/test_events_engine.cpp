@@ -6,7 +6,6 @@
 #include "main/objectmodel/tests/EventFixture.h"
 
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Definition.h"

@@ -5,7 +5,6 @@
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
 
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 
 #include "platform/com/ClassRegistry.h"

@@ -2,7 +2,6 @@
 
 #include "main/browser/BrowserState.h"
 #include "main/commandbars/CommandBarsState.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/ComError.h"

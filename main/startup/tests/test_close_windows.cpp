@@ -6,7 +6,6 @@
 #include "main/shell/CloseWindows.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/shell/FQXMain.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/shell/ShellState.h"
