@@ -130,7 +130,9 @@ void FBrowserTabConfig::ForceSaveProcessing() {
 
 void FBrowserTabConfig::cmdOK_Click() {
   bool viewsExplorerOpen = false;
-  step("views explorers", [&] { viewsExplorerOpen = commandBarsState().gViewsExplorers && commandBarsState().gViewsExplorers->Count() > 0; });
+  step("views explorers", [&] {
+    viewsExplorerOpen = commandBarsState().gViewsExplorers && commandBarsState().gViewsExplorers->Count() > 0;
+  });
   if (!m_blnStartUpSave && !m_blnRedo) {
     bool chosen = false;
     step("save target", [&] { chosen = ChooseSaveTarget(); });
@@ -176,8 +178,8 @@ void FBrowserTabConfig::cmdOK_Click() {
           if (t.tab != i || t.major != major) continue;
           const auto found = map.constFind(t.name.toLower());
           if (found == map.constEnd()) continue;  // a type the metamodel no longer knows
-          qx::xml::Node type = browserState().gBrowserTabsDoc.createElement(major == kDiagramClass ? QStringLiteral("Diagram")
-                                                                                      : QStringLiteral("Definition"));
+          qx::xml::Node type = browserState().gBrowserTabsDoc.createElement(
+              major == kDiagramClass ? QStringLiteral("Diagram") : QStringLiteral("Definition"));
           tab.appendChild(type);
           type.setAttribute(QStringLiteral("TypeAndName"), QString::number(*found) + u'=' + t.name);
         }
@@ -200,7 +202,8 @@ void FBrowserTabConfig::cmdOK_Click() {
   if (!m_blnStartUpSave) {
     step("apply", [&] { ReadBrowserTabsFile(); });
     step("import", [&] {
-      if (!objectModelState().gEncyTabsTempFile.isEmpty() && browserState().gBrowserTabsFile == objectModelState().gEncyTabsTempFile && !m_blnSaveFailed) {
+      if (!objectModelState().gEncyTabsTempFile.isEmpty() &&
+          browserState().gBrowserTabsFile == objectModelState().gEncyTabsTempFile && !m_blnSaveFailed) {
         qxdesign().Slct5ImportFromBrowserTabsTempFile(objectModelState().gEncyTabsTempFile.toUtf8());
         browserState().gEncyTabsLookedUp = false;
       }

@@ -148,7 +148,8 @@ void FDetail::LoadGridLanguageResource() {
     // The grid keeps its own texts: the library is named for the locale, never loaded.
     m_gridResourceFile = folder + library;
   } catch (const qx::com::ComError&) {
-    if (commandLineOptions().gQAReporting) ShowMessage(QStringLiteral("Unable to set the requested language for the property grid"));
+    if (commandLineOptions().gQAReporting)
+      ShowMessage(QStringLiteral("Unable to set the requested language for the property grid"));
   }
 }
 
@@ -373,7 +374,8 @@ void FDetail::QXPropertyEditEvents_DoAdvancedEdit() {
       const bool readOnly = commandsState().gOpenReadOnly;
       const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
       const qint32 rc = imf->QXEditDefinition(id, readOnly ? -1 : 0);
-      if (rc == 0 && !commandsState().gOpenReadOnly) commandHandlers().RunRoutine(QStringLiteral("WorkReferenceReminder"), {});
+      if (rc == 0 && !commandsState().gOpenReadOnly)
+        commandHandlers().RunRoutine(QStringLiteral("WorkReferenceReminder"), {});
     }
   } catch (const qx::com::ComError&) {
     // Ends silently.

@@ -373,7 +373,8 @@ void QXDockSystem::LoadSpecialPanesState(qint16 mode) {
               startupSettings().gEnableClassicExplorer =
                   GetIniBool(MainSection(), QStringLiteral("EnableClassicExplorer"), QStringLiteral("Y"));
               if (startupSettings().gEnableClassicExplorer)
-                commandBarsState().gShowClassicExplorerSetting = readsTrue(QStringLiteral("ShowClassicExplorer"), QStringLiteral("F"));
+                commandBarsState().gShowClassicExplorerSetting =
+                    readsTrue(QStringLiteral("ShowClassicExplorer"), QStringLiteral("F"));
               commandBarsState().gShowClassicExplorer = commandBarsState().gShowClassicExplorerSetting;
               services.OpenClassicExplorer(false);
             }
@@ -937,7 +938,8 @@ void QXDockSystem::onAction(int action, ObjectRef paneRef, QVariant& cancel) {
       return;
     case qx::ui::DockingActionDocked:
     case qx::ui::DockingActionPinning:
-      if (GetTagID(pane->Tag()) == PaneTypeHeatMapHost) commandBarsState().g_bHMPaneHide = action == qx::ui::DockingActionPinning;
+      if (GetTagID(pane->Tag()) == PaneTypeHeatMapHost)
+        commandBarsState().g_bHMPaneHide = action == qx::ui::DockingActionPinning;
       return;
     case qx::ui::DockingActionActivated: {
       m_activePaneId = pane->Id();

@@ -160,7 +160,8 @@ void QXToolbar::setKitResourceFile() {
     m_toolBar->GlobalSettings()->m_resourceFile =
         folder + QStringLiteral("SuitePro.Resource") + code + QStringLiteral(".dll");
   } catch (const ComError&) {
-    if (commandLineOptions().gQAReporting) ShowMessage(QStringLiteral("Unable to set the requested language for the menu system"));
+    if (commandLineOptions().gQAReporting)
+      ShowMessage(QStringLiteral("Unable to set the requested language for the menu system"));
   }
 }
 

@@ -115,7 +115,8 @@ QXToolbarBand* QXToolbarBands::GetBandFromCommandBarTitle(const QString& title) 
 
 QXToolbarBand* QXToolbarBands::Add(const QString& name, qint32 bandType, qint32 toolID, qint32 popupKind) {
   if (bandType == kPopupBand && toolID == 0) {
-    if (commandLineOptions().gQAReporting) ShowMessage(QStringLiteral("Toolbar error - MUST SPECIFY A TOOL ID FOR POPUPS"));
+    if (commandLineOptions().gQAReporting)
+      ShowMessage(QStringLiteral("Toolbar error - MUST SPECIFY A TOOL ID FOR POPUPS"));
     return nullptr;
   }
   if (QXToolbarBand* existing = find(name)) return existing;

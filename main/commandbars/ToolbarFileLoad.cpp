@@ -649,7 +649,8 @@ void QXToolbar::ReadBandDefinition(const Node& element, bool extensionFile) {
             popupName = GetExtensionToolKey(guid, e->ExtensionToolID());
         QXToolbarBand* popup = Bands()->find(popupName);
         if (!popup) {
-          if (commandLineOptions().gQAReporting) ShowMessage(FormatLocalString(LocalString(kMissingSubBandText), {subBand}));
+          if (commandLineOptions().gQAReporting)
+            ShowMessage(FormatLocalString(LocalString(kMissingSubBandText), {subBand}));
           return;
         }
         added->setSubBand(popup);

@@ -684,7 +684,8 @@ QString frmObjectHistory::convertValue(const QString& property, qint32 majorClas
       if (m_frmHistorySearch) m_frmHistorySearch->setWSDom(m_wsTree);
       return *known;
     }
-    if (commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn && m_wsTree.isNull()) LoadWorkspaceTree();
+    if (commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn && m_wsTree.isNull())
+      LoadWorkspaceTree();
     if (m_frmHistorySearch) m_frmHistorySearch->setWSDom(m_wsTree);
     if (m_wsTree.isNull()) return raw;
     const QString path = QStringLiteral("//Workspace[@ID='%1']").arg(whole(number(raw)));

@@ -283,7 +283,8 @@ void ReadCommandLineOptions() {
   if (commandLineOptions().commandLineCredentials.encyclopediaGiven &&
       commandLineOptions().gEncyclopediaOption == commandLineOptions().commandLineCredentials.encyclopediaInLine)
     commandLineOptions().gEncyclopediaOption = commandLineOptions().commandLineCredentials.encyclopedia;
-  commandLineOptions().gWorkspaceIDOption = qx::vb::CInt(qx::vb::Val(GetOptionValue(QStringLiteral("-WorkspaceID"), true)));
+  commandLineOptions().gWorkspaceIDOption =
+      qx::vb::CInt(qx::vb::Val(GetOptionValue(QStringLiteral("-WorkspaceID"), true)));
   // Only the options switch the reduced shell's Oracle flag on.
   if (!reducedShell()) {
     const QString oracleSwitch =
@@ -304,8 +305,10 @@ void ReadCommandLineOptions() {
     s.gDetailKnownOnly = false;
     s.gDetailFormatted = false;
   }
-  if (HasOption(QStringLiteral("-allowd")) || HasOption(QStringLiteral("-allowdbase"))) commandLineOptions().gAllowDBase = true;
-  if (HasOption(QStringLiteral("-oracle2")) || HasOption(QStringLiteral("-oracle2version"))) commandLineOptions().gOracle2 = true;
+  if (HasOption(QStringLiteral("-allowd")) || HasOption(QStringLiteral("-allowdbase")))
+    commandLineOptions().gAllowDBase = true;
+  if (HasOption(QStringLiteral("-oracle2")) || HasOption(QStringLiteral("-oracle2version")))
+    commandLineOptions().gOracle2 = true;
   commandLineOptions().gOracle2Version = true;
   if (HasOption(QStringLiteral("-menutest"), true)) commandLineOptions().gMenuTest = true;
   if (HasOption(QStringLiteral("-autoloadgen"))) commandLineOptions().gAutoLoadGen = true;

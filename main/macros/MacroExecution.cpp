@@ -87,7 +87,8 @@ void heatMapLog(const QString& text) {
 }
 
 QString errorLine() {
-  return QStringLiteral("There was an error ") + (macroState().gHMManagerLoaded ? QStringLiteral("True") : QStringLiteral("False"));
+  return QStringLiteral("There was an error ") +
+         (macroState().gHMManagerLoaded ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 // True when the host project has the module and the module the procedure. The macro host's
@@ -288,9 +289,10 @@ bool runProcedure(const QString& kind, const QString& projectName, const QString
       failure = RunFailure{e.number(), failureText(e)};
   }
   // What ran, for the lock-count check (which looks at it only when it is on).
-  VerifyEncyLockCount(
-      startupSettings().gCheckEncyLocks ? QString(kind % u" - " % projectName % u'.' % module % u'.' % procedure) : QString(),
-      lockCount);
+  VerifyEncyLockCount(startupSettings().gCheckEncyLocks
+                          ? QString(kind % u" - " % projectName % u'.' % module % u'.' % procedure)
+                          : QString(),
+                      lockCount);
   if (tooMany) throw *tooMany;
   return result;
 }

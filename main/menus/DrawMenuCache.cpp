@@ -240,8 +240,9 @@ bool RestoreDrawMenu(qint32 diagramType, const QString& modeText, qint32& menuHa
     diagramTypeXml = menu->DiagramTypeXml;
     if (swap) {
       QXToolbar* toolbar = atb();
-      const std::pair<QString, Ptr<QXToolbarBand>> pairs[] = {
-          {menusState().gDrawToolbarBand, menu->DrawToolbarBand}, {kDrawLine, menu->DrawLineBand}, {kDrawNode, menu->DrawNodeBand}};
+      const std::pair<QString, Ptr<QXToolbarBand>> pairs[] = {{menusState().gDrawToolbarBand, menu->DrawToolbarBand},
+                                                              {kDrawLine, menu->DrawLineBand},
+                                                              {kDrawNode, menu->DrawNodeBand}};
       for (const auto& [name, stored] : pairs) {
         QXToolbarBand* live = require(toolbar->Bands()->Item(name));
         live->ReplaceTools(require(stored.get()));

@@ -235,7 +235,8 @@ void ApplyPendingToolUpdates() {
   if (!menusState().gEncyDisplayName.isEmpty())
     if (const auto tool = MainTool(QStringLiteral("QXIDM_798")); tool && shellCalls().MissingComponentOfTool(tool.get()).isEmpty())
       tool->setEnabled(true);
-  const QString drawBand = menusState().gDrawToolbarBand.isEmpty() ? QStringLiteral("Draw") : menusState().gDrawToolbarBand;
+  const QString drawBand =
+      menusState().gDrawToolbarBand.isEmpty() ? QStringLiteral("Draw") : menusState().gDrawToolbarBand;
   if (QXToolbarBand* band = atb->Bands()->find(drawBand); band && band->Tools()->Count() <= 2) band->setVisible(false);
   atb->setUpdate(true);
 }
@@ -251,7 +252,8 @@ void UpdateReadOnlyToolStates() {
     if (!tool) continue;
     if (tool->ROState() != 0) {
       const qint32 menuState =
-          qx::com::call(s.gServicesEngine, "GetEngineMenuState", {menusState().gEngineMainMenu, tool->toolID(), 0}).toInt();
+          qx::com::call(s.gServicesEngine, "GetEngineMenuState", {menusState().gEngineMainMenu, tool->toolID(), 0})
+              .toInt();
       if (menuState != -1 && !(menuState & 0x1))
         tool->setUpdateFlags(tool->UpdateFlags() | kToolEnablePending | kToolShowPending);
     }

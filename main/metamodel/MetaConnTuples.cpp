@@ -211,7 +211,8 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
   if (c == 1) {
     const QString key = QString::number(t) + QLatin1Char('_');
     qx::com::ignoreAnyError([&] {
-      if (!objectModelState().gConnTuplesCache) objectModelState().gConnTuplesCache = qx::com::makePtr<qx::com::Collection>();
+      if (!objectModelState().gConnTuplesCache)
+        objectModelState().gConnTuplesCache = qx::com::makePtr<qx::com::Collection>();
     });
     QString cached;
     qx::com::ignoreAnyError([&] { cached = objectModelState().gConnTuplesCache->Item(key).toString(); });
@@ -254,8 +255,8 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
       for (qint32 i = 1; i <= n; ++i) {
         qx::com::ignoreAnyError([&] {
           const QVariant symbol = supported->Item(i);
-          writeStatus(objectModelState().gConnTuplesPrefix + QString::number(static_cast<qint64>(qx::vb::Round(100.0 * i / n))) +
-                      QStringLiteral("%"));
+          writeStatus(objectModelState().gConnTuplesPrefix +
+                      QString::number(static_cast<qint64>(qx::vb::Round(100.0 * i / n))) + QStringLiteral("%"));
           QCoreApplication::processEvents();
           qx::xml::Document rules =
               GetConnectionTuplesXML(static_cast<qint16>(metaItemOf(symbol).TypeNumber()), r_Dgm);

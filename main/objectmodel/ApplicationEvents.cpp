@@ -51,7 +51,9 @@ void workStep(const char* event, const char* step, F&& f) {
 
 bool suppressed() { return objectModelState().gEventsSuppressed; }
 // The workspace events and EncyAboutToChange also stay out of an object-history run.
-bool suppressedInHistory() { return objectModelState().gEventsSuppressed || objectModelState().gProcessingObjectHistory; }
+bool suppressedInHistory() {
+  return objectModelState().gEventsSuppressed || objectModelState().gProcessingObjectHistory;
+}
 
 Encyclopedia* currentEncyclopedia() { return objectModelState().gEncyclopedia.get(); }
 

@@ -171,9 +171,11 @@ void QXUI::RefreshDetails() {
 }
 
 qint32 QXUI::ShowBrowser(qint32 lDoWhat) {
-  const bool explorer = commandBarsState().gViewsExplorers->Count() > 0 || commandBarsState().gShowExplorer || objectModelState().gShowViewsExplorerRequest ||
-                        commandBarsState().gClassicExplorerForm || commandBarsState().gClassicExplorerLoaded || commandBarsState().gShowClassicExplorer ||
-                        objectModelState().gShowClassicExplorerRequest;
+  const CommandBarsState& bars = commandBarsState();
+  const ObjectModelState& om = objectModelState();
+  const bool explorer = bars.gViewsExplorers->Count() > 0 || bars.gShowExplorer || om.gShowViewsExplorerRequest ||
+                        bars.gClassicExplorerForm || bars.gClassicExplorerLoaded || bars.gShowClassicExplorer ||
+                        om.gShowClassicExplorerRequest;
   if (lDoWhat == 1)
     notificationShell().ShowBrowserPanes();
   else if (lDoWhat == 0)

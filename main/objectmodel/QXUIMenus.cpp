@@ -31,7 +31,8 @@ QString modeFor(qint32 diagramType) {
 
 qint32 QXUI::InsertMenuProc(qint32 hMenu, qint32 uPosition, qint32 uFlags, qint32 uIDNewItem,
                             const QVariant& lpszNewItem) {
-  if (commandLineOptions().gMenuTest) return NullInsertMenuProc(hMenu, uPosition, uFlags, uIDNewItem, itemText(lpszNewItem));
+  if (commandLineOptions().gMenuTest)
+    return NullInsertMenuProc(hMenu, uPosition, uFlags, uIDNewItem, itemText(lpszNewItem));
   return Insert_Menu_Proc(hMenu, uPosition, uFlags, uIDNewItem, itemText(lpszNewItem));
 }
 

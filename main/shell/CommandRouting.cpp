@@ -98,7 +98,8 @@ void showHelp() {
     if (FQXMain* main = mainForm(); main && main->ATB())
       if (QXToolbarTool* tool = main->ATB()->ActiveTool()) {
         const QString name = tool->name();
-        objectModelState().gHelpContext = name.startsWith(QLatin1String("MAC_")) ? tool->HelpContextID() : tool->toolID();
+        objectModelState().gHelpContext =
+            name.startsWith(QLatin1String("MAC_")) ? tool->HelpContextID() : tool->toolID();
         shellState().gHelpToolName = name;
         // The reduced shell's help text stays empty.
         if (!reducedShell()) shellState().gHelpToolCaption = toolCalls().GetToolCaption(name, true);

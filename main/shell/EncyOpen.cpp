@@ -133,7 +133,9 @@ void restorePanes() {
   commandBarsState().gShowExplorer = commandBarsState().gShowExplorerSetting;
   if (commandBarsState().gShowExplorer) panes.OpenViewsExplorer(0);
   commandBarsState().gShowClassicExplorer = false;
-  if (startupSettings().gEnableClassicExplorer) commandBarsState().gShowClassicExplorerSetting = settingOn(QStringLiteral("ShowClassicExplorer"), QStringLiteral("F"));
+  if (startupSettings().gEnableClassicExplorer)
+    commandBarsState().gShowClassicExplorerSetting =
+        settingOn(QStringLiteral("ShowClassicExplorer"), QStringLiteral("F"));
   commandBarsState().gShowClassicExplorer = commandBarsState().gShowClassicExplorerSetting;
   panes.OpenClassicExplorer(false);  // opens only when wanted and enabled
   if (settingOn(QStringLiteral("ShowProperties"), QStringLiteral("T"))) panes.OpenPropertiesPane();

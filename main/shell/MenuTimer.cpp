@@ -240,7 +240,8 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
       if (ActiveDiagramForm()) qx::com::ignoreComError([&] { services.SetInitialToolStates(true); });
       if (oldIsDiagram || newIsDiagram)
         qx::com::ignoreComError([&] { qx::com::call(s.gServicesEngine, "DiagramWindowSwitched", {oldHwnd, newHwnd}); });
-      if (!menusState().gMenusDelayed || oldHwnd != newHwnd || newHwnd == -1) qx::com::ignoreComError([&] { UpdateHeatMapManager(); });
+      if (!menusState().gMenusDelayed || oldHwnd != newHwnd || newHwnd == -1)
+        qx::com::ignoreComError([&] { UpdateHeatMapManager(); });
       if (!ActiveDiagramForm()) qx::com::ignoreComError([&] { services.SetInitialToolStates(false); });
       menusState().gSymbolStyleRefreshDue = true;
       const bool allowRecalc = m_atb ? m_atb->AllowRecalc() : true;
@@ -253,7 +254,8 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
       if (oldHwnd != newHwnd) {
         qx::com::ignoreComError([&] { services.SetSelectionPending(); });
         shellState().gDetailFromActivation = true;
-        if (!menusState().gContextMenuShowing && !s.gHoldBackUI) qx::com::ignoreComError([&] { services.ProcessPendingSelection(); });
+        if (!menusState().gContextMenuShowing && !s.gHoldBackUI)
+          qx::com::ignoreComError([&] { services.ProcessPendingSelection(); });
       }
     } else {
       // Nothing changed: a floating diagram window that is the active window gets its focus

@@ -90,8 +90,8 @@ void OpenClassicExplorer(bool force) {
     if (commandBarsState().gClassicExplorerLoaded && id != 0) {
       // The pane is there with its form: put the form back when the pane lost it.
       if (!dock.IsPaneDisplayingContent(id)) {
-        dock.Dock(commandBarsState().gClassicExplorerForm.data(), QXDOCKState_Right, PaneTypeClassicExplorer, LocalString(347),
-                  nullptr, true, true, 0);
+        dock.Dock(commandBarsState().gClassicExplorerForm.data(), QXDOCKState_Right, PaneTypeClassicExplorer,
+                  LocalString(347), nullptr, true, true, 0);
         dock.ShowPane(id);
       }
       SelectClassicExplorer();
@@ -178,7 +178,8 @@ void SelectClassicExplorer() {
     const qint32 id = dock.FindLastPaneByType(PaneTypeClassicExplorer);
     if (!dock.IsPaneVisible(id)) return;
     dock.SelectPane(id);
-    paneOf<ClassicBrowseControl>(paneOf<ClassicExplorerPane>(commandBarsState().gClassicExplorerForm.data()).ctlBrowse())
+    paneOf<ClassicBrowseControl>(
+        paneOf<ClassicExplorerPane>(commandBarsState().gClassicExplorerForm.data()).ctlBrowse())
         .SetFocusToBrowserTree();
   });
 }
@@ -189,8 +190,8 @@ void OpenPropertiesPane() {
     QXDockSystem& dock = MainDock();
     QWidget* active = dock.GetActiveForm();
     QWidget* detail = DefaultForm(QStringLiteral("FDetail"));
-    dock.Dock(detail, QXDOCKState_Right, PaneTypeProperties, LocalString(348), commandBarsState().gClassicExplorerForm.data(), true,
-              true, 0);
+    dock.Dock(detail, QXDOCKState_Right, PaneTypeProperties, LocalString(348),
+              commandBarsState().gClassicExplorerForm.data(), true, true, 0);
     dock.ShowPane(dock.FindLastPaneByType(PaneTypeProperties));
     commandBarsState().gPropertiesPaneOpen = true;
 

@@ -52,7 +52,8 @@ void setUpQuietMode() {
   s.gQuietMode = true;
   startupState().gQXZWProfilePath = qx::com::call(settings, "QXDUTILSVB_ReadQXZWProfilePath").toString();
   if (!startupState().gQXZWProfilePath.isEmpty())
-    qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("ProfilePath"), startupState().gQXZWProfilePath});
+    qx::com::call(settings, "QXDUtilsVB_SetUtilSetting",
+                  {QStringLiteral("ProfilePath"), startupState().gQXZWProfilePath});
   startupState().gFolderGUID = qx::com::call(QXUtilitiesObject(), "QXGuidGen").toString();
   qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("FolderGUID"), startupState().gFolderGUID});
   qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("bQuiet"), QStringLiteral("true")});

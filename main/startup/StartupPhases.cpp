@@ -127,10 +127,13 @@ void reportingOpen(const std::function<void()>& open) {
 // line, and a quiet run then ends with its own exit code.
 void runPlanningTool(StartupPhaseServices& services, const Step& step) {
   ProgramState& s = state();
-  const bool exchange = !commandLineOptions().gLSProfile.isEmpty() && (commandLineOptions().gLSExport || commandLineOptions().gLSImport);
-  const QString work = exchange ? QStringLiteral("The automated %1 for Profile %2")
-                                      .arg(commandLineOptions().gLSExport ? QStringLiteral("Export") : QStringLiteral("Import"), commandLineOptions().gLSProfile)
-                                : QStringLiteral("The automated storing of the planning-tool credentials");
+  const bool exchange =
+      !commandLineOptions().gLSProfile.isEmpty() && (commandLineOptions().gLSExport || commandLineOptions().gLSImport);
+  const QString work =
+      exchange ? QStringLiteral("The automated %1 for Profile %2")
+                     .arg(commandLineOptions().gLSExport ? QStringLiteral("Export") : QStringLiteral("Import"),
+                          commandLineOptions().gLSProfile)
+               : QStringLiteral("The automated storing of the planning-tool credentials");
   QStringList failures;
   if (!commandLineOptions().gEncyclopediaOption.isEmpty()) {
     step([&] {
@@ -140,7 +143,8 @@ void runPlanningTool(StartupPhaseServices& services, const Step& step) {
       });
     });
     if (!services.HasEncyclopedia())
-      failures << QStringLiteral("the encyclopedia %1 did not open").arg(WithoutConnectionPassword(commandLineOptions().gEncyclopediaOption));
+      failures << QStringLiteral("the encyclopedia %1 did not open")
+                      .arg(WithoutConnectionPassword(commandLineOptions().gEncyclopediaOption));
   } else {
     step([] { WriteLog(QStringLiteral("Encyclopedia was not set, cannot run Lodestar Export/Import automatically")); });
     if (exchange) failures << QStringLiteral("no encyclopedia was named (-Encyclopedia)");
@@ -148,7 +152,8 @@ void runPlanningTool(StartupPhaseServices& services, const Step& step) {
   }
   // The component's own failure, as its box said it.
   const auto componentRun = [&](const QString& target, bool import) {
-    QString failure = services.RunLodestarAutomation(target, import, commandLineOptions().gLSUser, commandLineOptions().gLSPassword);
+    QString failure =
+        services.RunLodestarAutomation(target, import, commandLineOptions().gLSUser, commandLineOptions().gLSPassword);
     if (failure.isEmpty()) return true;
     failure[0] = failure[0].toLower();
     failures << failure;
@@ -343,7 +348,9 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
   }
 
   // 3. The macro host, or the outside projects (errors reach the process entry).
-  if (!commandLineOptions().gDDLGen && !commandLineOptions().gPermMapGen && !s.gQuietMode && !commandLineOptions().gMinimalStart) startMacroProjects(services);
+  if (!commandLineOptions().gDDLGen && !commandLineOptions().gPermMapGen && !s.gQuietMode &&
+      !commandLineOptions().gMinimalStart)
+    startMacroProjects(services);
 
   // 4. DDL generation.
   if (commandLineOptions().gDDLGen) {
@@ -419,7 +426,9 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
   step([&] { services.UpdateReadOnlyToolStates(); });
   step([&] { services.RaiseStartup(); });
   step([] { ReportTiming(QStringLiteral("Startup Complete ")); });
-  if (commandLineOptions().gStartupMacro.isEmpty() && !commandLineOptions().gMacroGen && !commandLineOptions().gDDLGen && !commandLineOptions().gPermMapGen && !s.gQuietMode && !commandLineOptions().gMinimalStart)
+  if (commandLineOptions().gStartupMacro.isEmpty() && !commandLineOptions().gMacroGen &&
+      !commandLineOptions().gDDLGen && !commandLineOptions().gPermMapGen && !s.gQuietMode &&
+      !commandLineOptions().gMinimalStart)
     step([&] { services.ShowTipsAtStartup(); });
 
   // 11. An engine batch file ends the run.
@@ -467,13 +476,15 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
     step([] { ShowMessage(LocalString(kNoUserInterfaceRefused), qx::win::vbCritical); });
     s.gShutdownRequested = true;
   }
-  if (!commandLineOptions().gDDLGen && !commandLineOptions().gPermMapGen && !s.gQuietMode && !commandLineOptions().gMinimalStart && !s.gShutdownRequested && !commandLineOptions().gNoVBA &&
+  if (!commandLineOptions().gDDLGen && !commandLineOptions().gPermMapGen && !s.gQuietMode &&
+      !commandLineOptions().gMinimalStart && !s.gShutdownRequested && !commandLineOptions().gNoVBA &&
       !commandLineOptions().gStartupMacro.isEmpty()) {
     bool hostPresent = false;
     step([&] { hostPresent = services.MacroHostPresent(); });
     if (hostPresent) {
       step([&] {
-        QVariant argument = commandLineOptions().gStartupMacroArg.isEmpty() ? QString() : commandLineOptions().gStartupMacroArg;
+        QVariant argument =
+            commandLineOptions().gStartupMacroArg.isEmpty() ? QString() : commandLineOptions().gStartupMacroArg;
         bool flag = false;
         macroHost().ExecuteVBAMacroCommand2(commandLineOptions().gStartupMacro, argument, flag);
       });

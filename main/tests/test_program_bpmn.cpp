@@ -37,7 +37,9 @@ class ProgramBpmnRoadTest : public ProgramFixture {
  protected:
   // The control of the first views explorer, opened from the View menu when none is.
   engine::QXViewBrowser* viewsExplorer(QMainWindow* window) {
-    for (int tries = 0; tries < 10 && (!commandBarsState().gViewsExplorers || commandBarsState().gViewsExplorers->Count() == 0); ++tries) {
+    for (int tries = 0;
+         tries < 10 && (!commandBarsState().gViewsExplorers || commandBarsState().gViewsExplorers->Count() == 0);
+         ++tries) {
       // The pane opens when the main window's timer next looks at the request.
       if (tries == 0) {
         QAction* open = menuAction(window, "View", "Views Explorer");

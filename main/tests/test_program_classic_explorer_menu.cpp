@@ -323,7 +323,8 @@ TEST_F(ProgramClassicExplorerMenuTest, TheExplorersOwnEntriesDoWhatTheySay) {
   EXPECT_TRUE(commandsState().gOpenReadOnly);
 
   choose(tree, matrix, QStringLiteral("Properties"));
-  EXPECT_TRUE(QTest::qWaitFor([] { return commandBarsState().gPropertiesPaneOpen; }, 20000)) << "the properties pane opens";
+  EXPECT_TRUE(QTest::qWaitFor([] { return commandBarsState().gPropertiesPaneOpen; }, 20000))
+      << "the properties pane opens";
 
   qx::engine::ItemRecord later;
   ASSERT_TRUE(store().prepareNew(qx::engine::kDefinitionClass, kMatrixType, QStringLiteral("Stored Meanwhile"), &later));

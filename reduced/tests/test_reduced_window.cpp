@@ -363,7 +363,8 @@ TEST_F(ReducedWindowTest, TheHelpCommandShowsWhatTheKeysAskForOrBeepsAndNeverOpe
     EXPECT_EQ(objectModelState().gHelpContext, 0);
     EXPECT_TRUE(shellState().gHelpToolName.isEmpty());
     EXPECT_TRUE(shellState().gHelpToolCaption.isEmpty());
-    EXPECT_FALSE(shellState().gHelpModifiers.ctrl || shellState().gHelpModifiers.ctrlShift || shellState().gHelpModifiers.shift);
+    EXPECT_FALSE(shellState().gHelpModifiers.ctrl || shellState().gHelpModifiers.ctrlShift ||
+                 shellState().gHelpModifiers.shift);
   }
 
   // Without the test keys the keyboard is asked: Ctrl held on the window system's side.

@@ -231,7 +231,8 @@ TEST_F(BrowserTabsTest, EncyclopediaFileIsCopiedOnceAlsoWithoutAStoredFile) {
   QFile storedCopy(objectModelState().gEncyTabsTempFile);
   ASSERT_TRUE(storedCopy.open(QIODevice::ReadOnly));
   EXPECT_EQ(storedCopy.readAll(), stored);
-  EXPECT_TRUE(objectModelState().gEncyTabsTempFile.startsWith(QDir::cleanPath(qEnvironmentVariable("TMPDIR")))) << objectModelState().gEncyTabsTempFile.toStdString();
+  EXPECT_TRUE(objectModelState().gEncyTabsTempFile.startsWith(QDir::cleanPath(qEnvironmentVariable("TMPDIR"))))
+      << objectModelState().gEncyTabsTempFile.toStdString();
 }
 
 // ---- the model -----------------------------------------------------------------------------------

@@ -530,7 +530,8 @@ TEST_F(InternalDataTest, ServicesMembersPassArgumentsAndResultsUnchanged) {
     ASSERT_EQ(outcome.size(), c.outcome.size());
     for (int i = 0; i < outcome.size(); ++i) EXPECT_EQ(outcome[i].toString(), c.outcome[i].toString()) << "outcome " << i;
   }
-  EXPECT_FALSE(commandBarsState().gObjectHistoryPaneOpen) << "SetActiveCR with the history pane closed only calls the engine";
+  EXPECT_FALSE(commandBarsState().gObjectHistoryPaneOpen)
+      << "SetActiveCR with the history pane closed only calls the engine";
 }
 
 TEST_F(ApplicationTest, TheEngineLibrarysLanguageDirectionForBothBuilds) {

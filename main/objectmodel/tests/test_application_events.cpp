@@ -266,7 +266,8 @@ TEST_F(EventTest, EncyCloseDropsTheConnectionRulesOfTheClosedEncyclopedia) {
     shell->failing = failing ? std::set<QString>{"ReleaseConnTuplesCache"} : std::set<QString>{};
     main->RaiseEncyOpen();
     objectModelState().gConnTuplesCache = qx::com::makePtr<qx::com::Collection>();
-    objectModelState().gConnTuplesCache->Add(QStringLiteral("<Connections symTypeNum=\"35\"/>"), QStringLiteral("2_35_1"));
+    objectModelState().gConnTuplesCache->Add(QStringLiteral("<Connections symTypeNum=\"35\"/>"),
+                                             QStringLiteral("2_35_1"));
     main->RaiseEncyClose();
     EXPECT_FALSE(objectModelState().gConnTuplesCache) << failing;
   }
@@ -370,13 +371,18 @@ struct BusyFlags {
 };
 
 BusyFlags busyFlags() {
-  return {menusState().gMenusDelayed,         menusState().gEngineInDiagramLogic,     objectModelState().gEventsSuppressed,
-          objectModelState().gProcessingGenericOpen, objectModelState().gProcessingObjModelDgmOpen, objectModelState().gProcessingObjectHistory};
+  return {menusState().gMenusDelayed,
+          menusState().gEngineInDiagramLogic,
+          objectModelState().gEventsSuppressed,
+          objectModelState().gProcessingGenericOpen,
+          objectModelState().gProcessingObjModelDgmOpen,
+          objectModelState().gProcessingObjectHistory};
 }
 
 void setAllBusy(bool on) {
-  menusState().gMenusDelayed = menusState().gEngineInDiagramLogic = objectModelState().gEventsSuppressed = objectModelState().gProcessingGenericOpen =
-      objectModelState().gProcessingObjModelDgmOpen = objectModelState().gProcessingObjectHistory = on;
+  menusState().gMenusDelayed = menusState().gEngineInDiagramLogic = objectModelState().gEventsSuppressed =
+      objectModelState().gProcessingGenericOpen = objectModelState().gProcessingObjModelDgmOpen =
+          objectModelState().gProcessingObjectHistory = on;
 }
 
 TEST_F(EventTest, QXIsBusySetsAndClearsItsFlags) {

@@ -489,7 +489,8 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
   click(QStringLiteral("QXIDM_60299"));
   click(QStringLiteral("QXIDM_30005"));
   click(QStringLiteral("QXIDM_10034"));
-  EXPECT_TRUE(objectModelState().gShowClassicExplorerRequest && objectModelState().gShowViewsExplorerRequest && shellState().gShowPropertiesRequest);
+  EXPECT_TRUE(objectModelState().gShowClassicExplorerRequest && objectModelState().gShowViewsExplorerRequest &&
+              shellState().gShowPropertiesRequest);
   EXPECT_TRUE(calls().isEmpty());
 }
 

@@ -177,8 +177,8 @@ TEST_F(TickTest, DeferredExplorersOpenOnceTheirConditionClears) {
   tick();
   EXPECT_EQ(requests(), QStringList({"OpenClassicExplorer 0", "OpenViewsExplorer 0", "OpenClassicExplorer 0",
                                      "OpenViewsExplorer 0"}));
-  EXPECT_FALSE(shellState().gClassicExplorerOpenPending || shellState().gViewsExplorerOpenPending || shellState().gClassicExplorerRetry ||
-               shellState().gViewsExplorerRetry);
+  EXPECT_FALSE(shellState().gClassicExplorerOpenPending || shellState().gViewsExplorerOpenPending ||
+               shellState().gClassicExplorerRetry || shellState().gViewsExplorerRetry);
 }
 
 TEST_F(TickTest, ShowRequestsMarkTheExplorerAndAreTakenEvenByANestedTick) {

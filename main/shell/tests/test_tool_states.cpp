@@ -222,7 +222,8 @@ TEST_F(ToolStateTest, TheTimerStepAppliesMarksOnceTheyHaveSettled) {
   for (const Case& c : cases) {
     tool->setEnabled(true);
     markOnly(0);
-    commandBarsState().gMenusDirty = menusState().gMenusDue = menusState().gMenusDelayed = commandBarsState().gMenuUpdateBusy = false;
+    commandBarsState().gMenusDirty = menusState().gMenusDue = menusState().gMenusDelayed =
+        commandBarsState().gMenuUpdateBusy = false;
     EnableTool(tool.get(), false);
     if (QString::fromLatin1(c.name).contains(u"together")) menusState().gMenusDelayed = true;
     EXPECT_EQ(tickUntilApplied(10, c.between), c.appliedOnTick) << c.name;
@@ -260,7 +261,9 @@ TEST_F(ToolStateTest, ThePassAppliesThePairsAndAsksTheEngineAgain) {
     EXPECT_EQ(tool->Visible(), c.visible) << c.name;
     EXPECT_EQ(tool->Checked(), c.checked) << c.name;
     EXPECT_EQ(flags(), 0) << c.name;
-    EXPECT_FALSE(commandBarsState().gMenusDirty || menusState().gMenusDue || menusState().gMenusDelayed || commandBarsState().gMenuUpdateBusy) << c.name;
+    EXPECT_FALSE(commandBarsState().gMenusDirty || menusState().gMenusDue || menusState().gMenusDelayed ||
+                 commandBarsState().gMenuUpdateBusy)
+        << c.name;
   }
 }
 
@@ -305,7 +308,8 @@ TEST_F(ToolStateTest, TheFlagsAreClearedWhenAVerificationFails) {
   });
   commandBarsState().gMenusDirty = true;
   EXPECT_THROW(ApplyPendingToolUpdates(), qx::com::ComError);
-  EXPECT_FALSE(commandBarsState().gMenusDirty || menusState().gMenusDue || menusState().gMenusDelayed || commandBarsState().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenusDirty || menusState().gMenusDue || menusState().gMenusDelayed ||
+               commandBarsState().gMenuUpdateBusy);
 }
 
 TEST_F(ToolStateTest, ReadOnlyToolStatesMarkEveryToolForVerification) {

@@ -157,7 +157,8 @@ TEST_F(WindowPlumbingTest, PhaseStartsTheEngineAroundShowingTheWindow) {
     EXPECT_EQ(shellState().gHooksInstalled, c.hooks);
     EXPECT_EQ(state().gAppRunning, c.running);
     if (c.hooks) {
-      EXPECT_TRUE(std::all_of(shellState().gHookHandles.begin(), shellState().gHookHandles.end(), [](qint32 h) { return h != 0; }));
+      EXPECT_TRUE(std::all_of(shellState().gHookHandles.begin(), shellState().gHookHandles.end(),
+                              [](qint32 h) { return h != 0; }));
     }
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -492,7 +493,8 @@ TEST_F(CommandRoutingTest, HelpCommandShowsTheHelpOrWhatItIsFor) {
     EXPECT_EQ(objectModelState().gHelpContext, 0);
     EXPECT_TRUE(shellState().gHelpToolName.isEmpty());
     EXPECT_TRUE(shellState().gHelpToolCaption.isEmpty());
-    EXPECT_FALSE(shellState().gHelpModifiers.ctrl || shellState().gHelpModifiers.ctrlShift || shellState().gHelpModifiers.shift);
+    EXPECT_FALSE(shellState().gHelpModifiers.ctrl || shellState().gHelpModifiers.ctrlShift ||
+                 shellState().gHelpModifiers.shift);
   }
   EXPECT_TRUE(services->calls().isEmpty()) << "help is the shell's own command";
 }

@@ -66,7 +66,11 @@ void TestForm::closeEvent(QCloseEvent* event) {
 }
 
 void TestForm::ChangeDetail(qint32 major, qint32 minor, qint32 id) {
-  record(QStringLiteral("ChangeDetail %1 %2 %3 editable %4").arg(major).arg(minor).arg(id).arg(browserState().gDetailEditable ? 1 : 0));
+  record(QStringLiteral("ChangeDetail %1 %2 %3 editable %4")
+             .arg(major)
+             .arg(minor)
+             .arg(id)
+             .arg(browserState().gDetailEditable ? 1 : 0));
   if (failChange) qx::com::raiseError(failChange);
   if (onChange) onChange();
 }

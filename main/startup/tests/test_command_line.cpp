@@ -144,7 +144,9 @@ TEST_F(MainOptionsTest, TheOptionPassSetsItsGlobals) {
   };
   fresh();
   readOptions("-QAReporting -WSOff -NoUniform -ExportMacro -RWQXMacros -ToolCheck -NoOMStatusChecks -timing ");
-  EXPECT_TRUE(commandLineOptions().gQAReporting && commandLineOptions().gExportMacro && commandLineOptions().gRWQXMacros && commandLineOptions().gToolCheck && commandLineOptions().gNoOMStatusChecks && commandLineOptions().gTiming);
+  EXPECT_TRUE(commandLineOptions().gQAReporting && commandLineOptions().gExportMacro &&
+              commandLineOptions().gRWQXMacros && commandLineOptions().gToolCheck &&
+              commandLineOptions().gNoOMStatusChecks && commandLineOptions().gTiming);
   EXPECT_FALSE(commandLineOptions().gWorkspacesOn);
   EXPECT_FALSE(commandLineOptions().gUniformSelection);
   EXPECT_EQ(s.gCommandLine, "-QAReporting -WSOff -NoUniform -ToolCheck -NoOMStatusChecks -timing ");
@@ -160,7 +162,8 @@ TEST_F(MainOptionsTest, TheOptionPassSetsItsGlobals) {
 
   fresh();
   readOptions("-macrogen -fulldetails -allowdbase -oracle2version -VTQtesting -menutest -batchfile ");
-  EXPECT_TRUE(commandLineOptions().gMacroGen && commandLineOptions().gRWQXMacros && commandLineOptions().gAllowDBase && commandLineOptions().gOracle2 && commandLineOptions().gVTQTesting && commandLineOptions().gMenuTest);
+  EXPECT_TRUE(commandLineOptions().gMacroGen && commandLineOptions().gRWQXMacros && commandLineOptions().gAllowDBase &&
+              commandLineOptions().gOracle2 && commandLineOptions().gVTQTesting && commandLineOptions().gMenuTest);
   EXPECT_FALSE(s.gDetailKnownOnly || s.gDetailFormatted);
   EXPECT_TRUE(commandLineOptions().gRunBatchFile);  // present without a value: nothing will run
   EXPECT_EQ(commandLineOptions().gBatchFile, "");
@@ -168,7 +171,9 @@ TEST_F(MainOptionsTest, TheOptionPassSetsItsGlobals) {
 
   fresh();
   readOptions("-lsexport P1 -lsimport P2 -batchfile /tmp/b.txt -ddlgen -permmapgen -autoloadgen ");
-  EXPECT_TRUE(commandLineOptions().gLSExport && commandLineOptions().gLSAutomation && commandLineOptions().gRunBatchFile && commandLineOptions().gDDLGen && commandLineOptions().gPermMapGen && commandLineOptions().gAutoLoadGen);
+  EXPECT_TRUE(commandLineOptions().gLSExport && commandLineOptions().gLSAutomation &&
+              commandLineOptions().gRunBatchFile && commandLineOptions().gDDLGen && commandLineOptions().gPermMapGen &&
+              commandLineOptions().gAutoLoadGen);
   EXPECT_FALSE(commandLineOptions().gLSImport);
   EXPECT_EQ(commandLineOptions().gLSProfile, "P1");
   EXPECT_EQ(commandLineOptions().gBatchFile, "/tmp/b.txt");
@@ -176,7 +181,8 @@ TEST_F(MainOptionsTest, TheOptionPassSetsItsGlobals) {
 
   fresh();
   readOptions("-minimal -novba -noextprjs -ExecuteMacroOnStart \"Proj.Mod.Run\" -ExecuteMacroOnStartArg 42 -OldPropertyGrid ");
-  EXPECT_TRUE(commandLineOptions().gMinimalStart && commandLineOptions().gNoVBA && commandLineOptions().gNoExtProjects && commandLineOptions().gOldPropertyGrid);
+  EXPECT_TRUE(commandLineOptions().gMinimalStart && commandLineOptions().gNoVBA &&
+              commandLineOptions().gNoExtProjects && commandLineOptions().gOldPropertyGrid);
   EXPECT_EQ(commandLineOptions().gStartupMacro, "Proj.Mod.Run");
   EXPECT_EQ(commandLineOptions().gStartupMacroArg, "42");
   EXPECT_EQ(s.gCommandLine, "-novba -noextprjs   -OldPropertyGrid ");

@@ -195,7 +195,8 @@ TEST_F(EntryTest, AFullStartCreatesTheObjectsInOrderAndEndsCleanlyWithoutAMainWi
   const ProgramState& s = state();
   // Start values and options are in place; the end routine released the objects.
   EXPECT_EQ(macroState().gNextMacroToolId, 31000);
-  EXPECT_TRUE(commandBarsState().gShowExplorer && commandBarsState().gShowExplorerSetting && menusState().gShowDrawToolbox && !menusState().gDrawBandsCreated);
+  EXPECT_TRUE(commandBarsState().gShowExplorer && commandBarsState().gShowExplorerSetting &&
+              menusState().gShowDrawToolbox && !menusState().gDrawBandsCreated);
   EXPECT_EQ(menusState().gDrawToolbarBand, QStringLiteral("Draw"));
   EXPECT_EQ(menusState().gDrawMenuBand, QStringLiteral("id_Draw"));
   EXPECT_EQ(startupState().gMainMenuBandName, LocalString(55910));

@@ -68,7 +68,8 @@ TEST_F(PaneOpenersTest, ClassicExplorerOpensOnlyWhenWantedEnabledAndNotHeldOff) 
     OpenClassicExplorer(c.force);
     EXPECT_EQ(uiSetting("ShowClassicExplorer"), QLatin1String(c.setting));
     EXPECT_EQ(shellState().gClassicExplorerOpenPending, c.pending);
-    EXPECT_EQ(dock().FindLastPaneByType(PaneTypeClassicExplorer) != 0 && commandBarsState().gClassicExplorerLoaded, c.docked);
+    EXPECT_EQ(dock().FindLastPaneByType(PaneTypeClassicExplorer) != 0 && commandBarsState().gClassicExplorerLoaded,
+              c.docked);
     s.gQuietMode = false;
     shellState().gClassicExplorerRetry = false;
   }
@@ -150,7 +151,8 @@ TEST_F(PaneOpenersTest, ViewsExplorersDockLeftUpToTwentyThenTheToolIsDisabled) {
   commandsState().gOpenReadOnly = true;
   OpenViewsExplorer(0);
   ASSERT_EQ(commandBarsState().gViewsExplorers->Count(), 1);
-  auto* first = qobject_cast<TestForm*>(qx::ui::widgetFromVariant(commandBarsState().gViewsExplorers->Item(WindowKey(panes->made[0]))));
+  auto* first = qobject_cast<TestForm*>(
+      qx::ui::widgetFromVariant(commandBarsState().gViewsExplorers->Item(WindowKey(panes->made[0]))));
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->viewBrowser->readOnlyMode) << "the browsers' read-only flag";
   qx::ui::DockingPane* pane = dock().GetPaneByhWnd(qint32(qx::ui::handleOf(first)));
@@ -270,7 +272,8 @@ TEST_F(PaneOpenersTest, ShowBrowserPanesOpensBothAndEndsTheOpening) {
   // An error on the way is shown and the opening stays marked.
   objectModelState().gOpeningEncyclopedia = true;
   commandBarsState().gViewsExplorers->Add(0, QStringLiteral("x"));
-  for (int i = commandBarsState().gViewsExplorers->Count(); i < 20; ++i) commandBarsState().gViewsExplorers->Add(i, QString::number(i));
+  for (int i = commandBarsState().gViewsExplorers->Count(); i < 20; ++i)
+    commandBarsState().gViewsExplorers->Add(i, QString::number(i));
   shell->failToolRequest = true;
   ShowBrowserPanes();
   EXPECT_TRUE(objectModelState().gOpeningEncyclopedia);

@@ -134,7 +134,8 @@ TEST_F(ToolStatesTest, OpenEncyclopediaStatesByRepositoryExplorersAndTabs) {
     engine->toolRequests.clear();
     delete browse;
     commandBarsState().gViewsExplorers = qx::com::makePtr<qx::com::Collection>();
-    for (int i = 0; i < c.viewsExplorers; ++i) commandBarsState().gViewsExplorers->Add(i, QString::number(i) + QStringLiteral("hWnd"));
+    for (int i = 0; i < c.viewsExplorers; ++i)
+      commandBarsState().gViewsExplorers->Add(i, QString::number(i) + QStringLiteral("hWnd"));
     startupSettings().gEnableClassicExplorer = c.enableClassic;
     browserState().gViewsExplorerFocused = c.viewsFocused;
     if (c.classicLoaded) {
