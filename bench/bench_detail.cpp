@@ -101,8 +101,9 @@ void ChangeDetailAgainstItemModel(benchmark::State& state) {
   auto app = qx::com::makePtr<FakeApplication>();
   app->ency = ency;
   BrowserState& s = qx::main::browserState();
-  objectModelState().gEncyclopedia = ency;
-  objectModelState().gApplication = app;
+  ObjectModelState& om = objectModelState();
+  om.gEncyclopedia = ency;
+  om.gApplication = app;
   s.gDetailEditable = true;
 
   FDetail form;
@@ -138,8 +139,8 @@ void ChangeDetailAgainstItemModel(benchmark::State& state) {
   state.counters["us_change_detail"] = detailSeconds * 1e6 / double(state.iterations());
   state.counters["us_item_model"] = modelSeconds * 1e6 / double(state.iterations());
   state.counters["ratio"] = modelSeconds > 0 ? detailSeconds / modelSeconds : 0;
-  objectModelState().gEncyclopedia.reset();
-  objectModelState().gApplication.reset();
+  om.gEncyclopedia.reset();
+  om.gApplication.reset();
   setQxdesignCalls(previousDesign);
 }
 BENCHMARK(ChangeDetailAgainstItemModel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(50));

@@ -172,6 +172,7 @@ void ReducedMainWindow::btnCancel_Click() { commandBarsState().gCancelRequested 
 
 void ReducedMainWindow::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
   ProgramState& s = state();
+  ObjectModelState& om = objectModelState();
   if (m_inCloseQuery) {
     Cancel = 1;  // a query already runs and decides
     return;
@@ -183,9 +184,9 @@ void ReducedMainWindow::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*
   } done{m_inCloseQuery};
 
   if (!s.gStartupDone) {
-    if (!objectModelState().gStartupAborted) {
+    if (!om.gStartupAborted) {
       Cancel = 1;
-      objectModelState().gShutdownDuringStartup = true;
+      om.gShutdownDuringStartup = true;
       WriteLog(QStringLiteral("QueryUnload - shutdown request during startup"));
     }
     return;
@@ -208,9 +209,9 @@ void ReducedMainWindow::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*
     m_suppressDrawing = false;
     return;
   }
-  if (!objectModelState().gEncyTabsTempFile.isEmpty()) {
-    QFile::remove(objectModelState().gEncyTabsTempFile);
-    objectModelState().gEncyTabsTempFile.clear();
+  if (!om.gEncyTabsTempFile.isEmpty()) {
+    QFile::remove(om.gEncyTabsTempFile);
+    om.gEncyTabsTempFile.clear();
   }
   MDIForm_Resize();
 }

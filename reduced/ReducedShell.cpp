@@ -211,6 +211,7 @@ void InstallReducedServices() {
 
 qint32 StartApplication() {
   ProgramState& s = state();
+  MenusState& menus = menusState();
   StartupRun run;
   const QString programFolder = QCoreApplication::applicationDirPath();
 
@@ -240,10 +241,10 @@ qint32 StartApplication() {
   s.gAppRunning = false;
   commandBarsState().gShowExplorerSetting = true;
   commandBarsState().gShowExplorer = true;
-  menusState().gShowDrawToolbox = true;
-  menusState().gDrawBandsCreated = false;
-  menusState().gDrawToolbarBand = QStringLiteral("Draw");
-  menusState().gDrawMenuBand = QStringLiteral("id_Draw");
+  menus.gShowDrawToolbox = true;
+  menus.gDrawBandsCreated = false;
+  menus.gDrawToolbarBand = QStringLiteral("Draw");
+  menus.gDrawMenuBand = QStringLiteral("id_Draw");
   startupState().gMainMenuBandName = LocalString(55910);
   s.gDetailKnownOnly = true;
   s.gDetailFormatted = true;

@@ -109,20 +109,21 @@ void LoadSettings() {
 
 void SaveSettings() {
   const ProgramState& s = state();
+  const StartupSettingsState& settings = startupSettings();
   const QString main = MainSection();
   WriteIni(main, ProductName() + QStringLiteral(" version"), s.gVersionText);
-  WriteIni(kInitial, QStringLiteral("Left"), QString::number(startupSettings().gInitialWindowPos.left));
-  WriteIni(kInitial, QStringLiteral("Top"), QString::number(startupSettings().gInitialWindowPos.top));
-  WriteIni(kInitial, QStringLiteral("Width"), QString::number(startupSettings().gInitialWindowPos.width));
-  WriteIni(kInitial, QStringLiteral("Height"), QString::number(startupSettings().gInitialWindowPos.height));
-  WriteIni(kInitial, QStringLiteral("WindowState"), QString::number(startupSettings().gInitialWindowPos.windowState));
+  WriteIni(kInitial, QStringLiteral("Left"), QString::number(settings.gInitialWindowPos.left));
+  WriteIni(kInitial, QStringLiteral("Top"), QString::number(settings.gInitialWindowPos.top));
+  WriteIni(kInitial, QStringLiteral("Width"), QString::number(settings.gInitialWindowPos.width));
+  WriteIni(kInitial, QStringLiteral("Height"), QString::number(settings.gInitialWindowPos.height));
+  WriteIni(kInitial, QStringLiteral("WindowState"), QString::number(settings.gInitialWindowPos.windowState));
   if (!reducedShell())
     WriteIniBool(kMacros, QStringLiteral("RunTemporaryAutoMacros"), autoMacroSwitches().RunTemporaryAutoMacros());
-  WriteIniBool(kMacros, QStringLiteral("OpenReadOnly"), startupSettings().gOpenMacrosReadOnly);
-  WriteIni(kMacros, QStringLiteral("LastMacroPath"), startupSettings().gLastMacroPath);
+  WriteIniBool(kMacros, QStringLiteral("OpenReadOnly"), settings.gOpenMacrosReadOnly);
+  WriteIni(kMacros, QStringLiteral("LastMacroPath"), settings.gLastMacroPath);
   WriteIni(main, QStringLiteral("XML_Encoding"), QStringLiteral("Unicode"));
-  WriteIniBool(main, QStringLiteral("QTEnabled"), startupSettings().gQTEnabled);
-  WriteIni(main, QStringLiteral("QTNextLine"), QString::number(startupSettings().gQTNextLine));
+  WriteIniBool(main, QStringLiteral("QTEnabled"), settings.gQTEnabled);
+  WriteIni(main, QStringLiteral("QTNextLine"), QString::number(settings.gQTNextLine));
 }
 
 void setTipCheckBoxSetter(TipCheckBoxSetter setter) { tipCheckBoxSetter() = std::move(setter); }

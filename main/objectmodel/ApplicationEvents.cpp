@@ -216,30 +216,30 @@ void Application::RaiseEncyOpen() {
 }
 
 void Application::RaiseEncyClose() {
-  ProgramState& s = state();
+  ObjectModelState& om = objectModelState();
   if (isMainInstance()) {
     workStep("EncyClose", "closing the Encyclopedia", [] {
       if (Encyclopedia* ency = currentEncyclopedia()) ency->CloseEncyclopedia();
     });
     // Freed in any case: clients must not reach a closed encyclopedia.
-    objectModelState().gEncyclopedia.reset();
+    om.gEncyclopedia.reset();
     workStep("EncyClose", "the settings library's open status", [] { notificationShell().SetEncyOpenStatus(false); });
   }
   // The connection rules belong to the closed encyclopedia's metamodel: a reopened one builds
   // its own.
-  objectModelState().gConnTuplesCache.reset();
+  om.gConnTuplesCache.reset();
   workStep("EncyClose", "the connection-tuple cache", [] { notificationShell().ReleaseConnTuplesCache(); });
   workStep("EncyClose", "the band tools", [] {
     notificationShell().HideBandTools(true);
     notificationShell().InitSymbolStyleBand();
   });
-  if (!objectModelState().gEncyTabsTempFile.isEmpty()) {
-    workStep("EncyClose", "deleting the browser-tab file", [&s] {
-      QFile file(objectModelState().gEncyTabsTempFile);
+  if (!om.gEncyTabsTempFile.isEmpty()) {
+    workStep("EncyClose", "deleting the browser-tab file", [&om] {
+      QFile file(om.gEncyTabsTempFile);
       // A file that cannot be deleted stays named, so the main window's close tries again.
       if (file.exists() && !file.remove())
-        qx::com::raiseError(75, QStringLiteral("%1: %2").arg(objectModelState().gEncyTabsTempFile, file.errorString()));
-      objectModelState().gEncyTabsTempFile.clear();
+        qx::com::raiseError(75, QStringLiteral("%1: %2").arg(om.gEncyTabsTempFile, file.errorString()));
+      om.gEncyTabsTempFile.clear();
     });
   }
   if (suppressed()) return;

@@ -151,6 +151,8 @@ void restorePanes() {
 bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, bool bForceAutoCreate,
                             qint32 lngForceEncyTypeTo, qint32 lngOverrideFlags) {
   ProgramState& s = state();
+  CommandLineOptions& options = commandLineOptions();
+  ObjectModelState& om = objectModelState();
   const QString initialSpec = Path;
   encyStateCalls().RBACL_BackupPermissions();
   bool backupHeld = true;
@@ -184,8 +186,8 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
 
       qint32 flags = lngOverrideFlags;
       if (!keepOverrideFlags) flags |= kAskUserFlags;
-      if (commandLineOptions().gAllowDBase) flags += kAllowDBaseFlag;
-      if (commandLineOptions().gOracle2) flags += kOracle2Flag;
+      if (options.gAllowDBase) flags += kAllowDBaseFlag;
+      if (options.gOracle2) flags += kOracle2Flag;
       flags += kAlwaysFlag;
       keepOverrideFlags = false;
 
@@ -213,7 +215,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
       if (result == 1) createText = QStringLiteral("FALSE");
       else if (result == 2) createText = QStringLiteral("TRUE");
       else break;  // cancelled
-      objectModelState().gOpeningEncyclopedia = true;
+      om.gOpeningEncyclopedia = true;
       if (bForceAutoCreate) createText = QStringLiteral("TRUE");
 
       // The kind keyword, after an optional "ConnectionName=<name>|".
@@ -260,7 +262,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
       }
       if (refusal) {
         ShowMessage(LocalString(refusal), qx::win::vbCritical);
-        objectModelState().gOpeningEncyclopedia = false;
+        om.gOpeningEncyclopedia = false;
         break;
       }
 
@@ -294,12 +296,12 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
       }
 
       if (loginOk) {
-        if (!commandLineOptions().gWorkspacesOn) {
+        if (!options.gWorkspacesOn) {
           workspaceId = 1;
           workspaceChosen = true;
-        } else if (commandLineOptions().gWorkspaceIDOption != 0) {
-          workspaceId = commandLineOptions().gWorkspaceIDOption;
-          commandLineOptions().gWorkspaceIDOption = 0;  // the option counts for the first open only
+        } else if (options.gWorkspaceIDOption != 0) {
+          workspaceId = options.gWorkspaceIDOption;
+          options.gWorkspaceIDOption = 0;  // the option counts for the first open only
           workspaceChosen = true;
         } else if (result == 2) {
           workspaceId = 1;
@@ -361,7 +363,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
       if (encyStateCalls().HasOpenEncyclopedia() && workspaceChosen && opened) {
         browserState().gEncyTabsLookedUp = false;
         browserState().gEncyTabsExist = false;
-        objectModelState().gEncyTabsTempFile.clear();
+        om.gEncyTabsTempFile.clear();
         if (!s.gQuietMode) ApplyBrowserTabOverrides(location);
         restorePanes();
       }
@@ -369,7 +371,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
     }
   } catch (const ComError& e) {
     const ComError saved = e;
-    objectModelState().gOpeningEncyclopedia = false;
+    om.gOpeningEncyclopedia = false;
     if (enterprise && !previousAuditId.isEmpty()) {
       ShowLoginDialog(false, previousAuditId);
       if (backupHeld) {
@@ -381,7 +383,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
     throw saved;
   }
   endBackup(result);
-  objectModelState().gOpeningEncyclopedia = false;
+  om.gOpeningEncyclopedia = false;
   return opened;
 }
 

@@ -64,6 +64,7 @@ void UpdateTool10048State() { enable("QXIDM_10048", true); }
 
 void UpdateEncyclopediaToolStates() {
   ProgramState& s = state();
+  CommandBarsState& bars = commandBarsState();
   QVariantList nameArgs{QString(), 1024};
   qx::com::call(s.gImfEngine, "QXGetEncyclopediaDisplayName", nameArgs);
   QVariantList connectionArgs{QString(), 1024};
@@ -88,13 +89,13 @@ void UpdateEncyclopediaToolStates() {
       show("QXIDM_821", false);
     }
     enable("QXIDM_798", true);
-    enable("QXIDM_30005", commandBarsState().gViewsExplorers->Count() != kMaxViewsExplorers);
+    enable("QXIDM_30005", bars.gViewsExplorers->Count() != kMaxViewsExplorers);
     enable("QXIDM_731", true);
     enable("QXIDM_10043", true);
     show("QXIDM_60299", startupSettings().gEnableClassicExplorer);
     enable("QXIDM_60299", startupSettings().gEnableClassicExplorer);
-    if (commandBarsState().gClassicExplorerLoaded) {
-      QObject* browser = paneOf<ClassicExplorerPane>(commandBarsState().gClassicExplorerForm.data()).ctlBrowse();
+    if (bars.gClassicExplorerLoaded) {
+      QObject* browser = paneOf<ClassicExplorerPane>(bars.gClassicExplorerForm.data()).ctlBrowse();
       if (paneOf<BrowserControl>(browser).TabHasBrowser()) {
         enable("QXIDM_140", true);
         enable("QXIDM_145", paneOf<BrowserControl>(browser).TabHasDiagrams());
@@ -118,7 +119,7 @@ void UpdateEncyclopediaToolStates() {
                              "QXIDM_9"})
       enable(tool, false);
   }
-  commandBarsState().gMenusDirty = true;
+  bars.gMenusDirty = true;
 }
 
 }  // namespace qx::main

@@ -60,6 +60,7 @@ void removeFile(const QString& path) {
 
 void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
   ProgramState& s = state();
+  ObjectModelState& om = objectModelState();
   if (m_inCloseQuery) {
     // Asked again while a query runs (a timer tick or a client while one of its questions is
     // open): that query decides, and this request is not recorded for later.
@@ -70,9 +71,9 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
   const FlagScope running(m_inCloseQuery);
 
   if (!s.gStartupDone) {
-    if (!objectModelState().gStartupAborted) {
+    if (!om.gStartupAborted) {
       Cancel = 1;
-      objectModelState().gShutdownDuringStartup = true;
+      om.gShutdownDuringStartup = true;
       WriteLog(QStringLiteral("QueryUnload - shutdown request during startup"));
     }
     return;
@@ -94,7 +95,7 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
       if (cancel) LiftClientWaitLimit();
     }
   } lift{Cancel};
-  if (!objectModelState().gEncyclopedia) m_doNotSaveToolbar = true;
+  if (!om.gEncyclopedia) m_doNotSaveToolbar = true;
 
   // The outside parts are asked in turn; one that cannot answer does not keep the program open.
   bool refused = false;
@@ -121,9 +122,9 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
     return;
   }
 
-  if (!objectModelState().gEncyTabsTempFile.isEmpty()) {
-    runGuarded("EncyBrowserTabs", [&] { removeFile(objectModelState().gEncyTabsTempFile); });
-    objectModelState().gEncyTabsTempFile.clear();
+  if (!om.gEncyTabsTempFile.isEmpty()) {
+    runGuarded("EncyBrowserTabs", [&] { removeFile(om.gEncyTabsTempFile); });
+    om.gEncyTabsTempFile.clear();
   }
   runGuarded("NotifyShutdown", [] { shutdownCalls().NotifyShutdown(); });
   runGuarded("Resize", [this] { MDIForm_Resize(); });

@@ -66,6 +66,8 @@ void FQXMain::TickSoon() {
 
 void FQXMain::MenuTimer_Timer() {
   ProgramState& s = state();
+  ShellState& shell = shellState();
+  ObjectModelState& om = objectModelState();
   MainWindowServices& services = mainWindowServices();
   // 1. A close asked for while a command ran. The request is taken: a close refused again
   // because a command still runs records it again, so it is retried on the next tick.
@@ -76,11 +78,11 @@ void FQXMain::MenuTimer_Timer() {
     return;
   }
   // 2. A hosted window is being made: nothing may run meanwhile.
-  if (objectModelState().gCreatingHostedWindow) return;
+  if (om.gCreatingHostedWindow) return;
   // 3. A tool the hooks left: it takes the whole tick.
-  if (shellState().gPendingToolId != 0) {
-    const qint32 tool = shellState().gPendingToolId;
-    shellState().gPendingToolId = 0;
+  if (shell.gPendingToolId != 0) {
+    const qint32 tool = shell.gPendingToolId;
+    shell.gPendingToolId = 0;
     if (m_atb) m_atb->ExecuteToolID(tool);
     return;
   }
@@ -88,28 +90,28 @@ void FQXMain::MenuTimer_Timer() {
   MDIChild_ActivateDeactivateTests();
   ProcessMenuTimer();
   // 6, 7. The selection refreshes.
-  shellState().gDetailFromActivation = false;
+  shell.gDetailFromActivation = false;
   services.ProcessPendingSelection();
   services.ProcessPendingRefBy();
   // 8-11. Explorer opens that waited for the window to be restored or the command to end.
-  if (shellState().gClassicExplorerOpenPending && WindowState() != kMinimised) {
-    shellState().gClassicExplorerOpenPending = false;
+  if (shell.gClassicExplorerOpenPending && WindowState() != kMinimised) {
+    shell.gClassicExplorerOpenPending = false;
     services.OpenClassicExplorer(0);
   }
-  if (shellState().gViewsExplorerOpenPending && WindowState() != kMinimised) {
-    shellState().gViewsExplorerOpenPending = false;
+  if (shell.gViewsExplorerOpenPending && WindowState() != kMinimised) {
+    shell.gViewsExplorerOpenPending = false;
     services.OpenViewsExplorer(0);
   }
-  if (shellState().gClassicExplorerRetry && !s.gHoldBackUI) {
-    shellState().gClassicExplorerRetry = false;
+  if (shell.gClassicExplorerRetry && !s.gHoldBackUI) {
+    shell.gClassicExplorerRetry = false;
     services.OpenClassicExplorer(0);
   }
-  if (shellState().gViewsExplorerRetry && !s.gHoldBackUI) {
-    shellState().gViewsExplorerRetry = false;
+  if (shell.gViewsExplorerRetry && !s.gHoldBackUI) {
+    shell.gViewsExplorerRetry = false;
     services.OpenViewsExplorer(0);
   }
   // 12, 13. Explorers asked for by their commands; a nested tick does not open one again.
-  if (!m_openingClassicExplorer && objectModelState().gShowClassicExplorerRequest) {
+  if (!m_openingClassicExplorer && om.gShowClassicExplorerRequest) {
     m_openingClassicExplorer = true;
     commandBarsState().gShowClassicExplorer = true;
     struct Clear {
@@ -118,8 +120,8 @@ void FQXMain::MenuTimer_Timer() {
     } clear{m_openingClassicExplorer};
     services.OpenClassicExplorer(0);
   }
-  objectModelState().gShowClassicExplorerRequest = false;
-  if (!m_openingViewsExplorer && objectModelState().gShowViewsExplorerRequest) {
+  om.gShowClassicExplorerRequest = false;
+  if (!m_openingViewsExplorer && om.gShowViewsExplorerRequest) {
     m_openingViewsExplorer = true;
     commandBarsState().gShowExplorer = true;
     struct Clear {
@@ -128,10 +130,10 @@ void FQXMain::MenuTimer_Timer() {
     } clear{m_openingViewsExplorer};
     services.OpenViewsExplorer(0);
   }
-  objectModelState().gShowViewsExplorerRequest = false;
+  om.gShowViewsExplorerRequest = false;
   // 14. The properties pane: opened when hidden, then selected.
-  if (shellState().gShowPropertiesRequest) {
-    shellState().gShowPropertiesRequest = false;
+  if (shell.gShowPropertiesRequest) {
+    shell.gShowPropertiesRequest = false;
     bool visible = false;
     if (m_dock) visible = m_dock->IsPaneVisible(m_dock->FindLastPaneByType(kPropertiesPaneType));
     if (!visible) services.OpenPropertiesPane();
@@ -144,10 +146,10 @@ void FQXMain::MenuTimer_Timer() {
   }
   services.ProcessPendingDrop();
   // 17. Help, on the tick after the key.
-  if (shellState().gHelpCountdown > 1) {
-    --shellState().gHelpCountdown;
-  } else if (shellState().gHelpCountdown == 1) {
-    shellState().gHelpCountdown = 0;
+  if (shell.gHelpCountdown > 1) {
+    --shell.gHelpCountdown;
+  } else if (shell.gHelpCountdown == 1) {
+    shell.gHelpCountdown = 0;
     qint32 command = kHelpCommand;
     ExecuteMenuCommand(command);
   }
@@ -168,15 +170,19 @@ void FQXMain::MenuTimer_Timer() {
 
 void FQXMain::MDIChild_ActivateDeactivateTests() {
   ProgramState& s = state();
+  CommandBarsState& bars = commandBarsState();
+  MenusState& menus = menusState();
+  ShellState& shell = shellState();
+  CommandsState& commands = commandsState();
   MainWindowServices& services = mainWindowServices();
-  if (!menusState().gEngineInDiagramLogic && !objectModelState().gProcessingObjModelDgmOpen) {
-    const SeenForm prev = shellState().gPrevActiveDiagramForm;
+  if (!menus.gEngineInDiagramLogic && !objectModelState().gProcessingObjModelDgmOpen) {
+    const SeenForm prev = shell.gPrevActiveDiagramForm;
     QWidget* cur = ActiveDiagramForm();
-    shellState().gPrevActiveDiagramForm.set(cur);
-    const SeenForm prevSeen = shellState().gPrevActiveChild;
+    shell.gPrevActiveDiagramForm.set(cur);
+    const SeenForm prevSeen = shell.gPrevActiveChild;
     QWidget* prevChild = prevSeen.get();
     QWidget* newChild = activeChild();
-    shellState().gPrevActiveChild.set(newChild);
+    shell.gPrevActiveChild.set(newChild);
     qint32 oldHwnd = -1, newHwnd = -1;
     bool oldIsDiagram = false, newIsDiagram = false;
     bool changed = false;
@@ -188,9 +194,9 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
     }
     if (changed) {
       if (!newChild || (!IsFloatingDiagramForm(newChild) && !IsBrowserChildForm(newChild))) {
-        commandsState().gActiveMatrixForm = nullptr;
-        commandsState().gActiveEditorChild = nullptr;
-        commandsState().gActivatedChildKind = 0;
+        commands.gActiveMatrixForm = nullptr;
+        commands.gActiveEditorChild = nullptr;
+        commands.gActivatedChildKind = 0;
       }
       if (prevChild && IsFormLoaded(prevChild)) {
         qx::com::ignoreComError([&] {
@@ -210,25 +216,25 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
           newHwnd = handleOf(control);
           newIsDiagram = true;
           setActiveDiagramForm(newChild);
-          shellState().gPrevActiveDiagramForm.set(newChild);
-          commandBarsState().gLastActivatedForm = newChild;
+          shell.gPrevActiveDiagramForm.set(newChild);
+          bars.gLastActivatedForm = newChild;
           if (control) control->setFocus(Qt::OtherFocusReason);
         });
       } else if (auto* generic = qobject_cast<FGenericMDI*>(newChild)) {
         qx::com::ignoreComError([&] {
-          commandsState().gActivatedChildKind = 1;
+          commands.gActivatedChildKind = 1;
           const QString tag = generic->Tag();
           QObject* hosted = generic->ctlUserWithEvents();
           if (tag.startsWith(LocalString(kStringMatrixTag)) && hosted) {
-            commandsState().gActiveMatrixForm = FGenericMDI::hostedObject(hosted);
-            if (commandsState().gActiveMatrixForm) commandsState().gActivatedChildKind = 2;
+            commands.gActiveMatrixForm = FGenericMDI::hostedObject(hosted);
+            if (commands.gActiveMatrixForm) commands.gActivatedChildKind = 2;
           }
           if (tag.left(3) == u"VOX" && hosted) {
-            shellState().gActiveEditorDdId = qint32(qRound(tag.mid(3).toDouble()));
-            commandsState().gActiveEditorChild = FGenericMDI::hostedObject(hosted);
-            if (commandsState().gActiveEditorChild) commandsState().gActivatedChildKind = 3;
+            shell.gActiveEditorDdId = qint32(qRound(tag.mid(3).toDouble()));
+            commands.gActiveEditorChild = FGenericMDI::hostedObject(hosted);
+            if (commands.gActiveEditorChild) commands.gActivatedChildKind = 3;
           }
-          commandBarsState().gLastActivatedForm = generic;
+          bars.gLastActivatedForm = generic;
           newHwnd = handleOf(generic);
           generic->setFocus(Qt::OtherFocusReason);
         });
@@ -236,31 +242,31 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
         qx::com::ignoreComError([] { ShowMessage(QStringLiteral("A mdi child window is active, but its type is unknown!"), 0, QString()); });
       }
       // The common follow-up of a change.
-      commandBarsState().gMenuUpdateBusy = true;
+      bars.gMenuUpdateBusy = true;
       if (ActiveDiagramForm()) qx::com::ignoreComError([&] { services.SetInitialToolStates(true); });
       if (oldIsDiagram || newIsDiagram)
         qx::com::ignoreComError([&] { qx::com::call(s.gServicesEngine, "DiagramWindowSwitched", {oldHwnd, newHwnd}); });
-      if (!menusState().gMenusDelayed || oldHwnd != newHwnd || newHwnd == -1)
+      if (!menus.gMenusDelayed || oldHwnd != newHwnd || newHwnd == -1)
         qx::com::ignoreComError([&] { UpdateHeatMapManager(); });
       if (!ActiveDiagramForm()) qx::com::ignoreComError([&] { services.SetInitialToolStates(false); });
-      menusState().gSymbolStyleRefreshDue = true;
+      menus.gSymbolStyleRefreshDue = true;
       const bool allowRecalc = m_atb ? m_atb->AllowRecalc() : true;
       if (m_atb) m_atb->setAllowRecalc(false);
       qx::com::ignoreComError([&] { services.ApplyPendingToolUpdates(); });
-      menusState().gMenusDue = false;
-      commandBarsState().gMenuUpdateBusy = false;
+      menus.gMenusDue = false;
+      bars.gMenuUpdateBusy = false;
       if (m_atb) m_atb->setAllowRecalc(allowRecalc);
-      commandBarsState().gMenusDirty = true;
+      bars.gMenusDirty = true;
       if (oldHwnd != newHwnd) {
         qx::com::ignoreComError([&] { services.SetSelectionPending(); });
-        shellState().gDetailFromActivation = true;
-        if (!menusState().gContextMenuShowing && !s.gHoldBackUI)
+        shell.gDetailFromActivation = true;
+        if (!menus.gContextMenuShowing && !s.gHoldBackUI)
           qx::com::ignoreComError([&] { services.ProcessPendingSelection(); });
       }
     } else {
       // Nothing changed: a floating diagram window that is the active window gets its focus
       // back on its diagram control.
-      QWidget* last = commandBarsState().gLastActivatedForm.data();
+      QWidget* last = bars.gLastActivatedForm.data();
       if (m_dock && last && IsFloatingDiagramForm(last) && QApplication::activeWindow() == last) {
         qx::com::ignoreComError([&] {
           QWidget* control = DiagramControlOf(last);

@@ -77,7 +77,8 @@ void ShowBrowserPanes() {
 
 void OpenClassicExplorer(bool force) {
   ProgramState& s = state();
-  if (!((force || commandBarsState().gShowClassicExplorer) && startupSettings().gEnableClassicExplorer)) return;
+  CommandBarsState& bars = commandBarsState();
+  if (!((force || bars.gShowClassicExplorer) && startupSettings().gEnableClassicExplorer)) return;
   if (shellState().gClassicExplorerRetry || s.gQuietMode) return;
   WriteIni(uiSection(), QStringLiteral("ShowClassicExplorer"), QStringLiteral("T"));
   if (mainWindowMinimised()) {
@@ -87,10 +88,10 @@ void OpenClassicExplorer(bool force) {
   try {
     QXDockSystem& dock = MainDock();
     const qint32 id = dock.FindLastPaneByType(PaneTypeClassicExplorer);
-    if (commandBarsState().gClassicExplorerLoaded && id != 0) {
+    if (bars.gClassicExplorerLoaded && id != 0) {
       // The pane is there with its form: put the form back when the pane lost it.
       if (!dock.IsPaneDisplayingContent(id)) {
-        dock.Dock(commandBarsState().gClassicExplorerForm.data(), QXDOCKState_Right, PaneTypeClassicExplorer,
+        dock.Dock(bars.gClassicExplorerForm.data(), QXDOCKState_Right, PaneTypeClassicExplorer,
                   LocalString(347), nullptr, true, true, 0);
         dock.ShowPane(id);
       }
@@ -99,7 +100,7 @@ void OpenClassicExplorer(bool force) {
     }
     if (!encyclopediaOpen()) return;
     QWidget* form = paneNeighbours().NewForm(QStringLiteral("FBrowse"));
-    commandBarsState().gClassicExplorerForm = form;
+    bars.gClassicExplorerForm = form;
     qint16 command = kBrowserCommandProperties;
     bool visible = dock.IsPaneVisible(id);
     paneOf<ClassicBrowseControl>(paneOf<ClassicExplorerPane>(form).ctlBrowse()).CheckMenu(command, visible);
@@ -109,7 +110,7 @@ void OpenClassicExplorer(bool force) {
   } catch (const ComError& e) {
     if (e.number() == 401) {
       // A form cannot be shown while a modal form is up: the periodic tick tries again.
-      commandBarsState().gClassicExplorerLoaded = false;
+      bars.gClassicExplorerLoaded = false;
       if (s.gHoldBackUI) {
         shellState().gClassicExplorerRetry = true;
         return;

@@ -48,14 +48,15 @@ bool markerLoads(const QString& name) {
 // The settings store and the engine library are told of the quiet mode.
 void setUpQuietMode() {
   ProgramState& s = state();
+  StartupState& startup = startupState();
   const qx::com::Ptr<qx::com::Object> settings = QXDUtilsVBObject();
   s.gQuietMode = true;
-  startupState().gQXZWProfilePath = qx::com::call(settings, "QXDUTILSVB_ReadQXZWProfilePath").toString();
-  if (!startupState().gQXZWProfilePath.isEmpty())
+  startup.gQXZWProfilePath = qx::com::call(settings, "QXDUTILSVB_ReadQXZWProfilePath").toString();
+  if (!startup.gQXZWProfilePath.isEmpty())
     qx::com::call(settings, "QXDUtilsVB_SetUtilSetting",
-                  {QStringLiteral("ProfilePath"), startupState().gQXZWProfilePath});
-  startupState().gFolderGUID = qx::com::call(QXUtilitiesObject(), "QXGuidGen").toString();
-  qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("FolderGUID"), startupState().gFolderGUID});
+                  {QStringLiteral("ProfilePath"), startup.gQXZWProfilePath});
+  startup.gFolderGUID = qx::com::call(QXUtilitiesObject(), "QXGuidGen").toString();
+  qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("FolderGUID"), startup.gFolderGUID});
   qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("bQuiet"), QStringLiteral("true")});
   engineRequests().QXSetIsQuietMode();
   s.gAppLogging = GetIniBool(LocalString(55911), QStringLiteral("AppLogging"), QStringLiteral("F"));

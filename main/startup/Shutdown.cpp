@@ -79,6 +79,7 @@ UnloadDecision QueryUnloadDecision() {
 
 void EndMain() {
   ProgramState& s = state();
+  ObjectModelState& om = objectModelState();
   step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Entering EndMain")); });
   // The events of the end reach clients that may hang: the end waits on them a short time only.
   step(QStringLiteral("LimitClientWaitsForClose"), [] { LimitClientWaitsForClose(); });
@@ -102,13 +103,13 @@ void EndMain() {
   }
   if (s.gStartupDone) step(QStringLiteral("SaveSettings"), [] { SaveSettings(); });
   // Each release may run the object's termination code.
-  step(QStringLiteral("releasing the Application object"), [&] { objectModelState().gApplication = nullptr; });
+  step(QStringLiteral("releasing the Application object"), [&] { om.gApplication = nullptr; });
   step(QStringLiteral("releasing the IMF engine"), [&] { s.gImfEngine = nullptr; });
   step(QStringLiteral("releasing the services engine"), [&] { s.gServicesEngine = nullptr; });
   // The asset-manager credentials stay in memory only as long as the run needs them.
-  objectModelState().gKestorServerURL.clear();
-  objectModelState().gKestorUserID.clear();
-  objectModelState().gKestorPassword.clear();
+  om.gKestorServerURL.clear();
+  om.gKestorUserID.clear();
+  om.gKestorPassword.clear();
   step(QStringLiteral("giving up the bus name"), [] { ReleaseInstanceName(); });
   step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Closedown complete")); });
   EndProcess(startupState().endExitCode);

@@ -71,15 +71,18 @@ qint32 endAfterFirstPhase(StartupRun& run) {
 // Phase 1 (steps 1 to 21).
 qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   ProgramState& s = state();
+  MenusState& menus = menusState();
+  ShellState& shell = shellState();
+  ObjectModelState& om = objectModelState();
   const QString programFolder = QCoreApplication::applicationDirPath();
 
   // 1-2. String tables, help state, user interface held back, timing.
   qx::com::call(ResourceObject(), "SetStringtablePath", {StringTableFolder(programFolder)});
-  objectModelState().gHelpContext = 0;
-  shellState().gHelpToolName.clear();
-  shellState().gHelpToolCaption.clear();
-  shellState().gHelpCountdown = 0;
-  shellState().gHelpModifiers = {};
+  om.gHelpContext = 0;
+  shell.gHelpToolName.clear();
+  shell.gHelpToolCaption.clear();
+  shell.gHelpCountdown = 0;
+  shell.gHelpModifiers = {};
   s.gHoldBackUI = true;
   StartTiming();
 
@@ -121,10 +124,10 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   WriteIni(QStringLiteral("Macros"), QStringLiteral("PermanentAutoLoad2"), QStringLiteral("QXSimulator.mac"));
   commandBarsState().gShowExplorerSetting = true;
   commandBarsState().gShowExplorer = true;
-  menusState().gShowDrawToolbox = true;
-  menusState().gDrawBandsCreated = false;
-  menusState().gDrawToolbarBand = QStringLiteral("Draw");
-  menusState().gDrawMenuBand = QStringLiteral("id_Draw");
+  menus.gShowDrawToolbox = true;
+  menus.gDrawBandsCreated = false;
+  menus.gDrawToolbarBand = QStringLiteral("Draw");
+  menus.gDrawMenuBand = QStringLiteral("id_Draw");
   startupState().gMainMenuBandName = LocalString(55910);
   s.gDetailKnownOnly = true;
   s.gDetailFormatted = true;
@@ -140,11 +143,11 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
     commandLineOptions().gDDLGen = false;
   }
   run.underH1([] { ReadLateCommandLineOptions(); });
-  if (!objectModelState().gApplication) {
-    objectModelState().gCreatingMainApplication = true;
+  if (!om.gApplication) {
+    om.gCreatingMainApplication = true;
     run.underH1([] { WriteLog(QStringLiteral("Setting main application object")); });
-    run.underH1([&] { objectModelState().gApplication = newMainApplication(); });
-    objectModelState().gCreatingMainApplication = false;
+    run.underH1([&] { om.gApplication = newMainApplication(); });
+    om.gCreatingMainApplication = false;
   }
 
   // 18. The Application object.
@@ -159,7 +162,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   if (!s.gServicesEngine) run.underH1([&] { s.gServicesEngine = NewServicesEngine(); });
   if (run.failed) {
     run.underH1([] { ShowMessage(LocalString(19), qx::win::vbCritical); });
-    objectModelState().gApplication = nullptr;
+    om.gApplication = nullptr;
     s.gImfEngine = nullptr;
     run.unloadSplash();
     return kStartupFailed;
@@ -170,7 +173,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   if (MainWindowHost* host = mainWindowHost()) run.underH1([host] { host->CreateMainForm(); });
   if (run.failed) {
     run.underH1([] { ShowMessage(LocalString(20), qx::win::vbCritical); });
-    objectModelState().gApplication = nullptr;
+    om.gApplication = nullptr;
     s.gServicesEngine = nullptr;
     s.gImfEngine = nullptr;
     run.unloadSplash();

@@ -127,15 +127,16 @@ void reportingOpen(const std::function<void()>& open) {
 // line, and a quiet run then ends with its own exit code.
 void runPlanningTool(StartupPhaseServices& services, const Step& step) {
   ProgramState& s = state();
+  CommandLineOptions& options = commandLineOptions();
   const bool exchange =
-      !commandLineOptions().gLSProfile.isEmpty() && (commandLineOptions().gLSExport || commandLineOptions().gLSImport);
+      !options.gLSProfile.isEmpty() && (options.gLSExport || options.gLSImport);
   const QString work =
       exchange ? QStringLiteral("The automated %1 for Profile %2")
-                     .arg(commandLineOptions().gLSExport ? QStringLiteral("Export") : QStringLiteral("Import"),
-                          commandLineOptions().gLSProfile)
+                     .arg(options.gLSExport ? QStringLiteral("Export") : QStringLiteral("Import"),
+                          options.gLSProfile)
                : QStringLiteral("The automated storing of the planning-tool credentials");
   QStringList failures;
-  if (!commandLineOptions().gEncyclopediaOption.isEmpty()) {
+  if (!options.gEncyclopediaOption.isEmpty()) {
     step([&] {
       reportingOpen([&] {
         if (!services.HasEncyclopedia() && !services.ReopenLastEncyclopedia(GetAppPath()))
@@ -144,34 +145,34 @@ void runPlanningTool(StartupPhaseServices& services, const Step& step) {
     });
     if (!services.HasEncyclopedia())
       failures << QStringLiteral("the encyclopedia %1 did not open")
-                      .arg(WithoutConnectionPassword(commandLineOptions().gEncyclopediaOption));
+                      .arg(WithoutConnectionPassword(options.gEncyclopediaOption));
   } else {
     step([] { WriteLog(QStringLiteral("Encyclopedia was not set, cannot run Lodestar Export/Import automatically")); });
     if (exchange) failures << QStringLiteral("no encyclopedia was named (-Encyclopedia)");
-    commandLineOptions().gLSProfile.clear();
+    options.gLSProfile.clear();
   }
   // The component's own failure, as its box said it.
   const auto componentRun = [&](const QString& target, bool import) {
     QString failure =
-        services.RunLodestarAutomation(target, import, commandLineOptions().gLSUser, commandLineOptions().gLSPassword);
+        services.RunLodestarAutomation(target, import, options.gLSUser, options.gLSPassword);
     if (failure.isEmpty()) return true;
     failure[0] = failure[0].toLower();
     failures << failure;
     return false;
   };
-  if (!commandLineOptions().gLSUser.isEmpty() && !commandLineOptions().gLSPassword.isEmpty()) {
+  if (!options.gLSUser.isEmpty() && !options.gLSPassword.isEmpty()) {
     // The export wins when both directions are asked for.
-    if (!commandLineOptions().gLSProfile.isEmpty() && commandLineOptions().gLSExport) {
+    if (!options.gLSProfile.isEmpty() && options.gLSExport) {
       step([&] {
-        WriteLog(QStringLiteral("Starting automated Export for Profile ") + commandLineOptions().gLSProfile);
-        if (componentRun(commandLineOptions().gLSProfile, false))
-          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + commandLineOptions().gLSProfile);
+        WriteLog(QStringLiteral("Starting automated Export for Profile ") + options.gLSProfile);
+        if (componentRun(options.gLSProfile, false))
+          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + options.gLSProfile);
       });
-    } else if (!commandLineOptions().gLSProfile.isEmpty() && commandLineOptions().gLSImport) {
+    } else if (!options.gLSProfile.isEmpty() && options.gLSImport) {
       step([&] {
-        WriteLog(QStringLiteral("Starting automated Import for Profile ") + commandLineOptions().gLSProfile);
-        if (componentRun(commandLineOptions().gLSProfile, true))
-          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + commandLineOptions().gLSProfile);
+        WriteLog(QStringLiteral("Starting automated Import for Profile ") + options.gLSProfile);
+        if (componentRun(options.gLSProfile, true))
+          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + options.gLSProfile);
       });
     } else {
       step([&] {
@@ -321,12 +322,14 @@ std::shared_ptr<StartupPhaseServices> setStartupPhaseServices(std::shared_ptr<St
 
 std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH1) {
   ProgramState& s = state();
+  CommandLineOptions& options = commandLineOptions();
+  ObjectModelState& om = objectModelState();
   StartupPhaseServices& services = startupPhaseServices();
   underH1 = false;
   // A close asked for while the program starts ends the start before a window asks the user
   // anything more (the wizard's offer, the login, the open).
   const auto endClosedStart = [&]() -> qint32 {
-    objectModelState().gStartupAborted = true;
+    om.gStartupAborted = true;
     SetEndExitCode(kExitClosedDuringStartup);
     run.underH1([] { WriteLog(QStringLiteral("Shutdown requested during startup.")); });
     run.underH1([&] { services.UnloadMainForm(); });
@@ -337,29 +340,29 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
   shellState().gShellVerb = QStringLiteral("runas");
 
   // 2. The set-up wizard, once per user.
-  if (commandLineOptions().gStartupMacro.isEmpty() && !s.gQuietMode &&
+  if (options.gStartupMacro.isEmpty() && !s.gQuietMode &&
       GetIni(kWizardSection, kWizardInvokedKey, QStringLiteral("N")).toUpper() == u"N") {
     if (services.CloseRequested()) return endClosedStart();
     if (offerWizard(run, services)) {
-      objectModelState().gStartupAborted = true;
+      om.gStartupAborted = true;
       services.UnloadMainForm();
       return kStartupFailed;
     }
   }
 
   // 3. The macro host, or the outside projects (errors reach the process entry).
-  if (!commandLineOptions().gDDLGen && !commandLineOptions().gPermMapGen && !s.gQuietMode &&
-      !commandLineOptions().gMinimalStart)
+  if (!options.gDDLGen && !options.gPermMapGen && !s.gQuietMode &&
+      !options.gMinimalStart)
     startMacroProjects(services);
 
   // 4. DDL generation.
-  if (commandLineOptions().gDDLGen) {
+  if (options.gDDLGen) {
     services.GenerateDDL(GetAppPath());
     s.gShutdownRequested = true;
   }
 
   // 5. Login and encyclopedia, under H1 to the end of start-up.
-  if (!commandLineOptions().gMacroGen && !commandLineOptions().gDDLGen && !commandLineOptions().gPermMapGen) {
+  if (!options.gMacroGen && !options.gDDLGen && !options.gPermMapGen) {
     underH1 = true;
     if (services.CloseRequested()) return endClosedStart();
     qint32 code = 0;
@@ -368,27 +371,27 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
     // A login cancelled by a close asked for meanwhile is that close.
     if (code != 0 && services.CloseRequested()) return endClosedStart();
     if (code != 0) {
-      objectModelState().gStartupAborted = true;
+      om.gStartupAborted = true;
       SetEndExitCode(kExitLoginRefused);
       run.underH1([&] { services.UnloadMainForm(); });
       return kStartupFailed;
     }
     if (services.CloseRequested()) return endClosedStart();
-    if (objectModelState().gInitiatorRef != 0 || s.gQuietMode) {
-      objectModelState().gPendingEncyclopediaOpen = true;
+    if (om.gInitiatorRef != 0 || s.gQuietMode) {
+      om.gPendingEncyclopediaOpen = true;
       run.underH1([] {
         WriteLog(QStringLiteral(
             "Pending autoload of ency - will autoload if the initiator accesses Application.Encyclopedia"));
       });
     } else {
-      objectModelState().gPendingEncyclopediaOpen = false;
+      om.gPendingEncyclopediaOpen = false;
       bool reopened = false;
       run.underH1([&] { reportingOpen([&] { reopened = services.ReopenLastEncyclopedia(GetAppPath()); }); });
-      if (!reopened && commandLineOptions().gStartupMacro.isEmpty())
+      if (!reopened && options.gStartupMacro.isEmpty())
         run.underH1([&] { reportingOpen([&] { services.BrowseOpenEncyclopedia(GetAppPath()); }); });
     }
     run.underH1([] { WriteLog(QStringLiteral("Audit Run finished")); });
-  } else if (commandLineOptions().gPermMapGen) {
+  } else if (options.gPermMapGen) {
     // 6. The permission-map run: a refused login skips the generation and the run goes on.
     if (services.ShowLoginDialog() == 0) {
       run.underH2([&] { services.RunPermMapGen(); });
@@ -400,6 +403,7 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
 
 qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
   ProgramState& s = state();
+  CommandLineOptions& options = commandLineOptions();
   StartupPhaseServices& services = startupPhaseServices();
   // One statement: under H1 in a normal run; otherwise its error reaches the process entry.
   const Step step = [&](const std::function<void()>& statement) {
@@ -411,7 +415,7 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
 
   // 1-4. The main window finishes loading, recovery, the temporary data-link folder, tool states.
   step([&] { services.DoneLoading(); });
-  if (commandLineOptions().gStartupMacro.isEmpty()) step([&] { services.AttemptRecovery(); });
+  if (options.gStartupMacro.isEmpty()) step([&] { services.AttemptRecovery(); });
   step([] {
     const QVariant folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_QXLocalAppData, false});
     qx::com::call(FileUtilsObject(), "QX_File_ConstructFolderPath", {qx::vb::CStr(folder) + QStringLiteral("Temp UDL Files")});
@@ -426,18 +430,18 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
   step([&] { services.UpdateReadOnlyToolStates(); });
   step([&] { services.RaiseStartup(); });
   step([] { ReportTiming(QStringLiteral("Startup Complete ")); });
-  if (commandLineOptions().gStartupMacro.isEmpty() && !commandLineOptions().gMacroGen &&
-      !commandLineOptions().gDDLGen && !commandLineOptions().gPermMapGen && !s.gQuietMode &&
-      !commandLineOptions().gMinimalStart)
+  if (options.gStartupMacro.isEmpty() && !options.gMacroGen &&
+      !options.gDDLGen && !options.gPermMapGen && !s.gQuietMode &&
+      !options.gMinimalStart)
     step([&] { services.ShowTipsAtStartup(); });
 
   // 11. An engine batch file ends the run.
-  const bool batchRun = !commandLineOptions().gBatchFile.isEmpty() && commandLineOptions().gRunBatchFile;
+  const bool batchRun = !options.gBatchFile.isEmpty() && options.gRunBatchFile;
   if (batchRun) {
     objectModelState().gShutdownDuringStartup = true;
     bool done = false;
     step([&] {
-      services.ExecuteBatchFile(commandLineOptions().gBatchFile);
+      services.ExecuteBatchFile(options.gBatchFile);
       done = true;
     });
     if (!done) SetEndExitCode(kExitBatchFailed);
@@ -459,7 +463,7 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
     services.InitSymbolStyleBand();
   });
   step([&] {
-    if (services.HasEncyclopedia() && commandLineOptions().gAutoLoadGen) services.ExecuteMenuCommand(1);
+    if (services.HasEncyclopedia() && options.gAutoLoadGen) services.ExecuteMenuCommand(1);
   });
   services.DoEvents();
   objectModelState().gFullyStarted = true;
@@ -467,7 +471,7 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
   step([] { WriteLog(QStringLiteral("QX Fully started")); });
 
   // 17-19. The automated work of the command line; each asks for the program to close.
-  if (commandLineOptions().gLSAutomation) {
+  if (options.gLSAutomation) {
     runPlanningTool(services, step);
   } else if (HasOption(QStringLiteral("-disableui"))) {
     // Only a planning-tool run may go without user interface: say so, shown for certain.
@@ -476,17 +480,17 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
     step([] { ShowMessage(LocalString(kNoUserInterfaceRefused), qx::win::vbCritical); });
     s.gShutdownRequested = true;
   }
-  if (!commandLineOptions().gDDLGen && !commandLineOptions().gPermMapGen && !s.gQuietMode &&
-      !commandLineOptions().gMinimalStart && !s.gShutdownRequested && !commandLineOptions().gNoVBA &&
-      !commandLineOptions().gStartupMacro.isEmpty()) {
+  if (!options.gDDLGen && !options.gPermMapGen && !s.gQuietMode &&
+      !options.gMinimalStart && !s.gShutdownRequested && !options.gNoVBA &&
+      !options.gStartupMacro.isEmpty()) {
     bool hostPresent = false;
     step([&] { hostPresent = services.MacroHostPresent(); });
     if (hostPresent) {
       step([&] {
         QVariant argument =
-            commandLineOptions().gStartupMacroArg.isEmpty() ? QString() : commandLineOptions().gStartupMacroArg;
+            options.gStartupMacroArg.isEmpty() ? QString() : options.gStartupMacroArg;
         bool flag = false;
-        macroHost().ExecuteVBAMacroCommand2(commandLineOptions().gStartupMacro, argument, flag);
+        macroHost().ExecuteVBAMacroCommand2(options.gStartupMacro, argument, flag);
       });
       s.gShutdownRequested = true;
     }

@@ -485,15 +485,16 @@ TEST_F(ReducedStartup, TheOptionsAndSettingsAreReadAndAMissingMainWindowStopsThe
   const QStringList said = startWith({"-ExportMacro", "-QAReporting", "-WSOff", "-macrogen", "-ddlgen", "-lsexport",
                                       "exp", "-lsimport", "imp"});
   const ProgramState& s = state();
+  const CommandLineOptions& options = commandLineOptions();
   EXPECT_TRUE(s.gCommandLine.contains("-QAReporting"));
   EXPECT_FALSE(s.gCommandLine.contains("-ExportMacro"));
-  EXPECT_TRUE(commandLineOptions().gQAReporting);
-  EXPECT_FALSE(commandLineOptions().gWorkspacesOn);
-  EXPECT_TRUE(commandLineOptions().gMacroGen);
-  EXPECT_FALSE(commandLineOptions().gDDLGen);
-  EXPECT_TRUE(commandLineOptions().gLSExport);
-  EXPECT_FALSE(commandLineOptions().gLSImport);
-  EXPECT_EQ(commandLineOptions().gLSProfile, "exp");
+  EXPECT_TRUE(options.gQAReporting);
+  EXPECT_FALSE(options.gWorkspacesOn);
+  EXPECT_TRUE(options.gMacroGen);
+  EXPECT_FALSE(options.gDDLGen);
+  EXPECT_TRUE(options.gLSExport);
+  EXPECT_FALSE(options.gLSImport);
+  EXPECT_EQ(options.gLSProfile, "exp");
   EXPECT_TRUE(s.gCommandLine.contains("-lsimport"));
   // The settings' defaults.
   EXPECT_EQ(startupSettings().gInitialWindowPos.windowState, 2);
@@ -559,23 +560,24 @@ TEST_F(ReducedStartup, ASecondInstanceOnTheBusStopsWithMessage335) {
 // The generic command routine of the reduced shell runs no engine command and opens no help.
 TEST_F(ReducedStartup, CommandsReachNoEngineAndAHelpContextHandedInIsSilent) {
   ProgramState& s = state();
+  ObjectModelState& om = objectModelState();
   s.gStartupDone = false;
-  objectModelState().gShutdownDuringStartup = false;
+  om.gShutdownDuringStartup = false;
   qint32 command = 100;
   EXPECT_NO_THROW(ExecuteMenuCommand(command));  // before start-up has ended: nothing
-  EXPECT_FALSE(objectModelState().gShutdownDuringStartup);
+  EXPECT_FALSE(om.gShutdownDuringStartup);
   // Exit is taken before start-up has ended: the close is recorded for when it has.
   command = 251;
   EXPECT_NO_THROW(ExecuteMenuCommand(command));
-  EXPECT_TRUE(objectModelState().gShutdownDuringStartup);
-  objectModelState().gShutdownDuringStartup = false;
+  EXPECT_TRUE(om.gShutdownDuringStartup);
+  om.gShutdownDuringStartup = false;
   s.gStartupDone = true;
   EXPECT_NO_THROW(ExecuteMenuCommand(command));  // no services engine to run it
   for (const qint32 context : {42, 0}) {
-    objectModelState().gHelpContext = context;
+    om.gHelpContext = context;
     command = 173;
     EXPECT_NO_THROW(ExecuteMenuCommand(command)) << context;
-    EXPECT_EQ(objectModelState().gHelpContext, 0);
+    EXPECT_EQ(om.gHelpContext, 0);
   }
   EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
 }

@@ -93,19 +93,20 @@ class MenuRoadTest : public MainWindowTest {
     ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), sample));
     QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
     ProgramState& s = state();
+    MenusState& menus = menusState();
     s.gServicesEngine = NewServicesEngine();
     s.gImfEngine = NewImfEngine();
     // As start-up sets them.
-    menusState().gDrawBandsCreated = false;
-    menusState().gDrawToolbarBand = QStringLiteral("Draw");
-    menusState().gDrawMenuBand = QStringLiteral("id_Draw");
-    menusState().gShowDrawToolbox = true;
+    menus.gDrawBandsCreated = false;
+    menus.gDrawToolbarBand = QStringLiteral("Draw");
+    menus.gDrawMenuBand = QStringLiteral("id_Draw");
+    menus.gShowDrawToolbox = true;
     resetDrawMenuState();
     qx::engine::EngineState::instance().setHost(&host);
     loadWindow();
     form->show();
     objectModelState().gEncyclopedia = ency;
-    menusState().gEngineMainMenu = 0;
+    menus.gEngineMainMenu = 0;
     QVariant menu = 0;
     ASSERT_EQ(qx::com::call(s.gServicesEngine, "QXObjStart",
                             {qint32(qx::ui::handleOf(form.data())), 0, QString(), qx::com::byRef(menu)})

@@ -88,14 +88,15 @@ TEST_F(MainWindowCloseTest, TheCloseQueryDefersRefusesOrLetsThrough) {
     neighbours->journal.clear();
     shell->engineRequests.clear();
     ProgramState& s = state();
+    ObjectModelState& om = objectModelState();
     s.gStartupDone = c.startupDone;
-    objectModelState().gStartupAborted = c.startupAborted;
+    om.gStartupAborted = c.startupAborted;
     s.gHoldBackUI = c.busy;
-    objectModelState().gEncyclopedia = c.encyclopedia ? qx::com::makePtr<Encyclopedia>() : nullptr;
-    objectModelState().gShutdownDuringStartup = false;
+    om.gEncyclopedia = c.encyclopedia ? qx::com::makePtr<Encyclopedia>() : nullptr;
+    om.gShutdownDuringStartup = false;
     s.gShutdownRequested = false;
-    objectModelState().gEncyTabsTempFile = installFolder() + "/EncyBrowserTabs.xml";
-    QFile tabs(objectModelState().gEncyTabsTempFile);
+    om.gEncyTabsTempFile = installFolder() + "/EncyBrowserTabs.xml";
+    QFile tabs(om.gEncyTabsTempFile);
     ASSERT_TRUE(tabs.open(QIODevice::WriteOnly));
     tabs.close();
     neighbours->refuseClose = c.refuseWindows;
@@ -105,7 +106,7 @@ TEST_F(MainWindowCloseTest, TheCloseQueryDefersRefusesOrLetsThrough) {
 
     EXPECT_EQ(closeWindow(), c.closes);
     EXPECT_EQ(closeCalls(), c.calls);
-    EXPECT_EQ(objectModelState().gShutdownDuringStartup, c.shutdownDuringStartup);
+    EXPECT_EQ(om.gShutdownDuringStartup, c.shutdownDuringStartup);
     EXPECT_EQ(s.gShutdownRequested, c.shutdownRequested);
     EXPECT_EQ(QFile::exists(userToolbarFile()), c.fileWritten);
     // Refused after the question began: drawing back on, nothing deleted.

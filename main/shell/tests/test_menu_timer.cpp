@@ -158,14 +158,15 @@ TEST_F(TickTest, NothingRunsWhileAHostedWindowIsMade) {
 
 TEST_F(TickTest, DeferredExplorersOpenOnceTheirConditionClears) {
   ProgramState& s = state();
+  ShellState& shell = shellState();
   form->show();
   form->showMinimized();
   QApplication::processEvents();
-  shellState().gClassicExplorerOpenPending = true;
-  shellState().gViewsExplorerOpenPending = true;
+  shell.gClassicExplorerOpenPending = true;
+  shell.gViewsExplorerOpenPending = true;
   s.gHoldBackUI = true;
-  shellState().gClassicExplorerRetry = true;
-  shellState().gViewsExplorerRetry = true;
+  shell.gClassicExplorerRetry = true;
+  shell.gViewsExplorerRetry = true;
   tick();
   EXPECT_TRUE(requests().isEmpty()) << "minimised and busy";
   form->showNormal();
@@ -177,8 +178,8 @@ TEST_F(TickTest, DeferredExplorersOpenOnceTheirConditionClears) {
   tick();
   EXPECT_EQ(requests(), QStringList({"OpenClassicExplorer 0", "OpenViewsExplorer 0", "OpenClassicExplorer 0",
                                      "OpenViewsExplorer 0"}));
-  EXPECT_FALSE(shellState().gClassicExplorerOpenPending || shellState().gViewsExplorerOpenPending ||
-               shellState().gClassicExplorerRetry || shellState().gViewsExplorerRetry);
+  EXPECT_FALSE(shell.gClassicExplorerOpenPending || shell.gViewsExplorerOpenPending ||
+               shell.gClassicExplorerRetry || shell.gViewsExplorerRetry);
 }
 
 TEST_F(TickTest, ShowRequestsMarkTheExplorerAndAreTakenEvenByANestedTick) {

@@ -137,6 +137,7 @@ TEST_F(MainOptionsTest, WorkingCommandLineAddsTheSettingsOptions) {
 
 TEST_F(MainOptionsTest, TheOptionPassSetsItsGlobals) {
   ProgramState& s = state();
+  CommandLineOptions& options = commandLineOptions();
   // Start values of start-up that one option clears.
   auto fresh = [&] {
     resetProgramState();
@@ -144,47 +145,47 @@ TEST_F(MainOptionsTest, TheOptionPassSetsItsGlobals) {
   };
   fresh();
   readOptions("-QAReporting -WSOff -NoUniform -ExportMacro -RWQXMacros -ToolCheck -NoOMStatusChecks -timing ");
-  EXPECT_TRUE(commandLineOptions().gQAReporting && commandLineOptions().gExportMacro &&
-              commandLineOptions().gRWQXMacros && commandLineOptions().gToolCheck &&
-              commandLineOptions().gNoOMStatusChecks && commandLineOptions().gTiming);
-  EXPECT_FALSE(commandLineOptions().gWorkspacesOn);
-  EXPECT_FALSE(commandLineOptions().gUniformSelection);
+  EXPECT_TRUE(options.gQAReporting && options.gExportMacro &&
+              options.gRWQXMacros && options.gToolCheck &&
+              options.gNoOMStatusChecks && options.gTiming);
+  EXPECT_FALSE(options.gWorkspacesOn);
+  EXPECT_FALSE(options.gUniformSelection);
   EXPECT_EQ(s.gCommandLine, "-QAReporting -WSOff -NoUniform -ToolCheck -NoOMStatusChecks -timing ");
 
   fresh();
   readOptions("x ");
-  EXPECT_TRUE(commandLineOptions().gWorkspacesOn);
-  EXPECT_TRUE(commandLineOptions().gUniformSelection);
-  EXPECT_TRUE(commandLineOptions().gOracle2Version);  // every start
-  EXPECT_FALSE(commandLineOptions().gOracle2);
+  EXPECT_TRUE(options.gWorkspacesOn);
+  EXPECT_TRUE(options.gUniformSelection);
+  EXPECT_TRUE(options.gOracle2Version);  // every start
+  EXPECT_FALSE(options.gOracle2);
   EXPECT_TRUE(s.gDetailKnownOnly && s.gDetailFormatted);
-  EXPECT_EQ(commandLineOptions().gWorkspaceIDOption, 0);
+  EXPECT_EQ(options.gWorkspaceIDOption, 0);
 
   fresh();
   readOptions("-macrogen -fulldetails -allowdbase -oracle2version -VTQtesting -menutest -batchfile ");
-  EXPECT_TRUE(commandLineOptions().gMacroGen && commandLineOptions().gRWQXMacros && commandLineOptions().gAllowDBase &&
-              commandLineOptions().gOracle2 && commandLineOptions().gVTQTesting && commandLineOptions().gMenuTest);
+  EXPECT_TRUE(options.gMacroGen && options.gRWQXMacros && options.gAllowDBase &&
+              options.gOracle2 && options.gVTQTesting && options.gMenuTest);
   EXPECT_FALSE(s.gDetailKnownOnly || s.gDetailFormatted);
-  EXPECT_TRUE(commandLineOptions().gRunBatchFile);  // present without a value: nothing will run
-  EXPECT_EQ(commandLineOptions().gBatchFile, "");
+  EXPECT_TRUE(options.gRunBatchFile);  // present without a value: nothing will run
+  EXPECT_EQ(options.gBatchFile, "");
   EXPECT_EQ(s.gCommandLine, "-allowdbase -oracle2version ");
 
   fresh();
   readOptions("-lsexport P1 -lsimport P2 -batchfile /tmp/b.txt -ddlgen -permmapgen -autoloadgen ");
-  EXPECT_TRUE(commandLineOptions().gLSExport && commandLineOptions().gLSAutomation &&
-              commandLineOptions().gRunBatchFile && commandLineOptions().gDDLGen && commandLineOptions().gPermMapGen &&
-              commandLineOptions().gAutoLoadGen);
-  EXPECT_FALSE(commandLineOptions().gLSImport);
-  EXPECT_EQ(commandLineOptions().gLSProfile, "P1");
-  EXPECT_EQ(commandLineOptions().gBatchFile, "/tmp/b.txt");
+  EXPECT_TRUE(options.gLSExport && options.gLSAutomation &&
+              options.gRunBatchFile && options.gDDLGen && options.gPermMapGen &&
+              options.gAutoLoadGen);
+  EXPECT_FALSE(options.gLSImport);
+  EXPECT_EQ(options.gLSProfile, "P1");
+  EXPECT_EQ(options.gBatchFile, "/tmp/b.txt");
   EXPECT_EQ(s.gCommandLine, "-lsexport P1 -lsimport P2  -autoloadgen ");
 
   fresh();
   readOptions("-minimal -novba -noextprjs -ExecuteMacroOnStart \"Proj.Mod.Run\" -ExecuteMacroOnStartArg 42 -OldPropertyGrid ");
-  EXPECT_TRUE(commandLineOptions().gMinimalStart && commandLineOptions().gNoVBA &&
-              commandLineOptions().gNoExtProjects && commandLineOptions().gOldPropertyGrid);
-  EXPECT_EQ(commandLineOptions().gStartupMacro, "Proj.Mod.Run");
-  EXPECT_EQ(commandLineOptions().gStartupMacroArg, "42");
+  EXPECT_TRUE(options.gMinimalStart && options.gNoVBA &&
+              options.gNoExtProjects && options.gOldPropertyGrid);
+  EXPECT_EQ(options.gStartupMacro, "Proj.Mod.Run");
+  EXPECT_EQ(options.gStartupMacroArg, "42");
   EXPECT_EQ(s.gCommandLine, "-novba -noextprjs   -OldPropertyGrid ");
 }
 

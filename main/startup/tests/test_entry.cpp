@@ -144,6 +144,7 @@ TEST_F(EntryTest, QuietModeTellsTheSettingsStoreAndTheEngine) {
     Main({});
 
     const ProgramState& s = state();
+    const StartupState& startup = startupState();
     EXPECT_TRUE(s.gQuietMode);
     EXPECT_EQ(engine->calls.value(0), QStringLiteral("QXSetIsQuietMode"));
     EXPECT_FALSE(engine->calls.contains(QStringLiteral("QXSetIsNoisyMode")));
@@ -152,9 +153,9 @@ TEST_F(EntryTest, QuietModeTellsTheSettingsStoreAndTheEngine) {
     };
     // The store keeps its switches in its own spelling.
     EXPECT_EQ(setting("bQuiet").toLower(), QStringLiteral("true"));
-    EXPECT_FALSE(QUuid::fromString(startupState().gFolderGUID).isNull()) << startupState().gFolderGUID.toStdString();
-    EXPECT_EQ(setting("FolderGUID"), startupState().gFolderGUID);
-    EXPECT_EQ(startupState().gQXZWProfilePath, c.withProfile ? profile : QString());
+    EXPECT_FALSE(QUuid::fromString(startup.gFolderGUID).isNull()) << startup.gFolderGUID.toStdString();
+    EXPECT_EQ(setting("FolderGUID"), startup.gFolderGUID);
+    EXPECT_EQ(startup.gQXZWProfilePath, c.withProfile ? profile : QString());
     EXPECT_EQ(setting("ProfilePath"), c.withProfile ? profile : profileBefore);
     EXPECT_EQ(s.gAppLogging, c.appLogging == u"T");
     // No splash, no instance check in the quiet mode.
@@ -193,12 +194,13 @@ TEST_F(EntryTest, AFullStartCreatesTheObjectsInOrderAndEndsCleanlyWithoutAMainWi
   EXPECT_TRUE(outcome.endNow);
   EXPECT_EQ(outcome.exitCode, 0);
   const ProgramState& s = state();
+  const MenusState& menus = menusState();
   // Start values and options are in place; the end routine released the objects.
   EXPECT_EQ(macroState().gNextMacroToolId, 31000);
   EXPECT_TRUE(commandBarsState().gShowExplorer && commandBarsState().gShowExplorerSetting &&
-              menusState().gShowDrawToolbox && !menusState().gDrawBandsCreated);
-  EXPECT_EQ(menusState().gDrawToolbarBand, QStringLiteral("Draw"));
-  EXPECT_EQ(menusState().gDrawMenuBand, QStringLiteral("id_Draw"));
+              menus.gShowDrawToolbox && !menus.gDrawBandsCreated);
+  EXPECT_EQ(menus.gDrawToolbarBand, QStringLiteral("Draw"));
+  EXPECT_EQ(menus.gDrawMenuBand, QStringLiteral("id_Draw"));
   EXPECT_EQ(startupState().gMainMenuBandName, LocalString(55910));
   EXPECT_FALSE(s.gDetailKnownOnly || s.gDetailFormatted) << "-fulldetails clears both start values";
   EXPECT_EQ(GetIni("Macros", "PermanentAutoLoad1"), LocalString(55907));
@@ -397,14 +399,15 @@ TEST_F(EntryTest, EndMainStepsFollowTheStartUpState) {
     QStringList removed;
     setThreadHookRemover([&](qint32 handle) { removed << QString::number(handle); });
     ProgramState& s = state();
+    ShellState& shell = shellState();
     objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
     s.gImfEngine = NewImfEngine();
     s.gServicesEngine = NewServicesEngine();
     const qx::com::Ptr<qx::engine::RecordingServicesEngine> servicesSeen = services;
     s.gStartupDone = c.startupDone;
-    shellState().gHooksInstalled = c.hooksInstalled;
+    shell.gHooksInstalled = c.hooksInstalled;
     // Slots in the table's numbering; slot 3 holds no hook.
-    shellState().gHookHandles = {11, 22, 33, 0, 44, 66};
+    shell.gHookHandles = {11, 22, 33, 0, 44, 66};
     startupSettings().gInitialWindowPos = {1, 2, 3, 4, 0};
 
     EndMain();
@@ -414,8 +417,8 @@ TEST_F(EntryTest, EndMainStepsFollowTheStartUpState) {
     EXPECT_EQ(engine->calls, c.startupDone ? QStringList({"SetStatusTextCallback", "SetStatusPanelCallback"})
                                            : QStringList());
     EXPECT_EQ(removed, c.hooksRemoved);
-    EXPECT_FALSE(shellState().gHooksInstalled);
-    EXPECT_EQ(shellState().gHookHandles[0], 11) << "the slots keep their values";
+    EXPECT_FALSE(shell.gHooksInstalled);
+    EXPECT_EQ(shell.gHookHandles[0], 11) << "the slots keep their values";
     EXPECT_EQ(GetIni("Initial", "Width") == u"3", c.settingsSaved);
     EXPECT_FALSE(objectModelState().gApplication || s.gImfEngine || s.gServicesEngine);
     EXPECT_TRUE(s.processEnding);

@@ -59,19 +59,20 @@ TEST_F(PaneOpenersTest, ClassicExplorerOpensOnlyWhenWantedEnabledAndNotHeldOff) 
     form->showNormal();
     WriteIni(QString::fromLatin1(kUserInterfaceSection), QStringLiteral("ShowClassicExplorer"), QString());
     ProgramState& s = state();
+    ShellState& shell = shellState();
     commandBarsState().gShowClassicExplorer = c.wanted;
     startupSettings().gEnableClassicExplorer = c.enabled;
-    shellState().gClassicExplorerRetry = c.retry;
+    shell.gClassicExplorerRetry = c.retry;
     s.gQuietMode = c.quiet;
-    shellState().gClassicExplorerOpenPending = false;
+    shell.gClassicExplorerOpenPending = false;
     if (c.minimised) form->showMinimized();
     OpenClassicExplorer(c.force);
     EXPECT_EQ(uiSetting("ShowClassicExplorer"), QLatin1String(c.setting));
-    EXPECT_EQ(shellState().gClassicExplorerOpenPending, c.pending);
+    EXPECT_EQ(shell.gClassicExplorerOpenPending, c.pending);
     EXPECT_EQ(dock().FindLastPaneByType(PaneTypeClassicExplorer) != 0 && commandBarsState().gClassicExplorerLoaded,
               c.docked);
     s.gQuietMode = false;
-    shellState().gClassicExplorerRetry = false;
+    shell.gClassicExplorerRetry = false;
   }
 }
 
@@ -121,15 +122,16 @@ TEST_F(PaneOpenersTest, Error401IsRetriedWhileTheUiIsHeldBackAndShownOtherwise) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramState& s = state();
+    ShellState& shell = shellState();
     qx::win::MessageBoxService::reset();
-    shellState().gClassicExplorerRetry = shellState().gViewsExplorerRetry = false;
+    shell.gClassicExplorerRetry = shell.gViewsExplorerRetry = false;
     s.gHoldBackUI = c.heldBack;
     panes->failNew[QStringLiteral("FBrowse")] = c.error;
     panes->failNew[QStringLiteral("FViewBrowser")] = c.error;
     OpenClassicExplorer(true);
     OpenViewsExplorer(0);
-    EXPECT_EQ(shellState().gClassicExplorerRetry, c.retry);
-    EXPECT_EQ(shellState().gViewsExplorerRetry, c.retry);
+    EXPECT_EQ(shell.gClassicExplorerRetry, c.retry);
+    EXPECT_EQ(shell.gViewsExplorerRetry, c.retry);
     const QString text = openError(c.error, QStringLiteral("cannot load"));
     EXPECT_EQ(messages(), c.shown ? QStringList({text, text}) : QStringList());
     if (c.shown) {

@@ -547,15 +547,16 @@ TEST_F(StartPhasesTest, PlanningToolRun) {
     services->calls.clear();
     QFile::remove(logFileIn(installFolder()));
     ProgramState& s = state();
-    commandLineOptions().gLSAutomation = true;
+    CommandLineOptions& options = commandLineOptions();
+    options.gLSAutomation = true;
     s.gQuietMode = c.quiet;
-    commandLineOptions().gMinimalStart = true;  // no tips
-    commandLineOptions().gEncyclopediaOption = c.encyclopedia;
-    commandLineOptions().gLSExport = c.exportIt;
-    commandLineOptions().gLSImport = c.importIt;
-    commandLineOptions().gLSProfile = c.exportIt || c.importIt ? kProfile : "";
-    commandLineOptions().gLSUser = c.user;
-    commandLineOptions().gLSPassword = c.password;
+    options.gMinimalStart = true;  // no tips
+    options.gEncyclopediaOption = c.encyclopedia;
+    options.gLSExport = c.exportIt;
+    options.gLSImport = c.importIt;
+    options.gLSProfile = c.exportIt || c.importIt ? kProfile : "";
+    options.gLSUser = c.user;
+    options.gLSPassword = c.password;
     services->encyclopediaOpen = c.hasEncyclopedia;
     services->reopens = c.reopens;
     services->lodestarFailure = QString::fromUtf8(c.componentFailure);
@@ -578,11 +579,12 @@ TEST_F(StartPhasesTest, PlanningToolRun) {
 
 TEST_F(StartPhasesTest, QuietPlanningToolRunClosesEvenWhenTheOpenFails) {
   ProgramState& s = state();
-  commandLineOptions().gLSAutomation = commandLineOptions().gLSExport = s.gQuietMode = true;
-  commandLineOptions().gEncyclopediaOption = "Sample";
-  commandLineOptions().gLSProfile = "Weekly";
-  commandLineOptions().gLSUser = "ann";
-  commandLineOptions().gLSPassword = "s3cret";
+  CommandLineOptions& options = commandLineOptions();
+  options.gLSAutomation = options.gLSExport = s.gQuietMode = true;
+  options.gEncyclopediaOption = "Sample";
+  options.gLSProfile = "Weekly";
+  options.gLSUser = "ann";
+  options.gLSPassword = "s3cret";
   services->failures["ReopenLastEncyclopedia"] = qx::com::E_FAIL;
   phase4();
   EXPECT_TRUE(run.failed);
