@@ -3,14 +3,15 @@
 #include "main/shell/FQXMain.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/AutoLoadEntry.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 
 #include "platform/com/ComError.h"
@@ -60,7 +61,6 @@ bool inProgramFolder(const QString& file) {
 }  // namespace
 
 void FQXMain::LoadVBA() {
-  ProgramState& s = state();
   MacroHostCalls& host = macroHost();
   WriteLog(QStringLiteral("Starting VBA"));
   m_vbaPresent = true;
@@ -82,12 +82,12 @@ void FQXMain::LoadVBA() {
   WriteLog(m_vbaPresent ? QStringLiteral("VBA Host started") : QStringLiteral("VBA Host failed to start, ") + failure);
 
   if (m_vbaPresent) {
-    if (s.gMacroGen) {
+    if (commandLineOptions().gMacroGen) {
       try {
         host.RunMacrogen();
       } catch (const ComError&) {
         ShowMessage(LocalString(kStringMacrogenFailed), qx::win::vbCritical, QStringLiteral("-macrogen"));
-        s.gMenusDirty = true;
+        commandBarsState().gMenusDirty = true;
         return;
       }
     } else {
@@ -121,7 +121,7 @@ void FQXMain::LoadVBA() {
       try {
         host.RunProjectsStartupMacro();
       } catch (const ComError&) {
-        s.gMenusDirty = true;
+        commandBarsState().gMenusDirty = true;
         return;
       }
     }
@@ -133,7 +133,7 @@ void FQXMain::LoadVBA() {
     ShowMacroToolsError();
     m_vbaPresent = false;
   }
-  s.gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void FQXMain::LoadExternalProjects() {
@@ -148,7 +148,7 @@ void FQXMain::LoadExternalProjects() {
 }
 
 void FQXMain::AutoLoadProjects(const QString& prefix, bool hiddenProcedures) {
-  ProgramState& s = state();
+  CommandLineOptions& s = commandLineOptions();
   MacroHostCalls& host = macroHost();
   const bool permanent = prefix == permanentList();
   const QString programFolder = GetAppPath();
@@ -236,7 +236,7 @@ void FQXMain::DisableVBAMenuOptions() {
     } catch (const ComError&) {
     }
   }
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void FQXMain::CloseMacroProjects(qint16& Cancel, bool remove, bool ask) {
