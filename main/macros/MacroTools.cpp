@@ -64,7 +64,7 @@ MacroToolBatch*& currentBatch() {
   return batch;
 }
 
-bool idAvailable() { return !pool().isEmpty() || state().gNextMacroToolId < kLastMacroToolId; }
+bool idAvailable() { return !pool().isEmpty() || macroState().gNextMacroToolId < kLastMacroToolId; }
 
 // True when the tool is an item of some band of the toolbar (placed in a menu or a bar).
 bool inAnyBand(QXToolbar* atb, const QString& toolName) {

@@ -10,6 +10,7 @@
 #include "main/objectmodel/QXUI.h"
 
 #include "main/commands/CommandHandlers.h"
+#include "main/menus/MenusState.h"
 #include "main/commands/NamedStyleCommands.h"
 #include "main/commands/PenCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"

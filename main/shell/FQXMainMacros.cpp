@@ -1,6 +1,7 @@
 // The main window's macro projects: starting the macro host and opening the auto-load
 // projects at start-up, the macro tools and the macro commands, and the projects at exit.
 #include "main/shell/FQXMain.h"
+#include "main/menus/MenusState.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/CommandBarsState.h"
@@ -293,11 +294,11 @@ CommandTable FQXMain::macroCommands() {
   static constexpr CommandRow rows[] = {
       {"QXIDM_10000",
        [](C& c) {
-         if (state().gAuditIDSeen && of(c).m_vbaPresent) macroHost().ShowMacrosDialog();
+         if (menusState().gAuditIDSeen && of(c).m_vbaPresent) macroHost().ShowMacrosDialog();
        }},
       {"QXIDM_10001",
        [](C&) {
-         if (state().gAuditIDSeen) macroHost().ShowProjectManager();
+         if (menusState().gAuditIDSeen) macroHost().ShowProjectManager();
        }},
       {"QXIDM_10002",
        [](C& c) {
@@ -306,7 +307,7 @@ CommandTable FQXMain::macroCommands() {
       {"QXIDM_10003",
        [](C& c) {
          FQXMain& f = of(c);
-         if (state().gAuditIDSeen && f.m_vbaPresent) f.m_showMacroEditorPending = true;
+         if (menusState().gAuditIDSeen && f.m_vbaPresent) f.m_showMacroEditorPending = true;
        }},
   };
   return rows;

@@ -592,7 +592,7 @@ class SampleMacroAnalyticTest : public HeatMapApplyTest {
     ASSERT_EQ(macroHost().MacroProjects().size(), 1) << messages().join("|").toStdString();
   }
   void TearDown() override {
-    state().g_bRunningAnalytic = false;
+    macroState().g_bRunningAnalytic = false;
     macros::setMacroRunner(nullptr);
     qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
     HeatMapApplyTest::TearDown();

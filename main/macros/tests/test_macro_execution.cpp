@@ -539,7 +539,7 @@ TEST_F(MacroExecutionTest, ToolIdsComeBackOnDeactivationAndRunningOutIsSaidOnceP
   data.name = QStringLiteral("Tools");
   data.modules << qx::vba::ModuleData{QStringLiteral("Main"), 0, code};
   qx::vba::writeFileAtomically(path, qx::vba::writeProjectDocument(data));
-  state().gNextMacroToolId = 38997;  // 38997 to 38999
+  macroState().gNextMacroToolId = 38997;  // 38997 to 38999
   MessageBoxService::reset();
   tools->SetActive();
   ASSERT_TRUE(tools->ProjectIsActive());
