@@ -7,7 +7,6 @@
 // the turns), and beside it, for reference, the ratio against one signal emitted to 100 lambdas
 // (one emit for all clients, which no design with separate client instances can have).
 #include "bench/BenchMedian.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/Application.h"
 

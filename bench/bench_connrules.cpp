@@ -118,7 +118,7 @@ struct Fixture {
 
   // Nothing kept: no session cache, no stored rules, the type's objects read again.
   void empty() {
-    state().gConnTuplesCache.reset();
+    objectModelState().gConnTuplesCache.reset();
     auto connection = qx::com::makePtr<qx::ado::Connection>();
     connection->setConnectionString(app->ency->connect.mid(app->ency->connect.indexOf(QLatin1Char('|')) + 1));
     connection->Open(QVariant(), QString(), QString(), -1);

@@ -2,10 +2,10 @@
 // property editor over the engine, in a fresh encyclopedia whose metamodel gives the type 255
 // properties), against a QStandardItemModel shown in a QTreeView filled with the same 255 name
 // and value pairs, in the same run. Goal: at most 3 times the model and view.
+#include "main/browser/BrowserState.h"
 #include "main/browser/FDetail.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/tests/DetailFakes.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/engine/EngineData.h"
@@ -100,9 +100,10 @@ void ChangeDetailAgainstItemModel(benchmark::State& state) {
   ency->definitions[id] = definition;
   auto app = qx::com::makePtr<FakeApplication>();
   app->ency = ency;
-  ProgramState& s = qx::main::state();
-  objectModelState().gEncyclopedia = ency;
-  objectModelState().gApplication = app;
+  BrowserState& s = qx::main::browserState();
+  ObjectModelState& om = objectModelState();
+  om.gEncyclopedia = ency;
+  om.gApplication = app;
   s.gDetailEditable = true;
 
   FDetail form;
@@ -138,8 +139,8 @@ void ChangeDetailAgainstItemModel(benchmark::State& state) {
   state.counters["us_change_detail"] = detailSeconds * 1e6 / double(state.iterations());
   state.counters["us_item_model"] = modelSeconds * 1e6 / double(state.iterations());
   state.counters["ratio"] = modelSeconds > 0 ? detailSeconds / modelSeconds : 0;
-  objectModelState().gEncyclopedia.reset();
-  objectModelState().gApplication.reset();
+  om.gEncyclopedia.reset();
+  om.gApplication.reset();
   setQxdesignCalls(previousDesign);
 }
 BENCHMARK(ChangeDetailAgainstItemModel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(50));

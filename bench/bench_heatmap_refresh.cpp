@@ -10,6 +10,7 @@
 #include "bench/BenchHeatMaps.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/heatmaps/frmHMMgr.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
@@ -118,7 +119,7 @@ struct Setup {
       }
     });
     if (!ency->GetCurrentDiagram()) qFatal("no current diagram");
-    qx::main::state().bDVMOpen = true;
+    qx::main::commandBarsState().bDVMOpen = true;
     manager = std::make_unique<qx::main::heatmaps::frmHMMgr>();
     manager->resize(360, 900);
   }

@@ -8,6 +8,7 @@
 // run on this thread).
 #include "main/commands/CommandHandlers.h"
 #include "main/history/HistoryFilter.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
@@ -75,7 +76,7 @@ struct Fixture {
     if (!dbio.load()) qFatal("qxdbio: %s", qPrintable(dbio.errorString()));
     qx::main::ProgramState& s = qx::main::state();
     s.gAppRunning = true;
-    s.gWorkspacesOn = true;
+    qx::main::commandLineOptions().gWorkspacesOn = true;
     qx::main::setCommandHandlers(std::make_shared<qx::main::ProgramCommandHandlers>());
     s.gServicesEngine = qx::main::NewServicesEngine();
     s.gImfEngine = qx::main::NewImfEngine();

@@ -11,6 +11,7 @@
 #include "main/display/vsfGroup.h"
 #include "main/history/HistoryColumnLayout.h"
 #include "main/history/frmObjectHistory.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
@@ -129,8 +130,9 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
     return;
   }
   ProgramState& s = qx::main::state();
+  ObjectModelState& om = objectModelState();
   s.gAppRunning = true;
-  s.gWorkspacesOn = true;
+  commandLineOptions().gWorkspacesOn = true;
   setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
   auto services = qx::com::makePtr<HistoryAnswer>();
   services->answer = historyAnswer(kRecords);
@@ -138,8 +140,8 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
   s.gImfEngine = NewImfEngine();
   auto ency = qx::com::makePtr<Encyclopedia>();
   ency->InitEncyclopedia();
-  objectModelState().gEncyclopedia = ency;
-  objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
+  om.gEncyclopedia = ency;
+  om.gApplication = qx::com::makePtr<Application>(nullptr);
   QFile::remove(ObjectHistoryColumnsFile());
 
   // Both sides are measured on equal footing: one warm-up fill of each first (the process's
@@ -227,8 +229,8 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
   state.counters["ratio"] = plain > 0 ? pane / plain : 0;
   state.counters["ratio_first"] = plain > 0 ? paneFirst / plain : 0;
 
-  objectModelState().gApplication.reset();
-  objectModelState().gEncyclopedia.reset();
+  om.gApplication.reset();
+  om.gEncyclopedia.reset();
   s.gServicesEngine = {};
   setCommandHandlers(nullptr);
   qx::engine::EngineState::instance().closeEncyclopedia();

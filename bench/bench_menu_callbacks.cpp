@@ -17,6 +17,7 @@
 
 #include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -31,6 +32,7 @@
 #include "main/menus/MenuCallbacks.h"
 #include "main/menus/MenuMirror.h"
 #include "main/menus/MenuPrc.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
@@ -82,14 +84,14 @@ class Environment : public qx::main::test::MainWindowTest {
       return 0;
     });
     loadWindow();
-    qx::main::ProgramState& s = state();
-    objectModelState().gEncyclopedia = qx::com::makePtr<BenchEncyclopedia>();
+    qx::main::MenusState& s = qx::main::menusState();
+    qx::main::objectModelState().gEncyclopedia = qx::com::makePtr<BenchEncyclopedia>();
     s.gDrawMenuBand = QStringLiteral("id_Draw");
     s.gDrawToolbarBand = QStringLiteral("Draw");
     s.gShowDrawToolbox = true;
   }
   void stop() {
-    objectModelState().gEncyclopedia = nullptr;
+    qx::main::objectModelState().gEncyclopedia = nullptr;
     TearDown();
   }
   void TestBody() override {}
@@ -101,13 +103,12 @@ class Environment : public qx::main::test::MainWindowTest {
 Environment* environment = nullptr;
 
 void EnableVersusMarking(benchmark::State& bench) {
-  qx::main::ProgramState& s = state();
   // The engine's main menu with one popup of the commands, mirrored once.
   const win::HMENU root = win::CreateMenu(), popup = win::CreatePopupMenu();
   for (int i = 0; i < kCommands; ++i)
     win::AppendMenu(popup, win::MF_STRING, win::UINT(kFirstId + i), QStringLiteral("Command %1").arg(i));
   win::AppendMenu(root, win::MF_POPUP, popup, QStringLiteral("Bench"));
-  s.gEngineMainMenu = qint32(root);
+  qx::main::menusState().gEngineMainMenu = qint32(root);
   qx::main::Insert_Menu_Proc(qint32(root), 0, win::MF_BYPOSITION | win::MF_POPUP, qint32(popup),
                              QStringLiteral("Bench"));
   std::vector<qx::com::Ptr<qx::main::QXToolbarTool>> tools;
@@ -127,11 +128,11 @@ void EnableVersusMarking(benchmark::State& bench) {
     const qint64 callbacksNs = t.nsecsElapsed();
     // The marking road makes the same change: from the state the callbacks started from.
     for (const auto& tool : tools) qx::main::EnableTool(tool.get(), !enable);
-    s.gMenusDirty = true;
+    qx::main::commandBarsState().gMenusDirty = true;
     qx::main::ApplyPendingToolUpdates();
     t.start();
     for (const auto& tool : tools) qx::main::EnableTool(tool.get(), enable);
-    s.gMenusDirty = true;
+    qx::main::commandBarsState().gMenusDirty = true;
     qx::main::ApplyPendingToolUpdates();
     const qint64 markingNs = t.nsecsElapsed();
     environment->services->clear();
@@ -140,7 +141,7 @@ void EnableVersusMarking(benchmark::State& bench) {
     ratios.push_back(double(callbacksNs) / double(std::max<qint64>(markingNs, 1)));
     ++turn;
   }
-  s.gEngineMainMenu = 0;
+  qx::main::menusState().gEngineMainMenu = 0;
   win::DestroyMenu(root);
   const double turns = double(std::max<std::int64_t>(bench.iterations(), 1));
   bench.counters["callbacks_ms"] = double(callbacksTotal) / turns / 1e6;
@@ -158,12 +159,12 @@ void buildDrawTools() {
     const QString name = QStringLiteral("QXIDM_%1").arg(id);
     if (!qx::main::MainTool(name)) environment->atb()->Tools()->add(id, name);
     const bool variant = i % (kDrawTools / kGroups) != 0;
-    qx::main::RebuildDrawMenu(state().gDrawToolbarBand, id, false, false, variant);
+    qx::main::RebuildDrawMenu(qx::main::menusState().gDrawToolbarBand, id, false, false, variant);
   }
 }
 
 void RestoreVersusRebuild(benchmark::State& bench) {
-  qx::main::ProgramState& s = state();
+  qx::main::MenusState& s = qx::main::menusState();
   s.gCacheDrawMenus = true;
   qx::main::CreateDrawBands();
   qx::main::SetDrawMenuCaption(12, qx::main::GetSelectedModeText());

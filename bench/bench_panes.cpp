@@ -3,6 +3,8 @@
 // notification (the refresh included) is measured against an empty Qt slot call in the same
 // run. Goal: at most 5 times the empty slot call. The run fails when a tick refreshes more or
 // less than once.
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
@@ -53,9 +55,8 @@ void NotificationsAgainstEmptySlot(benchmark::State& state) {
   qx::main::resetProgramState();
   auto neighbours = std::make_shared<DetailOnly>();
   qx::main::setPaneNeighbours(neighbours);
-  qx::main::ProgramState& s = qx::main::state();
-  s.gUniformSelection = true;
-  s.gPropertiesPaneOpen = true;
+  qx::main::commandLineOptions().gUniformSelection = true;
+  qx::main::commandBarsState().gPropertiesPaneOpen = true;
   Notifier notifier;
   QObject::connect(&notifier, &Notifier::selectionChanged, &notifier, &Notifier::onSelectionChanged);
 

@@ -18,6 +18,7 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellVariant.h"
+#include "main/menus/MenusState.h"
 
 #include "testsupport/TestEnvironment.h"
 
@@ -85,7 +86,7 @@ void ReducedPassOverPendingTools(benchmark::State& bench) {
     bench.PauseTiming();
     on = !on;
     for (const auto& tool : tools) tool->setUpdateFlags(on ? kMarkOn : kMarkOff);
-    state().gMenusDue = true;
+    qx::main::menusState().gMenusDue = true;
     bench.ResumeTiming();
     qx::main::reduced::ApplyPendingToolUpdates();
   }

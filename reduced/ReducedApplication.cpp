@@ -4,6 +4,7 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -12,6 +13,7 @@
 #include "main/infrastructure/Statline.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/objectmodel/MenuToolStates.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/ui/Pointer.h"
@@ -45,7 +47,7 @@ Application::Application() {
   if (r.gApplication) {
     r.clientInstances.insert(key(this), this);
     WriteLog(QStringLiteral("Extern reference to QX initializing - another external reference - ") + key(this));
-  } else if (!state().gCreatingMainApplication) {
+  } else if (!objectModelState().gCreatingMainApplication) {
     r.clientInstances.insert(key(this), this);
     r.startingClient = key(this);
     WriteLog(QStringLiteral("Extern reference to QX initializing - This ref started our application - ") + key(this));
@@ -70,13 +72,13 @@ qint32 Application::GetInternalData(qint32 DataItem, QVariant& retValue) {
   const ProgramState& s = state();
   switch (DataItem) {
     case kItemQAReporting:
-      retValue = QVariant::fromValue<qint16>(s.gQAReporting ? 1 : 0);
+      retValue = QVariant::fromValue<qint16>(commandLineOptions().gQAReporting ? 1 : 0);
       return 0;
     case kItemCommandLine:
       retValue = s.gCommandLine;
       return 0;
     case kItemWorkspaces:
-      retValue = s.gWorkspacesOn;
+      retValue = commandLineOptions().gWorkspacesOn;
       return 0;
     default:
       return -1;
@@ -84,7 +86,7 @@ qint32 Application::GetInternalData(qint32 DataItem, QVariant& retValue) {
 }
 
 qint32 Application::GetInternalDataInt(qint32 DataItem, qint16& retValue) {
-  const ProgramState& s = state();
+  const CommandLineOptions& s = commandLineOptions();
   if (DataItem == kItemQAReporting) {
     retValue = s.gQAReporting ? 1 : 0;
     return 0;
@@ -182,7 +184,7 @@ void Application::ExecuteMenubyName(QString& strName) {
 }
 
 void Application::InvokeQXHelp(qint32& lngHelpID) {
-  state().gHelpContext = lngHelpID;
+  objectModelState().gHelpContext = lngHelpID;
   qint32 command = kHelpCommand;
   mainModuleCalls().ExecuteMenuCommand(command);
 }

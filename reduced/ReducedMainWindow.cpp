@@ -2,6 +2,7 @@
 #include "reduced/ReducedApplication.h"
 #include "reduced/ReducedState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -10,6 +11,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commandbars/ToolCheckHooks.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -20,7 +22,9 @@
 #include "main/infrastructure/Shutdown.h"
 #include "main/infrastructure/Timing.h"
 #include "main/infrastructure/ToolCalls.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/shell/ShellSteps.h"
 
@@ -53,9 +57,8 @@ void applyInstalledPass() { mainWindowServices().ApplyPendingToolUpdates(); }
 ReducedMainWindow::ReducedMainWindow(QWidget* parent) : FQXMain(parent) {}
 
 void ReducedMainWindow::Load() {
-  ProgramState& s = state();
   m_menuTimer->start();
-  if (s.gMinimalStart) m_doNotSaveToolbar = true;
+  if (commandLineOptions().gMinimalStart) m_doNotSaveToolbar = true;
   CreateToolbarObjects();
   const QString definition = definitionFile();
   m_dock->Init(m_dockingPane.data());
@@ -93,16 +96,16 @@ void ReducedMainWindow::Load() {
     ShowLoadError();
     return;
   }
-  s.gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void ReducedMainWindow::loadToolbars() {
   const qx::win::FolderLookupBurst pictureLookups;
   const QString definition = definitionFile();
   QString userFile = toolCalls().GetUserToolbarFile();
-  if (state().gToolCheck) userFile.clear();  // the tool check always starts from the definition file
+  if (commandLineOptions().gToolCheck) userFile.clear();  // the tool check always starts from the definition file
   m_atb->Load(definition, userFile);
-  if (state().gToolCheck) toolCheckHooks().StartToolCheck(definition);
+  if (commandLineOptions().gToolCheck) toolCheckHooks().StartToolCheck(definition);
   if (!m_atb->IsUserTBFile())
     qx::com::ignoreComError([this] {
       if (QXToolbarBand* matrix = m_atb->Bands()->find(QStringLiteral("Matrix"))) matrix->setVisible(false);
@@ -132,17 +135,17 @@ void ReducedMainWindow::ATB_Click(QXToolbarTool* Tool) {
 }
 
 void ReducedMainWindow::ATB_BandHide(QXToolbarBand* Band) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   if (Band && Band->BandName() == kDrawBand && s.gDrawBandsCreated) s.gShowDrawToolbox = false;
 }
 
 void ReducedMainWindow::ATB_BandShow(QXToolbarBand* Band) {
-  if (Band && Band->BandName() == kDrawBand) state().gShowDrawToolbox = true;
+  if (Band && Band->BandName() == kDrawBand) menusState().gShowDrawToolbox = true;
 }
 
 void ReducedMainWindow::ATB_PopupBandOpen(QXToolbarBand* Band) {
   if (!Band) return;
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   MainWindowServices& services = mainWindowServices();
   if (Band->BandName() == kEditDialogsBand) {
     s.gMenuUpdateBusy = true;
@@ -165,10 +168,11 @@ void ReducedMainWindow::ATB_PopupBandOpen(QXToolbarBand* Band) {
   if (!s.gMenuUpdateBusy) services.RefreshPopupBandTools(Band, false);
 }
 
-void ReducedMainWindow::btnCancel_Click() { state().gCancelRequested = true; }
+void ReducedMainWindow::btnCancel_Click() { commandBarsState().gCancelRequested = true; }
 
 void ReducedMainWindow::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
   ProgramState& s = state();
+  ObjectModelState& om = objectModelState();
   if (m_inCloseQuery) {
     Cancel = 1;  // a query already runs and decides
     return;
@@ -180,9 +184,9 @@ void ReducedMainWindow::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*
   } done{m_inCloseQuery};
 
   if (!s.gStartupDone) {
-    if (!s.gStartupAborted) {
+    if (!om.gStartupAborted) {
       Cancel = 1;
-      s.gShutdownDuringStartup = true;
+      om.gShutdownDuringStartup = true;
       WriteLog(QStringLiteral("QueryUnload - shutdown request during startup"));
     }
     return;
@@ -205,9 +209,9 @@ void ReducedMainWindow::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*
     m_suppressDrawing = false;
     return;
   }
-  if (!s.gEncyTabsTempFile.isEmpty()) {
-    QFile::remove(s.gEncyTabsTempFile);
-    s.gEncyTabsTempFile.clear();
+  if (!om.gEncyTabsTempFile.isEmpty()) {
+    QFile::remove(om.gEncyTabsTempFile);
+    om.gEncyTabsTempFile.clear();
   }
   MDIForm_Resize();
 }
@@ -223,7 +227,7 @@ void ReducedMainWindow::MDIForm_Unload(qint16& /*Cancel*/) {
     });
     runGuarded("ClearDrawMenuTools", [&] { services.ClearDrawMenuTools(); });
     const QString userFile = toolCalls().GetUserToolbarFile();
-    if (s.gToolCheck)
+    if (commandLineOptions().gToolCheck)
       runGuarded("FinishToolCheck",
                  [] { toolCheckHooks().FinishToolCheck(GetAppPath() + QStringLiteral("/QARepTBF.TBF")); });
     runGuarded("CloseDockSystem", [this] { m_dock->CloseDockSystem(); });

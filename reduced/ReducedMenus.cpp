@@ -1,8 +1,10 @@
 #include "reduced/ReducedMenus.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/CommandsState.h"
 #include "main/commands/MatrixCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
 #include "main/commands/ToolIdClasses.h"
@@ -10,6 +12,7 @@
 #include "main/infrastructure/AppPath.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 
 #include "platform/com/ComError.h"
@@ -56,7 +59,7 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
   switch (requested(pending, kToolHidePending, kToolShowPending)) {
     case -1:
       RemoveToolFromBands(atb, tool->name(), false, false);
-      state().gMenuUpdateBusy = true;  // the removal ends its own hold; the pass keeps its own
+      commandBarsState().gMenuUpdateBusy = true;  // the removal ends its own hold; the pass keeps its own
       tool->setUpdateFlags(tool->UpdateFlags() & ~kToolVerifyPending);
       break;
     case 1:
@@ -77,26 +80,26 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
 
 void ApplyPendingToolUpdates() {
   ProgramState& s = state();
-  s.gMenuUpdateBusy = true;
+  commandBarsState().gMenuUpdateBusy = true;
   // A pass that fails must not leave the tick held for good: the in-update flag always goes.
   struct Release {
-    ~Release() { state().gMenuUpdateBusy = false; }
+    ~Release() { commandBarsState().gMenuUpdateBusy = false; }
   } release;
   const auto clearFlags = [&s] {
-    s.gMenusDirty = false;
-    s.gMenusDue = false;
-    s.gMenusDelayed = false;
-    s.gMenuUpdateBusy = false;
+    commandBarsState().gMenusDirty = false;
+    menusState().gMenusDue = false;
+    menusState().gMenusDelayed = false;
+    commandBarsState().gMenuUpdateBusy = false;
   };
-  QXToolbar* atb = (s.gMenusDirty || s.gMenusDue) ? MainToolbar() : nullptr;
+  QXToolbar* atb = (commandBarsState().gMenusDirty || menusState().gMenusDue) ? MainToolbar() : nullptr;
   if (!atb) {
     clearFlags();
     return;
   }
   atb->RecalcLayout();
   // No symbol selection, matrix or editing window exists here: their refreshes have nothing to do.
-  s.gSymbolStyleRefreshDue = false;
-  s.gActivatedChildKind = 0;
+  menusState().gSymbolStyleRefreshDue = false;
+  commandsState().gActivatedChildKind = 0;
   QXToolbarTools* tools = atb->Tools();
   for (qint32 i = tools->Count() - 1; i >= 0; --i) {
     if (i >= tools->Count()) i = tools->Count() - 1;  // a tool may have gone

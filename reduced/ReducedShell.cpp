@@ -4,12 +4,14 @@
 #include "reduced/ReducedMenus.h"
 #include "reduced/ReducedState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/DockServices.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -19,11 +21,15 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/StartupSettings.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/Timing.h"
 #include "main/menus/CommandConfig.h"
+#include "main/menus/MenusState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/MainWindowServices.h"
+#include "main/shell/ShellState.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/PreviousInstance.h"
@@ -31,6 +37,7 @@
 #include "main/startup/EndMain.h"
 #include "main/startup/ProgramSeams.h"
 #include "main/startup/StartApplication.h"
+#include "main/startup/StartupState.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -158,7 +165,7 @@ void UpdateEncyclopediaToolStates() {
   };
   for (const char* name : kEnabled) mark(name, true);
   for (const char* name : kDisabled) mark(name, false);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void LoadServerLibraries() {
@@ -207,16 +214,17 @@ void InstallReducedServices() {
 
 qint32 StartApplication() {
   ProgramState& s = state();
+  MenusState& menus = menusState();
   StartupRun run;
   const QString programFolder = QCoreApplication::applicationDirPath();
 
   // Strings, start values, logging (which writes nothing here), the program folder, banner.
   qx::com::call(ResourceObject(), "SetStringtablePath", {StringTableFolder(programFolder)});
-  s.gHelpContext = 0;
-  s.gHelpToolName.clear();
-  s.gHelpToolCaption.clear();
-  s.gHelpCountdown = 0;
-  s.gHelpModifiers = {};
+  objectModelState().gHelpContext = 0;
+  shellState().gHelpToolName.clear();
+  shellState().gHelpToolCaption.clear();
+  shellState().gHelpCountdown = 0;
+  shellState().gHelpModifiers = {};
   s.gHoldBackUI = true;
   StartTiming();
   if (HasOption(QStringLiteral("-log")) || GetIni(MainSection(), LocalString(kLogKey), QStringLiteral("N")) == u"Y")
@@ -234,13 +242,13 @@ qint32 StartApplication() {
   run.setHourglass();
   s.gStartupDone = false;
   s.gAppRunning = false;
-  s.gShowExplorerSetting = true;
-  s.gShowExplorer = true;
-  s.gShowDrawToolbox = true;
-  s.gDrawBandsCreated = false;
-  s.gDrawToolbarBand = QStringLiteral("Draw");
-  s.gDrawMenuBand = QStringLiteral("id_Draw");
-  s.gMainMenuBandName = LocalString(55910);
+  commandBarsState().gShowExplorerSetting = true;
+  commandBarsState().gShowExplorer = true;
+  menus.gShowDrawToolbox = true;
+  menus.gDrawBandsCreated = false;
+  menus.gDrawToolbarBand = QStringLiteral("Draw");
+  menus.gDrawMenuBand = QStringLiteral("id_Draw");
+  startupState().gMainMenuBandName = LocalString(55910);
   s.gDetailKnownOnly = true;
   s.gDetailFormatted = true;
   LoadSettings();
@@ -248,18 +256,18 @@ qint32 StartApplication() {
 
   // From the conflict check to the main window, errors are trapped.
   bool failed = false;
-  if (s.gMacroGen && s.gDDLGen) {
+  if (commandLineOptions().gMacroGen && commandLineOptions().gDDLGen) {
     trapped(failed, [] { ShowMessage(LocalString(kConflictText), qx::win::vbCritical); });
-    s.gDDLGen = false;
+    commandLineOptions().gDDLGen = false;
   }
   trapped(failed, [] { ReadLateCommandLineOptions(); });
   ReducedState& r = reducedState();
   if (!r.gApplication) {
-    s.gCreatingMainApplication = true;
+    objectModelState().gCreatingMainApplication = true;
     trapped(failed, [&] {
       r.gApplication = qx::com::createObject<Application>(QStringLiteral("QXModeler.Application"));
     });
-    s.gCreatingMainApplication = false;
+    objectModelState().gCreatingMainApplication = false;
   }
   if (failed) {
     run.restorePointer();
@@ -290,7 +298,7 @@ qint32 StartApplication() {
   mainWindowServices().ApplyPendingToolUpdates();
   main->hide();
   WriteLog(QStringLiteral("InterceptMessages = True"));
-  s.InterceptMessages = true;
+  shellState().InterceptMessages = true;
   WriteLog(QStringLiteral("Showing Main Form"));
   main->show();
   QCoreApplication::processEvents();
@@ -319,9 +327,9 @@ void EndMain() {
 EntryOutcome Main(const QStringList& arguments) {
   ProgramState& s = state();
   try {
-    s.gIncludeJPEGinKestor = false;
-    s.gBPMNTempFolder.clear();
-    s.gOSLCHoverEnabled = true;
+    startupSettings().gIncludeJPEGinKestor = false;
+    startupSettings().gBPMNTempFolder.clear();
+    startupSettings().gOSLCHoverEnabled = true;
     s.gVersionText = VersionText();
     BuildWorkingCommandLine(arguments);
     const qint32 result = StartApplication();

@@ -6,7 +6,6 @@
 #include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/AssetImport.h"
 #include "main/objectmodel/AssetPublishing.h"
 

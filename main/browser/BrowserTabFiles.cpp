@@ -1,8 +1,9 @@
 #include "main/browser/BrowserTabFiles.h"
 
+#include "main/browser/BrowserState.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "contracts/DefaultLocations.h"
 
@@ -58,20 +59,19 @@ QString GetStartUpConfigFileName() { return fileLocation(QStringLiteral("Browser
 QString GetDefaultConfigFileName() { return fileLocation(QStringLiteral("BrowserTabsDefault.xml")); }
 
 QString GetEncyConfigFileName() {
-  ProgramState& s = state();
-  if (!s.gEncyTabsLookedUp) {
-    s.gEncyTabsLookedUp = true;
-    s.gEncyTabsExist = qxdesign().Slct5DoesEncyBrowserTabsFileExist() != 0;
+  if (!browserState().gEncyTabsLookedUp) {
+    browserState().gEncyTabsLookedUp = true;
+    browserState().gEncyTabsExist = qxdesign().Slct5DoesEncyBrowserTabsFileExist() != 0;
   }
-  const QString result = s.gEncyTabsExist ? QString::fromUtf16(kEncyTabsFileName) : QString();
-  if (s.gEncyTabsTempFile.isEmpty()) {
+  const QString result = browserState().gEncyTabsExist ? QString::fromUtf16(kEncyTabsFileName) : QString();
+  if (objectModelState().gEncyTabsTempFile.isEmpty()) {
     QByteArray buffer(kTempPathBufferSize, ' ');
     buffer.append('\0');  // room for the engine's NUL after the last of the 255 characters
     qxdesign().Slct5CreateEncyBrowserTabsTempFile(buffer.data(), kTempPathBufferSize,
                                                   GetDefaultConfigFileName().toUtf8());
     buffer.chop(1);
     const qsizetype nul = buffer.indexOf('\0');
-    s.gEncyTabsTempFile = QString::fromUtf8(nul < 0 ? buffer : buffer.left(nul));
+    objectModelState().gEncyTabsTempFile = QString::fromUtf8(nul < 0 ? buffer : buffer.left(nul));
   }
   return result;
 }

@@ -2,8 +2,11 @@
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
+#include "main/browser/BrowserState.h"
 #include "main/browser/MainBrowsePane.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
+#include "main/commands/CommandsState.h"
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EncyStateCalls.h"
@@ -94,7 +97,7 @@ void FBrowse::Form_Load() {
   m_ctlBrowse->show();
 
   enableRefreshTool();
-  state().gClassicExplorerLoaded = true;
+  commandBarsState().gClassicExplorerLoaded = true;
   WriteLog(QStringLiteral("Browser Initialized!"));
   Form_Resize();
 }
@@ -102,7 +105,7 @@ void FBrowse::Form_Load() {
 void FBrowse::Form_Unload() {
   if (m_unloaded) return;
   m_unloaded = true;
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   if (s.gClassicExplorerLoaded) {
     WriteLog(QStringLiteral("Browser unload"));
     m_blnUnloading = true;
@@ -184,7 +187,7 @@ void FBrowse::RefreshDetail() {
       m_detailAgain = false;
       if (m_lngSelId <= 0) continue;
       browserCalls().SetPendingSelection(m_lngSelMajor, m_lngSelMinor, m_lngSelId);
-      if (state().selectionRefresh.busy) continue;
+      if (browserState().selectionRefresh.busy) continue;
       try {
         browserCalls().ProcessPendingSelection();
       } catch (const qx::com::ComError&) {
@@ -231,7 +234,7 @@ void FBrowse::ctlBrowse_OpenMenu() {
   executeBrowserCommand();
   m_intPendingCommand = -1;
 
-  ProgramState& s = state();
+  BrowserState& s = browserState();
   if (s.gBrowserTabsChanged) {
     s.gBrowserTabsChanged = false;
     // Closing the explorer destroys this window: the close and the reopen run once this
@@ -257,24 +260,23 @@ void FBrowse::executeBrowserCommand() {
   BrowserPopupMenu::Item& item = m_popup.itemOfCode(code);
   TraceCommand(QStringLiteral("Browser command ") + item.Caption, kTraceBefore);
   CountToolUsage(QStringLiteral("Exp") + QString::number(code));
-  ProgramState& s = state();
   switch (code) {
     case kCommandReadOnly:
       item.Checked = !item.Checked;
-      s.gOpenReadOnly = item.Checked;
-      browserCalls().UpdateBrowserForms(1, s.gOpenReadOnly);
+      commandsState().gOpenReadOnly = item.Checked;
+      browserCalls().UpdateBrowserForms(1, commandsState().gOpenReadOnly);
       break;
     case kCommandShowNode:
       item.Checked = !item.Checked;
-      s.gShowNodeEvents = item.Checked;
+      commandsState().gShowNodeEvents = item.Checked;
       pane().RefreshAllTabs();
       break;
     case kCommand39:
       item.Checked = !item.Checked;
-      s.gBrowserCommand39State = item.Checked;
+      commandsState().gBrowserCommand39State = item.Checked;
       break;
     case kCommandClose:
-      s.gCloseExplorersRequest = true;
+      browserState().gCloseExplorersRequest = true;
       break;
     default:
       pane().MenuActivated(qint16(code));

@@ -1,5 +1,6 @@
 #include "main/browser/FBrowserTabConfig.h"
 
+#include "main/browser/BrowserState.h"
 #include "main/browser/BrowserTabFiles.h"
 #include "main/browser/FBrowserTabRename.h"
 #include "main/infrastructure/AppObjects.h"
@@ -8,6 +9,7 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -215,7 +217,7 @@ void FBrowserTabConfig::FBrowserTabConfig_ConfigureForLocalisation() {
 
 void FBrowserTabConfig::Form_Activate() {
   if (m_blnActivated) return;
-  ProgramState& s = state();
+  BrowserState& s = browserState();
   QString overrideFile;
   m_strConfigFile = BrowserTabOverridesExist(overrideFile) ? overrideFile : GetDefaultConfigFileName();
   if (s.gBrowserTabsDoc.isNull() || s.gBrowserTabsFile != m_strConfigFile || s.gBrowserTabsEdited) {
@@ -237,12 +239,12 @@ void FBrowserTabConfig::Form_Activate() {
 
 void FBrowserTabConfig::ShowFileLocation() {
   QString compact;
-  qx::win::PathCompactPathEx(&compact, state().gBrowserTabsFile, kFileLabelMax, 0);
+  qx::win::PathCompactPathEx(&compact, browserState().gBrowserTabsFile, kFileLabelMax, 0);
   lblFileLocation->setText(compact);
 }
 
 bool FBrowserTabConfig::HasBrowserTabs() const {
-  const qx::xml::Document& doc = state().gBrowserTabsDoc;
+  const qx::xml::Document& doc = browserState().gBrowserTabsDoc;
   if (doc.isNull()) return false;
   const qx::xml::NodeList tabs = doc.getElementsByTagName(QStringLiteral("BrowserTab"));
   if (tabs.length() == 0) return false;
@@ -344,7 +346,7 @@ QList<FBrowserTabConfig::TabType> FBrowserTabConfig::typesOf(qint32 tab) const {
 }
 
 void FBrowserTabConfig::LoadFromXml() {
-  qx::xml::Document& doc = state().gBrowserTabsDoc;
+  qx::xml::Document& doc = browserState().gBrowserTabsDoc;
   for (const qx::xml::Node& tab : doc.getElementsByTagName(QStringLiteral("BrowserTab")))
     if (!tab.hasChildNodes()) tab.parentNode().removeChild(tab);
   const qx::xml::NodeList tabs = doc.getElementsByTagName(QStringLiteral("BrowserTab"));
@@ -381,7 +383,7 @@ void FBrowserTabConfig::LoadFromXml() {
 
 bool FBrowserTabConfig::LoadTabTypes(qint32 tab) {
   try {
-    const qx::xml::Document& doc = state().gBrowserTabsDoc;
+    const qx::xml::Document& doc = browserState().gBrowserTabsDoc;
     if (doc.isNull()) return false;
     const qx::xml::NodeList tabs = doc.getElementsByTagName(QStringLiteral("BrowserTab"));
     if (tab < 0 || tab >= tabs.length()) return false;
@@ -485,7 +487,7 @@ void FBrowserTabConfig::SSTab1_Click(qint32 /*previousTab*/) {
 }
 
 void FBrowserTabConfig::cmdCancel_Click() {
-  if (state().gBrowserTabsEdited &&
+  if (browserState().gBrowserTabsEdited &&
       ShowMessageForced(LocalString(kUnsavedEdits), qx::win::vbYesNo | qx::win::vbExclamation | qx::win::vbDefaultButton2, LocalString(kBrowserTabsCaption)) == qx::win::vbYes) {
     cmdOK_Click();
     return;
@@ -498,7 +500,7 @@ void FBrowserTabConfig::cmdCancel_Click() {
 void FBrowserTabConfig::tvTreeView_KeyUp() { tvTreeView_MouseUp(); }
 
 void FBrowserTabConfig::tvTreeView_MouseUp() {
-  ProgramState& s = state();
+  BrowserState& s = browserState();
   m_intCurrentTab = SSTab1->Tab();
   if (SSTab1->TabCaption(m_intCurrentTab) == QString::fromUtf16(kDeletedTabName) || m_intCurrentTab == 0) return;
   const QSignalBlocker quiet(tvTreeView);
@@ -534,7 +536,7 @@ void FBrowserTabConfig::tvTreeView_MouseUp() {
 }
 
 void FBrowserTabConfig::cmdAddNewTab_Click() {
-  state().gBrowserTabsEdited = true;
+  browserState().gBrowserTabsEdited = true;
   setTabCount(SSTab1->Tabs() + 1);
   resizeTabArrays();
   const qint32 n = m_lngTabCount - 1;
@@ -552,7 +554,7 @@ void FBrowserTabConfig::cmdDeleteTab_Click() {
   if (ShowMessageForced(FormatLocalString(LocalString(249), {SSTab1->TabCaption(d)}), qx::win::vbYesNo | qx::win::vbExclamation,
                         LocalString(kBrowserTabsCaption)) == qx::win::vbNo)
     return;
-  state().gBrowserTabsEdited = true;
+  browserState().gBrowserTabsEdited = true;
   for (qint32 i = d + 1; i < m_lngTabCount; ++i) SSTab1->put_TabCaption(i - 1, SSTab1->TabCaption(i));
   for (auto* list : {&m_astrTabName, &m_astrTabShortName, &m_astrModelBased, &m_astrPackageBased})
     if (d < list->size()) list->removeAt(d);
@@ -583,7 +585,7 @@ void FBrowserTabConfig::cmdRenameTab_Click() {
   if (FBrowserTabRename::CancelPressed) return;
   if (FBrowserTabRename::TabLongName == m_astrTabName.value(r) && FBrowserTabRename::TabShortName == m_astrTabShortName.value(r))
     return;
-  state().gBrowserTabsEdited = true;
+  browserState().gBrowserTabsEdited = true;
   SSTab1->put_TabCaption(r, FBrowserTabRename::TabLongName);
   m_astrTabName[r] = FBrowserTabRename::TabLongName;
   m_astrTabShortName[r] = FBrowserTabRename::TabShortName;
@@ -635,7 +637,7 @@ bool FBrowserTabConfig::BrowserTabOverridesExist(QString& OverrideFileNameRet) {
   };
   auto tryEncyclopedia = [&] {
     if (!GetEncyConfigFileName().isEmpty()) {
-      found = state().gEncyTabsTempFile;
+      found = objectModelState().gEncyTabsTempFile;
       option = QStringLiteral("2");
       return true;
     }

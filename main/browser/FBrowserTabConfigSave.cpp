@@ -9,14 +9,17 @@
 #include "main/objectmodel/QXCollection.h"
 
 #include "main/browser/BrowserCalls.h"
+#include "main/browser/BrowserState.h"
 #include "main/browser/BrowserTabFiles.h"
 #include "main/browser/FBrowserTabReset.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -126,15 +129,16 @@ void FBrowserTabConfig::ForceSaveProcessing() {
 }
 
 void FBrowserTabConfig::cmdOK_Click() {
-  ProgramState& s = state();
   bool viewsExplorerOpen = false;
-  step("views explorers", [&] { viewsExplorerOpen = s.gViewsExplorers && s.gViewsExplorers->Count() > 0; });
+  step("views explorers", [&] {
+    viewsExplorerOpen = commandBarsState().gViewsExplorers && commandBarsState().gViewsExplorers->Count() > 0;
+  });
   if (!m_blnStartUpSave && !m_blnRedo) {
     bool chosen = false;
     step("save target", [&] { chosen = ChooseSaveTarget(); });
     if (!chosen) return;
   }
-  if (s.gBrowserTabsDoc.isNull()) {
+  if (browserState().gBrowserTabsDoc.isNull()) {
     unload();
     return;
   }
@@ -144,7 +148,7 @@ void FBrowserTabConfig::cmdOK_Click() {
     definitions = typeMap(kDefinitionClass);
   });
   step("remove tabs", [&] {
-    qx::xml::Node root = s.gBrowserTabsDoc.selectSingleNode(QStringLiteral("//BrowserTabs"));
+    qx::xml::Node root = browserState().gBrowserTabsDoc.selectSingleNode(QStringLiteral("//BrowserTabs"));
     if (root.isNull()) return;
     for (const qx::xml::Node& child : root.childNodes())
       if (child.nodeType() == qx::xml::NodeType::Element && child.nodeName() == u"BrowserTab") root.removeChild(child);
@@ -155,13 +159,13 @@ void FBrowserTabConfig::cmdOK_Click() {
       if (IsTabEmpty(QString::number(i))) m_astrTabName[i] = tabName(kDeletedTabName);
   });
   step("write tabs", [&] {
-    qx::xml::Node root = s.gBrowserTabsDoc.selectSingleNode(QStringLiteral("//BrowserTabs"));
+    qx::xml::Node root = browserState().gBrowserTabsDoc.selectSingleNode(QStringLiteral("//BrowserTabs"));
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     for (qint32 i = 0; i < tabs; ++i) {
       if (m_astrTabName[i] == tabName(kDeletedTabName)) continue;
       if (m_astrModelBased[i] != u"T") m_astrModelBased[i] = QStringLiteral("F");
       if (m_astrPackageBased[i] != u"T") m_astrPackageBased[i] = QStringLiteral("F");
-      qx::xml::Node tab = s.gBrowserTabsDoc.createElement(QStringLiteral("BrowserTab"));
+      qx::xml::Node tab = browserState().gBrowserTabsDoc.createElement(QStringLiteral("BrowserTab"));
       root.appendChild(tab);
       tab.setAttribute(QStringLiteral("Name"), m_astrTabName[i]);
       tab.setAttribute(QStringLiteral("ShortName"), m_astrTabShortName[i]);
@@ -174,22 +178,22 @@ void FBrowserTabConfig::cmdOK_Click() {
           if (t.tab != i || t.major != major) continue;
           const auto found = map.constFind(t.name.toLower());
           if (found == map.constEnd()) continue;  // a type the metamodel no longer knows
-          qx::xml::Node type = s.gBrowserTabsDoc.createElement(major == kDiagramClass ? QStringLiteral("Diagram")
-                                                                                      : QStringLiteral("Definition"));
+          qx::xml::Node type = browserState().gBrowserTabsDoc.createElement(
+              major == kDiagramClass ? QStringLiteral("Diagram") : QStringLiteral("Definition"));
           tab.appendChild(type);
           type.setAttribute(QStringLiteral("TypeAndName"), QString::number(*found) + u'=' + t.name);
         }
       }
     }
   });
-  step("QUILL tab", [&] { AddQUILLTabs(s.gBrowserTabsDoc); });
+  step("QUILL tab", [&] { AddQUILLTabs(browserState().gBrowserTabsDoc); });
   unload();
   if (!m_blnRedo) {
     QString failure;
-    if (!SaveTabsDocument(s.gBrowserTabsDoc, s.gBrowserTabsFile, &failure)) {
+    if (!SaveTabsDocument(browserState().gBrowserTabsDoc, browserState().gBrowserTabsFile, &failure)) {
       // A failed write is reported (the start-up save only logs it), and nothing records the
       // file as saved.
-      const QString text = FormatLocalString(LocalString(kSaveFailed), {s.gBrowserTabsFile, failure});
+      const QString text = FormatLocalString(LocalString(kSaveFailed), {browserState().gBrowserTabsFile, failure});
       if (m_blnStartUpSave) WriteLog(text);
       else ShowMessage(text, qx::win::vbExclamation, LocalString(kBrowserTabsCaption));
       m_blnSaveFailed = true;
@@ -198,15 +202,16 @@ void FBrowserTabConfig::cmdOK_Click() {
   if (!m_blnStartUpSave) {
     step("apply", [&] { ReadBrowserTabsFile(); });
     step("import", [&] {
-      if (!s.gEncyTabsTempFile.isEmpty() && s.gBrowserTabsFile == s.gEncyTabsTempFile && !m_blnSaveFailed) {
-        qxdesign().Slct5ImportFromBrowserTabsTempFile(s.gEncyTabsTempFile.toUtf8());
-        s.gEncyTabsLookedUp = false;
+      if (!objectModelState().gEncyTabsTempFile.isEmpty() &&
+          browserState().gBrowserTabsFile == objectModelState().gEncyTabsTempFile && !m_blnSaveFailed) {
+        qxdesign().Slct5ImportFromBrowserTabsTempFile(objectModelState().gEncyTabsTempFile.toUtf8());
+        browserState().gEncyTabsLookedUp = false;
       }
     });
     step("views explorers", [&] {
       if (viewsExplorerOpen) browserCalls().ReopenViewsExplorers();
     });
-    if (s.gClassicExplorerLoaded) s.gBrowserTabsChanged = true;
+    if (commandBarsState().gClassicExplorerLoaded) browserState().gBrowserTabsChanged = true;
   }
   if (!m_blnStartUpSave && !m_blnRedo && !m_blnSaveFailed) {
     step("record", [&] {
@@ -217,7 +222,7 @@ void FBrowserTabConfig::cmdOK_Click() {
     });
   }
   m_blnSaveFailed = false;
-  if (!gUserSelectedHisOwnOverrideFile) s.gBrowserTabsDoc = qx::xml::Document();
+  if (!gUserSelectedHisOwnOverrideFile) browserState().gBrowserTabsDoc = qx::xml::Document();
 }
 
 void FBrowserTabConfig::AddQUILLTabs(qx::xml::Document& doc) {
@@ -243,7 +248,7 @@ void FBrowserTabConfig::AddQUILLTabs(qx::xml::Document& doc) {
 }
 
 void FBrowserTabConfig::ReadBrowserTabsFile() {
-  const qx::xml::NodeList tabs = state().gBrowserTabsDoc.getElementsByTagName(QStringLiteral("BrowserTab"));
+  const qx::xml::NodeList tabs = browserState().gBrowserTabsDoc.getElementsByTagName(QStringLiteral("BrowserTab"));
   if (tabs.length() == 0) return;
   for (qint32 id = 1; qxdesign().AdditionalCollectionDestroy(id) != 0; ++id) {
   }
@@ -296,7 +301,7 @@ void FBrowserTabConfig::ReadBrowserTabsFile() {
 
 
 void FBrowserTabConfig::BrowserTabsStartUpConfigSave(const QString& /*CurrentEncyPath*/) {
-  ProgramState& s = state();
+  BrowserState& s = browserState();
   const bool installed =
       ReadBrowserTabSetting(QStringLiteral("BrowserTabsOverrideFileInstalled"), 2).left(1).toUpper() == u"Y";
   if (!(installed && CanOpenTabFile(GetStartUpConfigFileName()))) {
@@ -335,7 +340,7 @@ void FBrowserTabConfig::BrowserTabsStartUpConfigSave(const QString& /*CurrentEnc
 }
 
 void FBrowserTabConfig::RedoBrowserTabsUsingOverrides(const QString& OverrideFileName) {
-  ProgramState& s = state();
+  BrowserState& s = browserState();
   if (s.gBrowserTabsDoc.isNull() || s.gBrowserTabsFile != OverrideFileName || s.gBrowserTabsEdited) {
     s.gBrowserTabsDoc = LoadTabsDocument(OverrideFileName, &m_blnFileLoaded);
     s.gBrowserTabsFile = OverrideFileName;
@@ -349,7 +354,7 @@ void FBrowserTabConfig::RedoBrowserTabsUsingOverrides(const QString& OverrideFil
 }
 
 void FBrowserTabConfig::ResetBrowserTabs(bool allTabs) {
-  ProgramState& s = state();
+  BrowserState& s = browserState();
   m_intCurrentTab = SSTab1->Tab();
   const QString caption = SSTab1->TabCaption(m_intCurrentTab);
   if (caption == tabName(kDeletedTabName)) return;
@@ -399,13 +404,12 @@ void FBrowserTabConfig::ResetBrowserTabs(bool allTabs) {
 }
 
 bool FBrowserTabConfig::ChooseSaveTarget() {
-  ProgramState& s = state();
   try {
     const QString option = ReadBrowserTabSetting(QStringLiteral("BrowserTabsOverrideOption"), 10).left(1);
     const QString defaults = GetDefaultConfigFileName();
     const QString encyFile = GetEncyConfigFileName();
     const QString overrideFile = GetOverrideFileName(gUserSelectedHisOwnOverrideFile, m_strOpenedFile);
-    QVariant tempFile = s.gEncyTabsTempFile;
+    QVariant tempFile = objectModelState().gEncyTabsTempFile;
     QVariant newOption = QString(4, u' ');
     QVariant chosen = QString(255, u' ');
     const qx::com::Ptr<qx::com::Object> dialogs =
@@ -415,15 +419,15 @@ bool FBrowserTabConfig::ChooseSaveTarget() {
                                           QString::fromUtf16(kEncyTabsFileName), qx::com::byRef(newOption),
                                           qx::com::byRef(chosen)})
                                .toBool();
-    s.gEncyTabsTempFile = tempFile.toString();
+    objectModelState().gEncyTabsTempFile = tempFile.toString();
     gUserSelectedHisOwnOverrideFile = false;
     if (!confirmed) {
-      s.gBrowserTabsDoc = qx::xml::Document();
+      browserState().gBrowserTabsDoc = qx::xml::Document();
       return false;
     }
     const QString file = CutAtNul(chosen.toString()).trimmed();
     const QString opt = CutAtNul(newOption.toString()).trimmed();
-    s.gBrowserTabsFile = file;
+    browserState().gBrowserTabsFile = file;
     WriteBrowserTabSetting(QStringLiteral("BrowserTabsOverrideOption"), opt);
     WriteBrowserTabSetting(QStringLiteral("BrowserTabsOverrideFileName"), opt == u"3" ? file : QString());
     return true;

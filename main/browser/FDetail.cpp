@@ -8,10 +8,14 @@
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainWindowCalls.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -123,7 +127,7 @@ QObject* FDetail::frame1() const { return m_frame; }
 QObject* FDetail::ctlRTF() const { return m_rtf; }
 QObject* FDetail::ctlImage() const { return m_image; }
 
-bool FDetail::legacy() const { return state().gOldPropertyGrid; }
+bool FDetail::legacy() const { return commandLineOptions().gOldPropertyGrid; }
 
 void FDetail::SetFormCaption() {
   qx::com::ignoreComError([this] { setWindowTitle(LocalString(13)); });
@@ -145,7 +149,8 @@ void FDetail::LoadGridLanguageResource() {
     // The grid keeps its own texts: the library is named for the locale, never loaded.
     m_gridResourceFile = folder + library;
   } catch (const qx::com::ComError&) {
-    if (state().gQAReporting) ShowMessage(QStringLiteral("Unable to set the requested language for the property grid"));
+    if (commandLineOptions().gQAReporting)
+      ShowMessage(QStringLiteral("Unable to set the requested language for the property grid"));
   }
 }
 
@@ -172,7 +177,7 @@ void FDetail::closeEvent(QCloseEvent* event) {
 void FDetail::Form_Unload() {
   if (m_unloaded) return;
   m_unloaded = true;
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   if (s.gPropertiesPaneOpen) s.gPropertiesPaneOpen = false;
 }
 
@@ -302,8 +307,8 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
   QObject* editor = m_editor.get();
   qx::com::ignoreComError([&] { qx::com::put(editor, "Encyclopedia", qx::com::toVariant(qx::com::ObjectRef(objectModelState().gEncyclopedia))); });
   qx::com::ignoreComError([&] { qx::com::put(editor, "SelectedId", lngDDID); });
-  qx::com::ignoreComError([&] { qx::com::put(editor, "SaveEnabled", s.gDetailEditable); });
-  qx::com::ignoreComError([&] { qx::com::put(editor, "ApplyEnabled", s.gDetailEditable); });
+  qx::com::ignoreComError([&] { qx::com::put(editor, "SaveEnabled", browserState().gDetailEditable); });
+  qx::com::ignoreComError([&] { qx::com::put(editor, "ApplyEnabled", browserState().gDetailEditable); });
   qx::com::ignoreComError([&] { qx::com::put(editor, "dClass", lngClass); });
   qx::com::ignoreComError([&] { qx::com::put(editor, "dType", lngType); });
   qx::com::ignoreComError([&] {
@@ -311,7 +316,7 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
     if (diagram.isNothing()) return;  // no diagram window: the editor keeps its value
     qx::com::put(editor, "ContainingDiagram", wrapperOf<Diagram>(diagram).ddId());
   });
-  qx::com::ignoreComError([&] { qx::com::put(editor, "bIsBrowserReadOnly", s.gOpenReadOnly); });
+  qx::com::ignoreComError([&] { qx::com::put(editor, "bIsBrowserReadOnly", commandsState().gOpenReadOnly); });
   qx::com::ignoreComError([&] { qx::com::call(editor, "Refresh"); });
   qx::com::ignoreComError([&] { m_ctlPropertyEdit->setVisible(true); });
 }
@@ -340,7 +345,6 @@ void FDetail::RefreshPropertyEditor() {
 // ---- the editor's events ----------------------------------------------------------------
 
 void FDetail::QXPropertyEditEvents_DoUpdateAfterRename() {
-  ProgramState& s = state();
   qx::com::Ptr<Encyclopedia> ency;
   try {
     ency = applicationEncyclopedia();
@@ -370,10 +374,11 @@ void FDetail::QXPropertyEditEvents_DoAdvancedEdit() {
     } else {
       const qint32 id = qx::vb::CLng(qx::com::get(m_editor.get(), "SelectedId"));
       if (id <= 0) return;
-      const bool readOnly = state().gOpenReadOnly;
+      const bool readOnly = commandsState().gOpenReadOnly;
       const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
       const qint32 rc = imf->QXEditDefinition(id, readOnly ? -1 : 0);
-      if (rc == 0 && !state().gOpenReadOnly) commandHandlers().RunRoutine(QStringLiteral("WorkReferenceReminder"), {});
+      if (rc == 0 && !commandsState().gOpenReadOnly)
+        commandHandlers().RunRoutine(QStringLiteral("WorkReferenceReminder"), {});
     }
   } catch (const qx::com::ComError&) {
     // Ends silently.

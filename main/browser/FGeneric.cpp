@@ -1,11 +1,13 @@
 #include "main/browser/FGeneric.h"
 
 #include "main/browser/BrowserCalls.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -39,7 +41,7 @@ FGeneric::FGeneric(QWidget* parent) : QWidget(parent) {
 FGeneric::~FGeneric() {
   Form_Unload();
   // Terminate.
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 QWidget* FGeneric::AddUserControl(const QString& progId) {
@@ -57,17 +59,17 @@ void FGeneric::Form_Load() {
   } catch (const qx::com::ComError&) {
     // The localised font is a nicety; the window works without it.
   }
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void FGeneric::Form_Activate() {
   // Errors are ignored; the hidden property-grid work-around (FitHostedControl) has nothing
   // to settle with these controls.
-  state().gLastActivatedForm = this;
+  commandBarsState().gLastActivatedForm = this;
 }
 
 void FGeneric::Form_QueryUnload(qint16& Cancel, qint16) {
-  if (state().gProcessingGenericOpen) Cancel = 1;
+  if (objectModelState().gProcessingGenericOpen) Cancel = 1;
 }
 
 void FGeneric::QueryUnload(QVariant& Cancel, QVariant& UnloadMode) {
@@ -79,7 +81,7 @@ void FGeneric::QueryUnload(QVariant& Cancel, QVariant& UnloadMode) {
 void FGeneric::Form_Unload() {
   if (m_unloaded) return;
   m_unloaded = true;
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void FGeneric::Form_Resize() {

@@ -3,12 +3,13 @@
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/WrapperOf.h"
 
@@ -98,7 +99,7 @@ QWidget* NewReferencedByForm() { return new FIsReferencedBy; }
 QObject* FIsReferencedBy::ctlRTF() const { return m_rtf; }
 
 bool FIsReferencedBy::isDefaultInstance() const {
-  return state().defaultForms.value(QString::fromLatin1(kFormClass)).data() == this;
+  return browserState().defaultForms.value(QString::fromLatin1(kFormClass)).data() == this;
 }
 
 void FIsReferencedBy::Form_Load() {
@@ -146,7 +147,7 @@ void FIsReferencedBy::Form_Unload() {
   m_unloaded = true;
   // Only the pane that follows the selection is the one the main module refreshes; closing a
   // further pane leaves it running.
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   if (s.gReferencedByPaneOpen && isDefaultInstance()) s.gReferencedByPaneOpen = false;
 }
 
@@ -190,7 +191,6 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
     calls.ClearPanesForDeletedObject();
     return;
   }
-  ProgramState& s = state();
   Encyclopedia& ency = requireOpenEncyclopedia();
   const bool wasReadOnly = ency.openObjectsAsReadOnly();
   qx::ui::DockingPane* pane = referencedByPane();

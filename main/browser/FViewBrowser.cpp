@@ -6,16 +6,19 @@
 #include "main/objectmodel/QXObjects.h"
 
 #include "main/browser/BrowserCalls.h"
+#include "main/browser/BrowserState.h"
 #include "main/browser/QXTreenavConsts.h"
 #include "main/browser/ViewsExplorerCalls.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MainModuleCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/WrapperOf.h"
 
@@ -118,7 +121,7 @@ FViewBrowser::~FViewBrowser() {
     WriteLog(QStringLiteral("Views explorer unload: ") + e.description());
   }
   // Form_Terminate
-  state().gExplorerFocusWindow = 0;
+  objectModelState().gExplorerFocusWindow = 0;
   if (m_ctl) m_ctl->setEvents(nullptr);
   delete m_tree.data();
 }
@@ -163,7 +166,7 @@ void FViewBrowser::Form_Load() {
 
 void FViewBrowser::Form_Activate() {
   WriteLog(QStringLiteral("FViewBrowser:Form_Activate"));
-  state().gLastActivatedForm = this;
+  commandBarsState().gLastActivatedForm = this;
   SetFocusToBrowserTree();
 }
 
@@ -184,11 +187,10 @@ void FViewBrowser::Form_Unload() {
   if (m_ctl) m_ctl->TerminateBrowser();
   QWidget* active = viewsExplorerCalls().ActivePaneForm();
   const bool viewsExplorerInFront = active && qx::ui::windowClassName(qx::ui::handleOf(active)) == u"FViewBrowser";
-  ProgramState& s = state();
-  if (!viewsExplorerInFront && !s.gClassicExplorerLoaded) {
+  if (!viewsExplorerInFront && !commandBarsState().gClassicExplorerLoaded) {
     toolCalls().SetToolbarUpdating(true);
     toolCalls().EnableTool(QStringLiteral("QXIDM_10007"), false);
-    s.gViewsExplorerFocused = false;
+    browserState().gViewsExplorerFocused = false;
     toolCalls().SetToolbarUpdating(false);
   }
 }
@@ -199,10 +201,10 @@ void FViewBrowser::SetFocusToBrowserTree() {
   qx::com::ignoreComError([this] {
     if (m_ctl) m_ctl->SetFocusToTree();
   });
-  state().gExplorerFocusWindow = qint32(qx::ui::handleOf(this));
+  objectModelState().gExplorerFocusWindow = qint32(qx::ui::handleOf(this));
   qx::com::ignoreComError([] { toolCalls().SetToolbarUpdating(true); });
   qx::com::ignoreComError([] { toolCalls().EnableTool(QStringLiteral("QXIDM_10007"), true); });
-  state().gViewsExplorerFocused = true;
+  browserState().gViewsExplorerFocused = true;
   qx::com::ignoreComError([] { toolCalls().SetToolbarUpdating(false); });
 }
 
@@ -316,7 +318,7 @@ void FViewBrowser::ActivatePane(qint32) {
 }
 
 void FViewBrowser::ReadOnlyModeChanged(qint16 readOnly) {
-  state().gOpenReadOnly = readOnly != 0;
+  commandsState().gOpenReadOnly = readOnly != 0;
   browserCalls().UpdateBrowserForms(1, readOnly != 0);
 }
 
@@ -560,7 +562,7 @@ void FViewBrowser::ShowNode(qint32 ddId, qint32 itemClass, qint32 type, const QS
 void FViewBrowser::MenuVisible(qint16 command, bool& visible) {
   visible = true;
   if (command == 19) {
-    visible = state().gBrowserUserFilters;
+    visible = startupSettings().gBrowserUserFilters;
     if (!visible) return;
   }
   ViewsExplorerCalls& calls = viewsExplorerCalls();

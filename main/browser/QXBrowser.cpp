@@ -3,12 +3,14 @@
 
 #include "main/browser/BrowserCalls.h"
 #include "main/commandbars/QXDockSystem.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainWindowCalls.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/Timing.h"
 #include "main/objectmodel/Application.h"
 
@@ -113,7 +115,7 @@ void QXBrowser::Init(qint32 collection) {
     m_strLongName = longName;
     m_strShortName = shortName;
     try {
-      QVariant testing = state().gVTQTesting;
+      QVariant testing = commandLineOptions().gVTQTesting;
       qx::com::put(m_tree.data(), "TestingMode", testing);
       setMarker(QStringLiteral("0"));
       m_tree->show();
@@ -179,7 +181,7 @@ bool QXBrowser::MenuVisible(qint32 command) {
   if (command == kCommandHidden) return false;
   for (qint32 code : kCommandsNotHandled)
     if (command == code) return false;
-  if (command == kCommandShowNode && !state().gBrowserUserFilters) return false;
+  if (command == kCommandShowNode && !startupSettings().gBrowserUserFilters) return false;
   return qx::com::call(m_tree.data(), "IsMenuVisible", {qint16(command)}).toBool();
 }
 
@@ -277,7 +279,7 @@ void QXBrowser::ctlQXTreenav_CaptionRequest(QString& caption) { caption = m_strL
 
 void QXBrowser::ctlQXTreenav_NodeShowing(qint32 ddId, qint32 Major, qint32 Minor, const QString& Name,
                                          const QString& Memo, qint32 LockFlags, qint32& RetCode) {
-  if (!state().gShowNodeEvents) return;
+  if (!commandsState().gShowNodeEvents) return;
   if (auto* app = objectModelState().gApplication.get())
     app->RaiseShowNode(qint16(QXClass()), m_strLongName, ddId, Major, Minor, Name, Memo, LockFlags, RetCode);
 }
@@ -322,7 +324,7 @@ void QXBrowser::executeFrameworkBrowserCommand() {
   const qint32 code = m_intPendingCommand;
   BrowserPopupMenu::Item& item = m_popup.itemOfCode(code);
   TraceCommand(QStringLiteral("Framework browser command ") + item.Caption, kTraceBefore);
-  ProgramState& s = state();
+  CommandsState& s = commandsState();
   switch (code) {
     case kCommandReadOnly:
       item.Checked = !item.Checked;

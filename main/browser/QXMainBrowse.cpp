@@ -1,12 +1,16 @@
 #include "main/browser/QXMainBrowse.h"
 
+#include "main/browser/BrowserState.h"
 #include "main/browser/QXTreenavConsts.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/commands/CommandsState.h"
 #include "main/commands/ToolStates.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/StartupSettingsState.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/ui/Twips.h"
@@ -123,7 +127,7 @@ bool QXMainBrowse::isTreeLoaded(qint32 index) const {
 void QXMainBrowse::connectTree(Tree* tree, qint32 index) {
   connect(tree, &Tree::TreeFocusReceived, this, [this, tree] {
     tree->FocusReceived();
-    state().gExplorerFocusWindow = 0;
+    objectModelState().gExplorerFocusWindow = 0;
   });
   connect(tree, &Tree::NodeFocusChange, this, [this](qint32 a, qint32 b, qint32 c) {
     const qint32 tab = strip_->Tab();
@@ -159,7 +163,7 @@ void QXMainBrowse::connectTree(Tree* tree, qint32 index) {
   connect(tree, &Tree::NodeShowing, this,
           [this, index](qint32 ddId, qint32 major, qint32 minor, const QString& name, const QString& memo,
                         qint32 lockFlags, qint32& ret) {
-            if (!state().gShowNodeEvents) return;
+            if (!commandsState().gShowNodeEvents) return;
             const QString tabName = index < qint32(tabs_.size()) ? tabs_[size_t(index)].longName : QString();
             emit ShowNode(qint16(index), tabName, ddId, major, minor, name, memo, lockFlags, ret);
           });
@@ -200,7 +204,7 @@ void QXMainBrowse::Init() {
       Tree* tree = i == 0 ? Qxsl1(0) : makeTree(i);
       if (!tree) qx::com::raiseError(qx::com::CantCreateObject, {}, QStringLiteral("treenav.QXTreeBrowser"));
       if (i > 0) trees_.push_back(tree);
-      tree->setTestingMode(&state().gVTQTesting);
+      tree->setTestingMode(&commandLineOptions().gVTQTesting);
       tree->setVisible(true);
       kept = i + 1;
     } catch (const ComError&) {
@@ -243,7 +247,7 @@ void QXMainBrowse::tabChanged() {
   if (initialising_) return;
   resizeLayout();
   const qint32 tab = strip_->Tab();
-  state().gCurrentBrowserTab = tab;
+  browserState().gCurrentBrowserTab = tab;
   if (currentIsBrowserTab() && !tabs_[size_t(tab)].loaded && !NoAutoLoad) loadTree(tab);
   emit QXClassChanged();
   const qint32* f = tab < qint32(tabs_.size()) ? tabs_[size_t(tab)].focus : nullptr;
@@ -362,7 +366,7 @@ bool QXMainBrowse::MenuVisible(qint32 command) {
   Tree* t = currentTree();
   if (!t) return false;
   bool v = t->IsMenuVisible(code);
-  if (code == kCommandShowNode && !state().gBrowserUserFilters) v = false;
+  if (code == kCommandShowNode && !startupSettings().gBrowserUserFilters) v = false;
   return v && stateWanted(code, kCommandStateShown, true);
 }
 
@@ -389,7 +393,7 @@ void QXMainBrowse::MenuActivated(qint16 command) {
   // Show Node Events is the program's switch, as the explorer's popup sets it: the tabs are read
   // again so that the shown nodes raise their events from now on (or no longer).
   if (command == kCommandShowNode) {
-    state().gShowNodeEvents = !state().gShowNodeEvents;
+    commandsState().gShowNodeEvents = !commandsState().gShowNodeEvents;
     RefreshAllTabs();
     return;
   }

@@ -7,7 +7,8 @@
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "platform/win/Process.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -66,10 +67,10 @@ QString upperNormalised(const QString& caption) { return NormaliseCaption(captio
 
 }  // namespace
 
-bool MissingToolChecker::recording() const { return state().gToolCheck && !m_doc.isNull(); }
+bool MissingToolChecker::recording() const { return commandLineOptions().gToolCheck && !m_doc.isNull(); }
 
 void MissingToolChecker::StartToolCheck(const QString& definitionPath) {
-  if (!state().gToolCheck) return;
+  if (!commandLineOptions().gToolCheck) return;
   m_doc = qx::xml::Document::create();
   const QString folder = GetAppPath();
   const QString printer = qx::win::resolveProgram(folder + QStringLiteral("/ppxml.exe"));
@@ -103,13 +104,13 @@ void MissingToolChecker::StartToolCheck(const QString& definitionPath) {
 }
 
 void MissingToolChecker::ToolCheckAddFreeMacroID(qint32 id) {
-  if (!state().gToolCheck) return;
+  if (!commandLineOptions().gToolCheck) return;
   if (!IsMacroToolID(id)) return;
   if (std::find(m_macroIdPool.begin(), m_macroIdPool.end(), id) == m_macroIdPool.end()) m_macroIdPool.push_back(id);
 }
 
 qint32 MissingToolChecker::ToolCheckNextMacroID() {
-  if (!state().gToolCheck) return 0;
+  if (!commandLineOptions().gToolCheck) return 0;
   if (!m_macroIdPool.empty()) {
     const qint32 id = m_macroIdPool.front();
     m_macroIdPool.erase(m_macroIdPool.begin());
@@ -232,7 +233,7 @@ void MissingToolChecker::ToolCheckUpdateTool(QXToolbarTool* tool) {
 }
 
 void MissingToolChecker::FinishToolCheck(const QString& outputPath) {
-  if (!state().gToolCheck || m_doc.isNull() || !m_changed) return;
+  if (!commandLineOptions().gToolCheck || m_doc.isNull() || !m_changed) return;
   const QString folder = GetAppPath();
   const QString saved = folder + QStringLiteral("/temp.xml");
   QString why;
@@ -253,7 +254,7 @@ void MissingToolChecker::FinishToolCheck(const QString& outputPath) {
   if (!QFileInfo::exists(outputPath)) QFile::copy(saved, outputPath);
   QFile::remove(saved);
 
-  if (state().gQAReporting) {
+  if (commandLineOptions().gQAReporting) {
     ShowMessage(QStringLiteral("Tools have been placed in the menu system which were not in the master toolbar "
                                "file. If ONLY QX shipped macros were used, then the master TBF may be "
                                "incomplete. Please forward :\r\n") +
@@ -261,19 +262,19 @@ void MissingToolChecker::FinishToolCheck(const QString& outputPath) {
   }
 }
 
-std::shared_ptr<MissingToolChecker> toolChecker() { return state().gToolChecker; }
+std::shared_ptr<MissingToolChecker> toolChecker() { return commandBarsState().gToolChecker; }
 
 void StartToolCheck(const QString& definitionPath) {
-  if (!state().gToolCheck) return;
+  if (!commandLineOptions().gToolCheck) return;
   auto checker = std::make_shared<MissingToolChecker>();
-  state().gToolChecker = checker;
+  commandBarsState().gToolChecker = checker;
   setToolCheckHooks(checker);
   checker->StartToolCheck(definitionPath);
 }
 
 void FinishToolCheck(const QString& outputPath) {
-  if (!state().gToolCheck) return;
-  if (auto checker = state().gToolChecker) checker->FinishToolCheck(outputPath);
+  if (!commandLineOptions().gToolCheck) return;
+  if (auto checker = commandBarsState().gToolChecker) checker->FinishToolCheck(outputPath);
 }
 
 QString ToolCheckOutputPath() { return GetAppPath() + QStringLiteral("/QARepTBF.TBF"); }

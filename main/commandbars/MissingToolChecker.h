@@ -8,8 +8,9 @@
 //
 // StartToolCheck installs the checker as the command bars' tool-check recorder
 // (ToolCheckHooks); FinishToolCheck writes the result. Both, and every recording call, do
-// nothing unless the tool check is on (state().gToolCheck).
+// nothing unless the tool check is on (commandLineOptions().gToolCheck).
 #include "main/commandbars/ToolCheckHooks.h"
+#include "main/infrastructure/CommandLineOptions.h"
 
 #include "platform/xml/Document.h"
 

@@ -3,14 +3,16 @@
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ObjectModelAccess.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/commandbars/DockServices.h"
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/commandbars/PaneForm.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellHelpers.h"
 
@@ -324,7 +326,7 @@ void QXDockSystem::refreshAfterRestore() {
 }
 
 void QXDockSystem::LoadSpecialPanesState(qint16 mode) {
-  if (state().gMinimalStart || reducedShell()) return;
+  if (commandLineOptions().gMinimalStart || reducedShell()) return;
   try {
     const QString activeText = GetIni(uiSection(), QStringLiteral("ActivePane"), QStringLiteral("F"));
     const bool hasActive = activeText != u"F";
@@ -355,7 +357,7 @@ void QXDockSystem::LoadSpecialPanesState(qint16 mode) {
           case PaneTypeViewsExplorer:
             if (mode != 0 && mode != 4) break;
             if (sp.firstOfType) {
-              ProgramState& s = state();
+              CommandBarsState& s = commandBarsState();
               s.gShowExplorer = false;
               s.gShowExplorerSetting = readsTrue(QStringLiteral("ShowExplorer"), QStringLiteral("T"));
               s.gShowExplorer = s.gShowExplorerSetting;
@@ -367,13 +369,13 @@ void QXDockSystem::LoadSpecialPanesState(qint16 mode) {
             break;
           case PaneTypeClassicExplorer:
             if (mode == 0) {
-              ProgramState& s = state();
-              s.gShowClassicExplorer = false;
-              s.gEnableClassicExplorer =
+              commandBarsState().gShowClassicExplorer = false;
+              startupSettings().gEnableClassicExplorer =
                   GetIniBool(MainSection(), QStringLiteral("EnableClassicExplorer"), QStringLiteral("Y"));
-              if (s.gEnableClassicExplorer)
-                s.gShowClassicExplorerSetting = readsTrue(QStringLiteral("ShowClassicExplorer"), QStringLiteral("F"));
-              s.gShowClassicExplorer = s.gShowClassicExplorerSetting;
+              if (startupSettings().gEnableClassicExplorer)
+                commandBarsState().gShowClassicExplorerSetting =
+                    readsTrue(QStringLiteral("ShowClassicExplorer"), QStringLiteral("F"));
+              commandBarsState().gShowClassicExplorer = commandBarsState().gShowClassicExplorerSetting;
               services.OpenClassicExplorer(false);
             }
             break;
@@ -863,7 +865,7 @@ void QXDockSystem::CloseDockSystem() {
 // ---- events of the control ------------------------------------------------------------------
 
 void QXDockSystem::updateBrowserTool() {
-  if (state().gClassicExplorerLoaded) return;
+  if (commandBarsState().gClassicExplorerLoaded) return;
   qx::com::ignoreComError([] { toolCalls().SetToolbarUpdating(true); });
   qx::com::ignoreComError([] { toolCalls().EnableTool(QStringLiteral("QXIDM_10007"), false); });
   qx::com::ignoreComError([] { toolCalls().SetToolbarUpdating(false); });
@@ -872,7 +874,7 @@ void QXDockSystem::updateBrowserTool() {
 void QXDockSystem::paneClosed(DockingPane* pane) {
   const qint32 id = pane->Id();
   emit PaneClose(id);
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   switch (GetTagID(pane->Tag())) {
     case PaneTypeProperties:
       s.gPropertiesPaneOpen = false;
@@ -936,12 +938,13 @@ void QXDockSystem::onAction(int action, ObjectRef paneRef, QVariant& cancel) {
       return;
     case qx::ui::DockingActionDocked:
     case qx::ui::DockingActionPinning:
-      if (GetTagID(pane->Tag()) == PaneTypeHeatMapHost) state().g_bHMPaneHide = action == qx::ui::DockingActionPinning;
+      if (GetTagID(pane->Tag()) == PaneTypeHeatMapHost)
+        commandBarsState().g_bHMPaneHide = action == qx::ui::DockingActionPinning;
       return;
     case qx::ui::DockingActionActivated: {
       m_activePaneId = pane->Id();
       if (m_destroying) return;
-      state().gLastActivatedForm = GetActiveForm();
+      commandBarsState().gLastActivatedForm = GetActiveForm();
       if (GetTagID(pane->Tag()) == PaneTypeViewsExplorer) {
         if (QWidget* form = formById(pane->Id()))
           qx::com::ignoreComError([&] { paneOf<ViewsExplorerPane>(form).SetFocusToBrowserTree(); });
@@ -979,9 +982,9 @@ void QXDockSystem::Resize() {
     });
   }
   qx::com::ignoreComError([&] { refreshControl(2); });
-  if (state().bDVMOpen && !reducedShell())
+  if (commandBarsState().bDVMOpen && !reducedShell())
     qx::com::ignoreComError([] {
-      if (QWidget* host = state().g_frmHMHost.data()) paneOf<ChildFramesHost>(host).ResizeChildFrames();
+      if (QWidget* host = commandBarsState().g_frmHMHost.data()) paneOf<ChildFramesHost>(host).ResizeChildFrames();
     });
 }
 

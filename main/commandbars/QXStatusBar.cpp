@@ -1,9 +1,9 @@
 #include "main/commandbars/QXStatusBar.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/DockServices.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Err.h"
@@ -117,7 +117,7 @@ void QXStatusBar::SetState(qint32 PaneId, bool Visible) {
   qx::com::ignoreComError([&] { pane->setVisible(Visible); });
   if (PaneId == PaneCancel) {
     if (Visible && m_cancelButton) m_cancelButton->setEnabled(true);
-    state().gCancelRequested = false;
+    commandBarsState().gCancelRequested = false;
   }
 }
 

@@ -1,6 +1,6 @@
 #include "main/commandbars/QXToolBarExtension.h"
 
-#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 
@@ -17,7 +17,7 @@ namespace {
 constexpr qint32 kComboTool = 2;
 constexpr qint32 kEditTool = 3;
 
-void markMenusChanged() { state().gMenusDirty = true; }
+void markMenusChanged() { commandBarsState().gMenusDirty = true; }
 
 }  // namespace
 

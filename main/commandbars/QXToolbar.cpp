@@ -1,5 +1,7 @@
 #include "main/commandbars/QXToolbar.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -7,7 +9,6 @@
 #include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolBarExtensions.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -159,7 +160,8 @@ void QXToolbar::setKitResourceFile() {
     m_toolBar->GlobalSettings()->m_resourceFile =
         folder + QStringLiteral("SuitePro.Resource") + code + QStringLiteral(".dll");
   } catch (const ComError&) {
-    if (state().gQAReporting) ShowMessage(QStringLiteral("Unable to set the requested language for the menu system"));
+    if (commandLineOptions().gQAReporting)
+      ShowMessage(QStringLiteral("Unable to set the requested language for the menu system"));
   }
 }
 
@@ -334,7 +336,7 @@ void QXToolbar::setUpdate(bool on) {
 }
 
 void QXToolbar::onUpdate(CommandBarControl* control) {
-  if (!control || state().gMenuUpdateBusy) return;
+  if (!control || commandBarsState().gMenuUpdateBusy) return;
   if (m_update || m_forcedPass) {
     if (m_update) {
       m_lastControlIndex = 0;
@@ -417,7 +419,7 @@ void QXToolbar::onUpdate(CommandBarControl* control) {
 
 void QXToolbar::onExecute(CommandBarControl* control) {
   if (!control) return;
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   s.gExecutedMenuPopupName = s.gCurrentMenuPopupName;
   s.gExecutedToolName = control->Parameter();
   if (control->Id() == kHideCommandId) {
@@ -436,7 +438,7 @@ void QXToolbar::onExecute(CommandBarControl* control) {
 
 void QXToolbar::onControlSelected(CommandBarControl* control) {
   if (!control) return;
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   s.gCurrentMenuPopupName.clear();
   ToolCalls& calls = toolCalls();
   // Up through the shell's own pop-ups; the draw menus end the walk. The bound keeps a
@@ -504,7 +506,7 @@ void QXToolbar::ReadTextsFromTrackedBar() {
     // replace what the user typed.
     if (type == kCombo) tool->setCBListIndex(control->ListIndex());
     tool->setText(control->Text());
-    state().gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
   }
 }
 
@@ -524,7 +526,7 @@ void QXToolbar::onCustomizePopupBuilt(CommandBar* popup) {
       customize->Copy(popup);
       customize->setVisible(true);
     }
-  } else if (state().gQAReporting) {
+  } else if (commandLineOptions().gQAReporting) {
     ShowMessage(QStringLiteral("The Customize tool of the command bars was not found"));
   }
 }
@@ -534,7 +536,7 @@ void QXToolbar::onCustomizePopupBuilt(CommandBar* popup) {
 bool QXToolbar::InitColorTable() {
   if (m_colorTableFilled) return false;
   m_colorTableFilled = true;
-  state().gColorTable = {
+  commandBarsState().gColorTable = {
       rgbValue(0, 0, 0),       rgbValue(153, 51, 0),    rgbValue(0, 128, 0),     rgbValue(0, 0, 255),
       rgbValue(255, 0, 0),     rgbValue(128, 0, 128),   rgbValue(255, 0, 255),   rgbValue(255, 204, 0),
       rgbValue(255, 255, 0),   rgbValue(192, 192, 192), rgbValue(255, 153, 204), rgbValue(255, 204, 153),
@@ -573,7 +575,7 @@ QXToolbarTool* QXToolbar::AddColorPicker(qint32 toolID, const QString& toolName,
   // the entries would otherwise take ids of engine commands.
   bool guarded = false;
   try {
-    const auto& table = state().gColorTable;
+    const auto& table = commandBarsState().gColorTable;
     for (qsizetype k = 0; k < qsizetype(table.size()); ++k) {
       const QImage swatch = DrawColorSwatch(table[k]);
       Ptr<QXToolbarTool> tool = addColorEntry(toolName + QStringLiteral("_") + QString::number(k));

@@ -1,10 +1,10 @@
 #include "main/commandbars/QXToolbarBands.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarTools.h"
@@ -115,7 +115,8 @@ QXToolbarBand* QXToolbarBands::GetBandFromCommandBarTitle(const QString& title) 
 
 QXToolbarBand* QXToolbarBands::Add(const QString& name, qint32 bandType, qint32 toolID, qint32 popupKind) {
   if (bandType == kPopupBand && toolID == 0) {
-    if (state().gQAReporting) ShowMessage(QStringLiteral("Toolbar error - MUST SPECIFY A TOOL ID FOR POPUPS"));
+    if (commandLineOptions().gQAReporting)
+      ShowMessage(QStringLiteral("Toolbar error - MUST SPECIFY A TOOL ID FOR POPUPS"));
     return nullptr;
   }
   if (QXToolbarBand* existing = find(name)) return existing;
@@ -132,7 +133,7 @@ QXToolbarBand* QXToolbarBands::Add(const QString& name, qint32 bandType, qint32 
                                    toolID, name);
       }
       band->Init(name, control->popupBar());
-      if (state().gToolCheck) {
+      if (commandLineOptions().gToolCheck) {
         ToolCalls& calls = toolCalls();
         const qint32 id = control->Id();
         if (!calls.IsInternalToolID(id) && !calls.IsNonCommandToolID(id) && !calls.IsColorTool(name))
@@ -156,7 +157,7 @@ QXToolbarBand* QXToolbarBands::AddFromFile(const QString& name, const QString& c
   if (isPopup) {
     qx::ui::CommandBarControl* control = popupControl(name);
     if (!control) {
-      if (state().gQAReporting)
+      if (commandLineOptions().gQAReporting)
         ShowMessage(QStringLiteral("A popup band is being added which has no tool - it may be empty\r\n") + name);
       return nullptr;
     }

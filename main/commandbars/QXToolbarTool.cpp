@@ -1,8 +1,8 @@
 #include "main/commandbars/QXToolbarTool.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarTools.h"
@@ -130,7 +130,7 @@ qx::ui::ImageManagerIcons* QXToolbarTool::icons() const {
 }
 
 void QXToolbarTool::recordChange() {
-  if (state().gToolCheck) toolCheckHooks().ToolCheckUpdateTool(this);
+  if (commandLineOptions().gToolCheck) toolCheckHooks().ToolCheckUpdateTool(this);
 }
 
 void QXToolbarTool::Init(CommandBarControl* control, bool isMain) {
@@ -249,7 +249,7 @@ void QXToolbarTool::setSubBand(QXToolbarBand* band) {
     return;
   }
   m_subBand = band;
-  if (!qx::ui::isPopupType(control()->Type()) && state().gQAReporting)
+  if (!qx::ui::isPopupType(control()->Type()) && commandLineOptions().gQAReporting)
     ShowMessage(QStringLiteral("Error in toolbar file - Unable to convert tool to Popup - ") + Caption() +
                 QStringLiteral(" - ") + name() + QStringLiteral(" OBJ = ") + QString::number(m_control->Type()));
 }

@@ -1,8 +1,8 @@
 #include "main/commandbars/QXToolbarTools.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -178,11 +178,11 @@ Ptr<QXToolbarTool> QXToolbarTools::addToBand(qint32 toolID, const QString& name,
     if (reducedShell()) {
       // The reduced shell names id and caption, and keeps quiet about its three tools of the
       // add-in and window lists.
-      if (state().gQAReporting && toolID != 9400 && toolID != 9401 && toolID != 9148)
+      if (commandLineOptions().gQAReporting && toolID != 9400 && toolID != 9401 && toolID != 9148)
         ShowMessage(QStringLiteral("Toolbar Error - Missing tool from main tools collection - '") + name +
                     QStringLiteral("' id=") + QString::number(toolID) + QStringLiteral(" caption='") + caption +
                     QStringLiteral("'"));
-    } else if (state().gQAReporting) {
+    } else if (commandLineOptions().gQAReporting) {
       ShowMessage(QStringLiteral("Toolbar Error - Missing tool from main tools collection - '") + name +
                   QStringLiteral("'"));
     }
@@ -195,7 +195,7 @@ Ptr<QXToolbarTool> QXToolbarTools::addToBand(qint32 toolID, const QString& name,
                                 : main->Control()->Copy(m_bandBar.get(), position + 1);
   Ptr<QXToolbarTool> tool = makeBandCopy(copy);
   tool->setStyle(main->Style());
-  if (state().gToolCheck) {
+  if (commandLineOptions().gToolCheck) {
     ToolCalls& calls = toolCalls();
     if (!calls.IsInternalToolID(toolID) && !calls.IsNonCommandToolID(toolID)) {
       // The caption at the insertion position after the insertion: the new tool's own.

@@ -1,10 +1,10 @@
 #include "main/commandbars/ToolIdPool.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
@@ -58,7 +58,7 @@ qint32 ToolIdPool::next() {
   if (m_counter < 0) {
     // Counting up from -1 would hand out 0, 1, 2 ...: the ids of engine commands.
     const QString warning = QStringLiteral("Error in the main tool ID generator. Not Initialised");
-    if (state().gQAReporting)
+    if (commandLineOptions().gQAReporting)
       ShowMessage(warning);
     else
       WriteLog(warning);

@@ -4,11 +4,11 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/commandbars/DockServices.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShutdownCalls.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolBarExtension.h"
 #include "main/commandbars/QXToolBarExtensions.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -225,7 +225,7 @@ void QXToolbar::Load(const QString& DefinitionFile, const QString& UserFile) {
     ApplyLook();
   } catch (const std::exception& e) {
     // What was built so far stays; the version controls and the look are left out.
-    if (state().gQAReporting)
+    if (commandLineOptions().gQAReporting)
       ShowMessage(
           QStringLiteral("There is a problem loading the toolbar file. QX may not function correctly.\r\n\r\n") +
           AsComError(e).description());
@@ -304,7 +304,7 @@ bool QXToolbar::LoadUserFile(qx::xml::Document& document) {
 
   if (!loaded) {
     ToolCalls& tools = toolCalls();
-    if (state().gQAReporting) {
+    if (commandLineOptions().gQAReporting) {
       ShowMessage(FormatLocalString(LocalString(kRefusedQAText), {QStringLiteral("\r\n"), tools.GetUserToolbarFile()}));
     } else {
       ShowMessage(LocalString(kRefusedText));
@@ -347,7 +347,7 @@ void QXToolbar::RestoreToolFromTags(const QHash<QString, Node>& tagsByName, Comm
   const QString name = control->Parameter();
   const Node tags = tagsByName.value(name);
   if (tags.isNull()) {
-    if (state().gQAReporting)
+    if (commandLineOptions().gQAReporting)
       ShowMessage(QStringLiteral("A tool in the toolbar file is not one of ours = ") + control->Caption());
     return;
   }
@@ -649,7 +649,8 @@ void QXToolbar::ReadBandDefinition(const Node& element, bool extensionFile) {
             popupName = GetExtensionToolKey(guid, e->ExtensionToolID());
         QXToolbarBand* popup = Bands()->find(popupName);
         if (!popup) {
-          if (state().gQAReporting) ShowMessage(FormatLocalString(LocalString(kMissingSubBandText), {subBand}));
+          if (commandLineOptions().gQAReporting)
+            ShowMessage(FormatLocalString(LocalString(kMissingSubBandText), {subBand}));
           return;
         }
         added->setSubBand(popup);

@@ -1,9 +1,9 @@
 // QXToolbar::Save: the user toolbar file from the command bars' designer state.
 #include "main/commandbars/QXToolbar.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolBarExtension.h"
 #include "main/commandbars/QXToolBarExtensions.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -103,7 +103,7 @@ void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
     // Icon sets with an icon wider than the toolbar file takes go, once each.
     for (Node icon : document.selectNodes(QStringLiteral("//IconSet/Icon[@Width>'32']"))) {
       const Node set = icon.parentNode();
-      if (state().gQAReporting) {
+      if (commandLineOptions().gQAReporting) {
         QString id;
         try {
           id = set.getAttribute(QStringLiteral("Id"));

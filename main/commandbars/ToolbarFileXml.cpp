@@ -1,8 +1,8 @@
 #include "main/commandbars/ToolbarFileXml.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MacroHostCalls.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/vb/App.h"
 #include "platform/vb/Conversions.h"
@@ -82,8 +82,8 @@ qx::com::ComError AsComError(const std::exception& error) {
   return qx::com::ComError(qx::com::E_FAIL, QString::fromLocal8Bit(error.what()));
 }
 
-ToolbarUpdateHold::ToolbarUpdateHold() { state().gMenuUpdateBusy = true; }
-void ToolbarUpdateHold::release() { state().gMenuUpdateBusy = false; }
+ToolbarUpdateHold::ToolbarUpdateHold() { commandBarsState().gMenuUpdateBusy = true; }
+void ToolbarUpdateHold::release() { commandBarsState().gMenuUpdateBusy = false; }
 
 // ---- version controls ----------------------------------------------------------------------
 

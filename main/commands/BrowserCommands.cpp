@@ -1,11 +1,12 @@
 #include "main/commands/BrowserCommands.h"
 #include "main/infrastructure/PaneInterfaces.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/MainWindowCalls.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/ui/Pointer.h"
@@ -81,13 +82,13 @@ bool IsBrowserCommandCarriedOut(qint32 id) {
 }
 
 bool ClassicExplorerShown() {
-  const QWidget* form = state().gClassicExplorerForm.data();
+  const QWidget* form = commandBarsState().gClassicExplorerForm.data();
   return form && form->isVisible();
 }
 
 void RunBrowserCommand(qint32 id) {
   if (!ClassicExplorerShown()) return;
-  QWidget* form = state().gClassicExplorerForm.data();
+  QWidget* form = commandBarsState().gClassicExplorerForm.data();
   QObject* pane = paneOf<ClassicExplorerPane>(form).ctlBrowse();
   paneOf<ClassicBrowseControl>(pane).MenuActivated(qint16(BrowserCommandCodeOfTool(id)));
 }
@@ -109,7 +110,7 @@ bool SetBrowserMenuState(QObject* pane, bool& busy, BrowserMenuEntries& entries,
   setPlaceholderVisible(submenuEntries, true);
   if (submenu) submenu->Visible = false;
 
-  const ProgramState& s = state();
+  const CommandsState& s = commandsState();
   qint32 separatorState = 0;  // >= 0: no visible entry since the last separator shown
   BrowserMenuEntry* pendingSeparator = nullptr;
   bool anyVisible = false;

@@ -1,5 +1,6 @@
 #include "main/commands/ColorCommands.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -48,7 +49,7 @@ qint32 defaultColourOf(const QString& kind) { return kind == u"FILL" ? 0xFFFFFF 
 
 // The colour value of the main window's palette entry, -1 outside 0 to 14.
 qint32 paletteColour(qint64 index) {
-  const auto& table = state().gColorTable;
+  const auto& table = commandBarsState().gColorTable;
   return index >= 0 && index < qint64(table.size()) ? table[size_t(index)] : -1;
 }
 
@@ -201,7 +202,7 @@ void SetColorToolState(QXToolbar* atb, const QString& name, bool store, qint32 c
     colour = defaultColour;
     marked = QStringLiteral("COLOR_") + kind + QStringLiteral("_AUTOMATIC");
   } else {
-    const auto& table = state().gColorTable;
+    const auto& table = commandBarsState().gColorTable;
     for (size_t i = 0; i < table.size(); ++i)
       if (table[i] == colour) {
         marked = QStringLiteral("COLOR_") + kind + QLatin1Char('_') + QString::number(i);

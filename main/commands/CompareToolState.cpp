@@ -11,6 +11,7 @@
 #include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -54,7 +55,7 @@ bool diagramCanCompare() {
 void RefreshActiveChildTools(QXToolbarTool* tool) {
   if (!tool) return;
   try {
-    if (!state().gWorkspacesOn) {
+    if (!commandLineOptions().gWorkspacesOn) {
       if (QXToolbarTool* compare = compareTool()) compare->setVisible(false);
       return;
     }

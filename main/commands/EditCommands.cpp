@@ -3,8 +3,8 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/CommandsState.h"
 #include "main/commands/ToolStates.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -26,7 +26,7 @@ constexpr EditTool kEditTools[] = {
     {"QXIDM_111", "Undo"},   {"QXIDM_232", "Redo"},
 };
 
-QObject* editor() { return state().gActiveEditorChild.data(); }
+QObject* editor() { return commandsState().gActiveEditorChild.data(); }
 
 }  // namespace
 

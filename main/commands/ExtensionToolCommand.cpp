@@ -1,11 +1,11 @@
 #include "main/commands/ExtensionToolCommand.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolBarExtension.h"
 #include "main/commandbars/QXToolBarExtensions.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/infrastructure/MacroHostCalls.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Variant.h"
@@ -42,7 +42,7 @@ void RunExtensionToolCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
     if (after.values.size() > 5 && qx::vb::CBool(after.values.at(5))) record->WriteTextToTool();
     else record->ReadTextFromTool();
   }
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 }  // namespace qx::main

@@ -1,14 +1,15 @@
 #include "main/commands/MatrixCommands.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/CommandsState.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MatrixWindowCalls.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -32,7 +33,7 @@ constexpr qint32 kAlignTop = 2;
 constexpr qint32 kAlignCentre = 5;
 constexpr qint32 kAlignBottom = 8;
 
-QObject* matrix() { return state().gActiveMatrixForm.data(); }
+QObject* matrix() { return commandsState().gActiveMatrixForm.data(); }
 
 QString toolName(qint32 number) { return QStringLiteral("QXIDM_%1").arg(number); }
 
@@ -105,8 +106,8 @@ void RunMatrixCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
     case 372: qx::com::put(control, "CellAutoResize", toggle(tool)); break;
     case 373:
       qx::com::call(control, "Reload");
-      state().gActivatedChildKind = kMatrixRefreshDue;
-      state().gMenusDirty = true;
+      commandsState().gActivatedChildKind = kMatrixRefreshDue;
+      commandBarsState().gMenusDirty = true;
       break;
     case 374: qx::com::call(control, "Refresh"); break;
     case 375:
@@ -173,7 +174,7 @@ void UpdateMatrixToolStates(QXToolbar* toolbar) {
     // change.
     return;
   }
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void EnableMatrixTools(QXToolbar* toolbar, bool visible) {

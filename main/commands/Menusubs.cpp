@@ -1,5 +1,6 @@
 #include "main/commands/Menusubs.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -10,7 +11,6 @@
 #include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/ui/commandbars/CommandBarTypes.h"
@@ -178,10 +178,10 @@ bool RefreshPopupBandTools(QXToolbarBand* band, bool stopAtFirst) {
   struct Hold {
     bool on;
     explicit Hold(bool on) : on(on) {
-      if (on) state().gMenuUpdateBusy = true;
+      if (on) commandBarsState().gMenuUpdateBusy = true;
     }
     ~Hold() {
-      if (on) state().gMenuUpdateBusy = false;
+      if (on) commandBarsState().gMenuUpdateBusy = false;
     }
   } hold(refreshMode);
   bool result = false;

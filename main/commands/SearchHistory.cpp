@@ -7,7 +7,6 @@
 #include "main/commands/SearchWhereText.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
 
 #include "platform/com/ComError.h"

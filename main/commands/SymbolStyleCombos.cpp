@@ -10,7 +10,7 @@
 #include "main/imf/IQXImf.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/WrapperOf.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -282,7 +282,7 @@ qint32 MeasureComboEntry(qint32 comboWindow, const QString& text) {
 
 qint32 VerticalScrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
-void SetMaxSymbolSelectStyle(qint32 value) { state().gMaxSymbolSelectStyle = value; }
+void SetMaxSymbolSelectStyle(qint32 value) { startupSettings().gMaxSymbolSelectStyle = value; }
 
 void NoOpLoadHook(QXToolbar*) {}
 

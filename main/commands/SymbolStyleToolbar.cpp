@@ -1,5 +1,6 @@
 #include "main/commands/SymbolStyleToolbar.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commands/ColorCommands.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/commands/MatrixCommands.h"
@@ -22,6 +23,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/StartupSettingsState.h"
 
 #include "platform/ui/Beep.h"
 #include "platform/com/ClassRegistry.h"
@@ -289,13 +291,12 @@ void UpdateSymbolStyleToolbar(QXToolbar* toolbar) {
   QXToolbar* atb = nullptr;
   qx::com::ignoreComError([&] { atb = MainToolbar(); });
   if (!atb) atb = toolbar;
-  ProgramState& s = state();
   ShownStyle shown;
   bool first = false;
   if (form) {
     qint32 diagram = 0;
     qx::com::ignoreComError([&] { diagram = currentDiagramHandle(); });
-    const qint32 limit = s.gMaxSymbolSelectStyle;
+    const qint32 limit = startupSettings().gMaxSymbolSelectStyle;
     if (count > 0 && count < limit) {
       StyleReader reader;
       QString style;
@@ -345,18 +346,18 @@ void UpdateSymbolStyleToolbar(QXToolbar* toolbar) {
         }
       }
       qx::com::ignoreComError([&] { EnableSymbolStyleTools(atb, true); });
-      s.gMenusDirty = true;
+      commandBarsState().gMenusDirty = true;
     } else if (count >= limit && count > 0) {
       qx::com::ignoreComError([&] { ClearSymbolStyleTools(atb); });
       qx::com::ignoreComError([&] { EnableSymbolStyleTools(atb, true); });
-      s.gMenusDirty = true;
+      commandBarsState().gMenusDirty = true;
     } else {
       qx::com::ignoreComError([&] { ClearSymbolStyleTools(atb); });
       qx::com::ignoreComError([&] { EnableSymbolStyleTools(atb, false); });
-      s.gMenusDirty = true;
+      commandBarsState().gMenusDirty = true;
     }
     enableNamed(atb, QStringLiteral("QXIDM_10032"), count == 1);
-    s.gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
   }
 
   if (first) {
@@ -394,7 +395,6 @@ void ApplySymbolStyle(QXToolbar* toolbar, QXToolbarTool* tool) {
     UpdateSymbolStyleToolbar(toolbar);
     return;
   }
-  ProgramState& s = state();
   QWidget* form = nullptr;
   qint32 count = 0;
   qx::com::ignoreComError([&] {
@@ -464,11 +464,11 @@ void ApplySymbolStyle(QXToolbar* toolbar, QXToolbarTool* tool) {
       qx::com::ignoreComError([&] { SendStyleToSelection(values); });
     }();
   }
-  if (count >= s.gMaxSymbolSelectStyle && count > 0) {
+  if (count >= startupSettings().gMaxSymbolSelectStyle && count > 0) {
     QXToolbar* atb = nullptr;
     qx::com::ignoreComError([&] { atb = MainToolbar(); });
     qx::com::ignoreComError([&] { ClearSymbolStyleTools(atb ? atb : toolbar); });
-    s.gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
   }
 }
 
@@ -487,10 +487,9 @@ void ApplyTextAlignment(QXToolbar*, QXToolbarTool* tool) {
   qx::com::ignoreComError([&] { SendStyleToSelection(values); });
   qint32 count = 0;
   qx::com::ignoreComError([&] { count = selectedCount(activeDiagramForm()); });
-  ProgramState& s = state();
-  if (count >= s.gMaxSymbolSelectStyle && count > 0) {
+  if (count >= startupSettings().gMaxSymbolSelectStyle && count > 0) {
     qx::com::ignoreComError([&] { ClearSymbolStyleTools(MainToolbar()); });
-    s.gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
   }
 }
 
@@ -527,7 +526,7 @@ void UpdateSymbolStyleToolStates(bool enable, const QString& bandName) {
       UpdateSymbolStyleToolStates(enable, QLatin1String(other));
   }
   enableNamed(atb, bandName, enable);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void InitColorTools(QXToolbar* toolbar) {
@@ -538,7 +537,7 @@ void InitColorTools(QXToolbar* toolbar) {
   // The tools of the bands are not all marked disabled here: the later state updates enable
   // only what the engine reports on, so the commands the program carries out itself (File >
   // Open Encyclopedia among them) would stay disabled for the whole run.
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void ShowTextDirectionTools(QXToolbar* toolbar) {

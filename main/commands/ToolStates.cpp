@@ -1,7 +1,9 @@
 #include "main/commands/ToolStates.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commands/BrowserCommands.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/MainWindowCalls.h"
@@ -32,7 +34,7 @@ bool isMacroHostCommand(const QString& key) {
 }
 
 bool macroHostRunning() {
-  return mainWindowCalls().MacroHostPresent() && !state().gNoVBA;
+  return mainWindowCalls().MacroHostPresent() && !commandLineOptions().gNoVBA;
 }
 
 // The answer for enabling and checking: the macro host's commands count as neither shown nor
@@ -90,7 +92,7 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
   QVariantList args{kind, text, flags};
   qint32 result = qx::com::call(s.gServicesEngine, "QueryCommandState", args).toInt();
   flags = args.value(2).toInt();
-  const bool readOnlyRules = commandHandlers().IsWorkspaceEnabled() && s.gWorkspacesOn;
+  const bool readOnlyRules = commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn;
   if (kind != kQueryCommand && !readOnlyRules) return result;
   qx::com::Ptr<QXToolbarTool> found;
   if (!tool && kind == kQueryCommand) {
@@ -162,7 +164,7 @@ bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {
     flags |= kToolDisablePending;
   }
   tool->setUpdateFlags(flags);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
   return result;
 }
 
@@ -191,7 +193,7 @@ void ShowTool(QXToolbar*, QXToolbarTool* tool, bool show) {
     flags |= kToolHidePending;
   }
   tool->setUpdateFlags(flags);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 bool CheckTool(QXToolbarTool* tool, bool check) {
@@ -205,7 +207,7 @@ bool CheckTool(QXToolbarTool* tool, bool check) {
     flags |= kToolUncheckPending;
   }
   tool->setUpdateFlags(flags);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
   return result;
 }
 
@@ -213,7 +215,7 @@ void MarkToolEnabled(QXToolbarTool* tool, bool enable) {
   if (!tool) return;
   const qint32 flags = tool->UpdateFlags() & ~(kToolDisablePending | kToolEnablePending);
   tool->setUpdateFlags(flags | (enable ? kToolEnablePending : kToolDisablePending));
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 bool EnableToolNow(QXToolbarTool* tool, bool enable) {

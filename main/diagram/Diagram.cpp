@@ -561,7 +561,7 @@ void Diagram::CloseDiagramDef() {
     m_handle = 0;
     m_dgxMode = false;
   }
-  state().gExplorerFocusWindow = 0;
+  objectModelState().gExplorerFocusWindow = 0;
 }
 
 qx::com::ObjectRef Diagram::FindSymbolById(qint32 id) {

@@ -8,9 +8,9 @@
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/TextHelpers.h"
+#include "main/macros/MacroState.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/QXObjects.h"
 
@@ -113,7 +113,7 @@ qx::com::ObjectRef Diagram::CreateSymbol(const QString& name, qint32 QXType) {
   if (QXType > maxArgs[1].toInt())
     RaiseError(QXERR_INVALIDTYPE, procedure("CreateSymbol"), LocalString(kInvalidTypeText));
   checkValid("CreateSymbol");
-  if (ReadOnly() && !state().gHMManagerLoaded)
+  if (ReadOnly() && !macroState().gHMManagerLoaded)
     RaiseError(QXERR_OPENEDASREADONLY, procedure("CreateSymbol"), LocalString(kReadOnlyText));
   if (isVoxType(0)) RaiseError(QXERR_INVALIDOBJECT, procedure("CreateSymbol"), LocalString(kVoxNotSupportedText));
   if (!isOpen()) RaiseError(QXERR_DIAGRAMNOTOPEN, procedure("CreateSymbol"), LocalString(kNotOpenText));

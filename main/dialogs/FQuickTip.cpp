@@ -3,8 +3,8 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/dialogs/ProductImages.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/dialogs/QTips.h"
+#include "main/infrastructure/StartupSettingsState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -95,9 +95,9 @@ FQuickTip::FQuickTip(QWidget* parent) : QDialog(parent) {
   });
   connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
   connect(chkLoadTipsAtStartup, &QCheckBox::clicked, this,
-          [this] { state().gQTEnabled = chkLoadTipsAtStartup->isChecked(); });
+          [this] { startupSettings().gQTEnabled = chkLoadTipsAtStartup->isChecked(); });
   // The box shows the setting as loaded, however late the dialog is made.
-  chkLoadTipsAtStartup->setChecked(state().gQTEnabled);
+  chkLoadTipsAtStartup->setChecked(startupSettings().gQTEnabled);
   Form_Load();
 }
 

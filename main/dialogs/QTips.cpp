@@ -1,10 +1,11 @@
 #include "main/dialogs/QTips.h"
 
+#include "main/dialogs/DialogsState.h"
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/dialogs/FQuickTip.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettings.h"
 
 #include "contracts/SpecialFolders.h"
@@ -55,29 +56,28 @@ qint32 GetTipCount() {
 }
 
 QString GetNextTipText() {
-  ProgramState& s = state();
   qx::xml::NodeList tips;
   if (!loadTips(&tips)) return LocalString(36);
-  const qx::xml::Node tip = tips.item(s.gQTNextLine - 1);
+  const qx::xml::Node tip = tips.item(startupSettings().gQTNextLine - 1);
   if (tip.isNull()) {
-    s.gQTNextLine = 1;
+    startupSettings().gQTNextLine = 1;
     return LocalString(36);
   }
   const QString text = tip.text();
-  if (++s.gQTNextLine > s.gTipCount) s.gQTNextLine = 1;
+  if (++startupSettings().gQTNextLine > dialogsState().gTipCount) startupSettings().gQTNextLine = 1;
   return text;
 }
 
 void DisplayNextTip() {
   FQuickTip* form = QuickTipForm();
   form->setTipText(GetNextTipText());
-  form->setNavigationEnabled(state().gTipCount >= 2);
+  form->setNavigationEnabled(dialogsState().gTipCount >= 2);
 }
 
 void ShowTipsAtStartup() {
   toolCalls().EnableTool(QStringLiteral("QXIDM_9100"), true);
-  state().gTipCount = GetTipCount();
-  if (state().gQTEnabled) {
+  dialogsState().gTipCount = GetTipCount();
+  if (startupSettings().gQTEnabled) {
     DisplayNextTip();
     qx::ui::showModal(QuickTipForm());
   }
@@ -90,13 +90,12 @@ void ShowNextTip() {
 }
 
 void ShowPreviousTip() {
-  ProgramState& s = state();
-  if (s.gQTNextLine == 1)
-    s.gQTNextLine = s.gTipCount - 1;
-  else if (s.gQTNextLine == 2)
-    s.gQTNextLine = s.gTipCount;
+  if (startupSettings().gQTNextLine == 1)
+    startupSettings().gQTNextLine = dialogsState().gTipCount - 1;
+  else if (startupSettings().gQTNextLine == 2)
+    startupSettings().gQTNextLine = dialogsState().gTipCount;
   else
-    s.gQTNextLine -= 2;
+    startupSettings().gQTNextLine -= 2;
   ShowNextTip();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Tips of the day: the localised tips file (an XML document of Tip elements under Tips, in the
-// install folder), the number of the tip shown next (state().gQTNextLine, kept in the settings
+// install folder), the number of the tip shown next (startupSettings().gQTNextLine, kept in the settings
 // as "QTNextLine"), and the one tips dialog. The file is read again for every tip shown; only
-// the count is held from start-up (state().gTipCount).
+// the count is held from start-up (dialogsState().gTipCount).
 #include <QString>
+#include "main/dialogs/DialogsState.h"
+#include "main/infrastructure/StartupSettingsState.h"
 
 namespace qx::main {
 

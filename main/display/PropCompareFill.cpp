@@ -13,7 +13,6 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
 
 #include "platform/com/Collection.h"

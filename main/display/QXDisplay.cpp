@@ -5,6 +5,7 @@
 #include "main/display/ReportCleanup.h"
 #include "main/display/ReportLoader.h"
 #include "main/display/frmDisplay.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -188,7 +189,7 @@ void QXDisplay::StopLog(qint32 bShow) {
     }
     m_window = nullptr;
   } catch (const qx::com::ComError&) {
-    if (state().gQAReporting) ShowMessage(LocalString(kStringCloseFailed), 0);
+    if (commandLineOptions().gQAReporting) ShowMessage(LocalString(kStringCloseFailed), 0);
   }
 }
 

@@ -6,8 +6,8 @@
 #include "main/diagram/Diagram.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/ImfCall.h"
 
 #include "contracts/SpecialFolders.h"
@@ -140,7 +140,7 @@ frmDgmPreview::frmDgmPreview(QWidget* parent)
   m_zoomIn->setToolTip(LocalString(45940));
   m_zoomOut->setToolTip(LocalString(45942));
   m_frames.aspectRatio = 0;
-  state().gPreviewPaneOpen = true;
+  objectModelState().gPreviewPaneOpen = true;
   for (QScrollBar* bar : {m_hScroll, m_vScroll}) {
     const QSignalBlocker quiet(bar);
     bar->setRange(0, 100);
@@ -174,7 +174,7 @@ void frmDgmPreview::closeEvent(QCloseEvent* event) {
 void frmDgmPreview::Form_Unload() {
   if (m_unloaded) return;
   m_unloaded = true;
-  ProgramState& s = state();
+  ObjectModelState& s = objectModelState();
   if (s.gPreviewPaneOpen) s.gPreviewPaneOpen = false;
 }
 
@@ -212,7 +212,7 @@ void frmDgmPreview::showFitted() {
 
 void frmDgmPreview::ShowPicture(const QString& fileName, const QString& caption) {
   hideAll();
-  if (fileName.isEmpty() || !state().gShowPicturesInOpenDialog) return;
+  if (fileName.isEmpty() || !startupSettings().gShowPicturesInOpenDialog) return;
   // The loading block: a failing step is skipped.
   m_image->hide();
   qx::com::ignoreComError([&] {
@@ -233,7 +233,7 @@ void frmDgmPreview::ShowPreview(qint32 major, qint32 minor, qint32 id) {
   Q_UNUSED(major);
   Q_UNUSED(minor);
   hideAll();
-  ProgramState& s = state();
+  StartupSettingsState& s = startupSettings();
   Encyclopedia* ency = objectModelState().gEncyclopedia.get();
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const bool wasReadOnly = ency->openObjectsAsReadOnly();

@@ -3,11 +3,11 @@
 #include "main/heatmaps/HeatMapLog.h"
 #include "main/heatmaps/frmHMHost.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -18,7 +18,7 @@ namespace {
 
 void showOrHide(QXDockSystem& dock) {
   const qint32 id = dock.FindLastPaneByType(kHeatMapPaneType);
-  if (!state().g_bHMPaneHide)
+  if (!commandBarsState().g_bHMPaneHide)
     dock.ShowPane(id);
   else
     dock.HidePane(id);
@@ -34,10 +34,10 @@ HeatMapManagerState& heatMapManagerState() {
 void LoadHeatMapManager() {
   QXDockSystem& dock = *displayCalls().Dock();
   auto* host = new frmHMHost;
-  state().g_frmHMHost = host;
+  commandBarsState().g_frmHMHost = host;
   WriteHeatMapLog(QStringLiteral("Loaded HMMgr"));
   dock.Dock(host, QXDOCKState_Right, kHeatMapPaneType, LocalString(kHeatMapPaneCaption), nullptr, true, true, 0);
-  state().bDVMOpen = true;
+  commandBarsState().bDVMOpen = true;
   WriteHeatMapLog(QStringLiteral("Showing the pane"));
   showOrHide(dock);
 }
@@ -54,8 +54,8 @@ void CloseHeatMapManager() {
     WriteHeatMapLog(QStringLiteral("Closing DVM"));
     dock.ClosePane(id);
     dock.DestroyPaneByID(id);
-    state().bDVMOpen = false;
-    state().g_bHMPaneHide = false;
+    commandBarsState().bDVMOpen = false;
+    commandBarsState().g_bHMPaneHide = false;
   } catch (const qx::com::ComError&) {
   }
 }

@@ -4,9 +4,9 @@
 #include "main/heatmaps/frmActivity.h"
 #include "main/heatmaps/frmHMMgr.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/display/DisplayCalls.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Events.h"
 #include "platform/ui/Twips.h"
@@ -47,7 +47,7 @@ frmHMHost::frmHMHost(QWidget* parent) : QWidget(parent) {
 }
 
 frmHMHost::~frmHMHost() {
-  state().bDVMOpen = false;
+  commandBarsState().bDVMOpen = false;
   // The forms go before the docking control that shows them.
   delete m_activityForm.data();
   delete m_managerForm.data();

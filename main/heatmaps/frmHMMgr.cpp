@@ -5,7 +5,7 @@
 #include "main/heatmaps/frmActivity.h"
 
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/macros/MacroState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Err.h"
@@ -99,7 +99,7 @@ frmHMMgr::frmHMMgr(QWidget* parent) : QWidget(parent) {
   // The form's load.
   ApplyLocalisedFont(this);
   bNoHeatMaps = true;
-  state().gHMManagerLoaded = true;
+  macroState().gHMManagerLoaded = true;
   OpenHeatMapLog();
   RefreshUI();
   CreateCommandBars();
@@ -114,7 +114,7 @@ frmHMMgr::~frmHMMgr() {
     if (frame) frame->setParent(m_client);
   // A form an apply run replaced leaves the manager's state to the form that replaced it.
   if (!m_retired) {
-    state().gHMManagerLoaded = false;
+    macroState().gHMManagerLoaded = false;
     CloseHeatMapLog();
   }
   m_bars->detach();

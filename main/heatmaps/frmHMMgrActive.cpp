@@ -5,6 +5,7 @@
 // analytics, the analytic wizard and the message box of the form.
 #include "main/heatmaps/frmHMMgr.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/diagram/Diagram.h"
 #include "main/heatmaps/HMMgrRoutines.h"
 #include "main/heatmaps/HeatMapDefinitions.h"
@@ -15,6 +16,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/MainModuleCalls.h"
+#include "main/macros/MacroState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -328,7 +330,7 @@ void frmHMMgr::RefreshUI() {
       return;
     }
     SetGridTabOrder();
-    state().bDVMOpen = true;
+    commandBarsState().bDVMOpen = true;
     m_txtMsg->hide();
     ShowManagerControls();
     m_taskPanel->setStateValue(0);
@@ -950,10 +952,10 @@ void frmHMMgr::UnapplyAnalytic(const QList<qint32>& analyticIds) {
       const qint32 r = qx::com::call(runner.get(), "UnapplyReportAnalytic", {id}).toInt();
       if (r < 0) {
         switch (r) {
-          case -999: state().g_sHMErrText = LocalString(8202); break;
-          case -998: state().g_sHMErrText = LocalString(8201); break;
-          case -997: state().g_sHMErrText = LocalString(8200); break;
-          case -996: state().g_sHMErrText = LocalString(8217); break;
+          case -999: macroState().g_sHMErrText = LocalString(8202); break;
+          case -998: macroState().g_sHMErrText = LocalString(8201); break;
+          case -997: macroState().g_sHMErrText = LocalString(8200); break;
+          case -996: macroState().g_sHMErrText = LocalString(8217); break;
           default: break;
         }
         if (ShowHeatMapErrors() && r != -998)
@@ -974,7 +976,7 @@ void frmHMMgr::UnapplyAnalytic(const QList<qint32>& analyticIds) {
 }
 
 void frmHMMgr::RememberSelection() {
-  if (!state().bDVMOpen) return;
+  if (!commandBarsState().bDVMOpen) return;
   try {
     heatmaps::RemoveThisDgmFromCollection(m_lngDiagramId);
     WriteHeatMapLog(QStringLiteral("Removed the diagram"));

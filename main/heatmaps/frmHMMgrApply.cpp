@@ -24,8 +24,8 @@
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/macros/MacroState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
@@ -134,7 +134,7 @@ void storeReportFailure(qint32 result) {
     case -996: id = 8217; break;
     default: return;
   }
-  state().g_sHMErrText = LocalString(id);
+  macroState().g_sHMErrText = LocalString(id);
 }
 
 QString errorText(const std::exception& e) {
@@ -174,7 +174,7 @@ bool frmHMMgr::CollectAssocAnalyticIds(bool& which, QList<qint32>& ids) {
 }
 
 qint32 frmHMMgr::ApplyAnalytic(QString& name) {
-  ProgramState& s = state();
+  MacroState& s = macroState();
   HeatMapState& hm = heatMapState();
   bAnalyticOpen = false;
   qint32 handle = 0;
@@ -246,7 +246,7 @@ qint32 frmHMMgr::ApplyAnalytic(QString& name) {
 
 void frmHMMgr::ApplyCheckedAnalytics() {
   if (!CheckActiveDiagram()) return;
-  ProgramState& s = state();
+  ObjectModelState& s = objectModelState();
   HeatMapState& hm = heatMapState();
   HeatMapManagerState& ms = heatMapManagerState();
 
@@ -412,7 +412,7 @@ void frmHMMgr::ReopenDiagram() {
   QVariantList open{m_lngDiagramId, 0};
   ImfCall("QXOpenDiagram", open);
   m_lngDiagramHandle = open.value(1).toInt();
-  state().g_bDiagramEdited = false;
+  objectModelState().g_bDiagramEdited = false;
 }
 
 }  // namespace qx::main::heatmaps

@@ -1,5 +1,6 @@
 #include "main/heatmaps/modHeatMap.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
 #include "main/heatmaps/HeatMapDefinitions.h"
@@ -10,6 +11,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/macros/MacroExecution.h"
+#include "main/macros/MacroState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
@@ -102,7 +104,7 @@ bool isKey(const QString& part, const char* key) { return part.compare(QLatin1St
 // The error step of an analytic run: the failure's text goes to g_sHMErrText, the box (when
 // allowed) shows it without the detail. Boxes carry the product title as their caption.
 qint32 runFailure(qint32 detailId) {
-  ProgramState& s = state();
+  MacroState& s = macroState();
   s.g_sHMErrText = LocalString(kStringAnalyticFailed) + kCrLf;
   if (ShowHeatMapErrors())
     ShowMessage(s.g_sHMErrText + kCrLf + LocalString(kStringErrorHint), qx::win::vbInformation);
@@ -184,12 +186,12 @@ bool bCheckAndAddDgm(qint32 dgmId, qint32 hmId, qint32 analyticId, const QString
 
 void RemoveThisDgmFromCollection(qint32 dgmId) {
   HeatMapState& hm = heatMapState();
-  if (!state().bDVMOpen || !hm.g_colApplyAssoc) return;
+  if (!commandBarsState().bDVMOpen || !hm.g_colApplyAssoc) return;
   hm.g_colApplyAssoc->removeIf([dgmId](const AssocRecord& r) { return r->DgmDDID == dgmId; });
 }
 
 bool IsThisDgmInCollection(qint32 dgmId) {
-  if (!state().bDVMOpen) return false;
+  if (!commandBarsState().bDVMOpen) return false;
   HeatMapState& hm = heatMapState();
   const QList<AssocRecord> all = records(hm.g_colApplyAssoc);
   for (auto it = all.crbegin(); it != all.crend(); ++it)
@@ -493,7 +495,7 @@ bool ShowHeatMapErrors() {
 }
 
 qint32 lAnalyticRun(qint32 analyticId) {
-  ProgramState& s = state();
+  MacroState& s = macroState();
   s.g_sHMErrText.clear();
   WriteHeatMapLog(QStringLiteral("lAnalyticRun begins"));
   if (analyticId <= 0) return runFailure(kStringNoAnalytic);
@@ -538,7 +540,7 @@ qint32 lAnalyticRun(qint32 analyticId) {
 }
 
 qint32 lAnalyticVBARun(const QString& macroName) {
-  ProgramState& s = state();
+  MacroState& s = macroState();
   HeatMapState& hm = heatMapState();
   qint32 result = -1;
   WriteHeatMapLog(QStringLiteral("Starting to Run"));

@@ -1,10 +1,10 @@
 #include "main/history/HistoryPaneCalls.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/PaneInterfaces.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include <QWidget>
 
@@ -46,7 +46,7 @@ CaptionCache& optionButtonCaptions() {
 }  // namespace
 
 void NotifyHistoryPaneSelection(qint32 id) {
-  if (!state().gObjectHistoryPaneOpen) return;
+  if (!commandBarsState().gObjectHistoryPaneOpen) return;
   QXDockSystem* dock = displayCalls().Dock();
   // The docking system keys its forms by the pane id followed by "ID".
   const qint32 paneId = dock->FindLastPaneByType(kHistoryPaneType);

@@ -1,5 +1,6 @@
 #include "main/history/frmObjectHistory.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/display/frmDisplay.h"
 #include "main/display/DisplayCalls.h"
@@ -8,6 +9,7 @@
 #include "main/history/frmObjectHistorySearchPane.h"
 #include "main/imf/IQXImf.h"
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -425,7 +427,7 @@ void frmObjectHistory::closeEvent(QCloseEvent* event) {
     m_unloaded = true;
     unloadMerge();
     qx::com::ignoreComError([this] { SaveGridColumns(); });
-    state().gObjectHistoryPaneOpen = false;
+    commandBarsState().gObjectHistoryPaneOpen = false;
     if (m_frmHistorySearch) m_frmHistorySearch->close();
   }
   QWidget::closeEvent(event);
@@ -682,7 +684,8 @@ QString frmObjectHistory::convertValue(const QString& property, qint32 majorClas
       if (m_frmHistorySearch) m_frmHistorySearch->setWSDom(m_wsTree);
       return *known;
     }
-    if (commandHandlers().IsWorkspaceEnabled() && state().gWorkspacesOn && m_wsTree.isNull()) LoadWorkspaceTree();
+    if (commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn && m_wsTree.isNull())
+      LoadWorkspaceTree();
     if (m_frmHistorySearch) m_frmHistorySearch->setWSDom(m_wsTree);
     if (m_wsTree.isNull()) return raw;
     const QString path = QStringLiteral("//Workspace[@ID='%1']").arg(whole(number(raw)));

@@ -2,6 +2,7 @@
 #include "main/infrastructure/ShellVariant.h"
 
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/CredentialScrub.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -162,7 +163,7 @@ void BuildWorkingCommandLine(const QStringList& arguments) {
 }
 
 void TakeCredentialArguments(QStringList& arguments) {
-  CommandLineCredentials& credentials = state().commandLineCredentials;
+  CommandLineCredentials& credentials = commandLineOptions().commandLineCredentials;
   // Longest first: "-lspasswordfile" also starts with "-lspassword".
   const QString options[] = {kPasswordFileOption, kPasswordOption, kOtherPasswordOption, kUserOption};
   // As in the working command line, an option may end a longer word ("x-lspassword").
@@ -270,69 +271,72 @@ QStringList TakeStartArguments(int argc, char** argv) {
 void ReadCommandLineOptions() {
   ProgramState& s = state();
   WriteLog(QStringLiteral("Processing the command line options"));
-  if (HasOption(QStringLiteral("-NoOMStatusChecks"))) s.gNoOMStatusChecks = true;
-  if (HasOption(QStringLiteral("-ToolCheck"))) s.gToolCheck = true;
-  if (HasOption(QStringLiteral("-ExportMacro"), true)) s.gExportMacro = true;
-  if (HasOption(QStringLiteral("-QAReporting"))) s.gQAReporting = true;
-  s.gWorkspacesOn = !HasOption(QStringLiteral("-WSOff"));
-  if (HasOption(QStringLiteral("-RWQXMacros"), true)) s.gRWQXMacros = true;
-  if (HasOption(QStringLiteral("-VTQtesting"), true)) s.gVTQTesting = true;
-  s.gEncyclopediaOption = GetOptionValue(kEncyclopediaOption, true);
+  if (HasOption(QStringLiteral("-NoOMStatusChecks"))) commandLineOptions().gNoOMStatusChecks = true;
+  if (HasOption(QStringLiteral("-ToolCheck"))) commandLineOptions().gToolCheck = true;
+  if (HasOption(QStringLiteral("-ExportMacro"), true)) commandLineOptions().gExportMacro = true;
+  if (HasOption(QStringLiteral("-QAReporting"))) commandLineOptions().gQAReporting = true;
+  commandLineOptions().gWorkspacesOn = !HasOption(QStringLiteral("-WSOff"));
+  if (HasOption(QStringLiteral("-RWQXMacros"), true)) commandLineOptions().gRWQXMacros = true;
+  if (HasOption(QStringLiteral("-VTQtesting"), true)) commandLineOptions().gVTQTesting = true;
+  commandLineOptions().gEncyclopediaOption = GetOptionValue(kEncyclopediaOption, true);
   // The working line holds the value without its password: the value as given is used.
-  if (s.commandLineCredentials.encyclopediaGiven &&
-      s.gEncyclopediaOption == s.commandLineCredentials.encyclopediaInLine)
-    s.gEncyclopediaOption = s.commandLineCredentials.encyclopedia;
-  s.gWorkspaceIDOption = qx::vb::CInt(qx::vb::Val(GetOptionValue(QStringLiteral("-WorkspaceID"), true)));
+  if (commandLineOptions().commandLineCredentials.encyclopediaGiven &&
+      commandLineOptions().gEncyclopediaOption == commandLineOptions().commandLineCredentials.encyclopediaInLine)
+    commandLineOptions().gEncyclopediaOption = commandLineOptions().commandLineCredentials.encyclopedia;
+  commandLineOptions().gWorkspaceIDOption =
+      qx::vb::CInt(qx::vb::Val(GetOptionValue(QStringLiteral("-WorkspaceID"), true)));
   // Only the options switch the reduced shell's Oracle flag on.
   if (!reducedShell()) {
     const QString oracleSwitch =
         qx::vb::CStr(qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_ReadSetting",
                                    {QString(), MainSection(), LocalString(56476), QStringLiteral("F")}));
-    if (oracleSwitch == u"T") s.gOracle2 = true;
+    if (oracleSwitch == u"T") commandLineOptions().gOracle2 = true;
   }
-  if (HasOption(QStringLiteral("-nomsg"), true)) s.gNoEngineMessages = true;
-  if (HasOption(QStringLiteral("-timing"))) s.gTiming = true;
-  if (HasOption(QStringLiteral("-batchfile"))) s.gRunBatchFile = true;
-  s.gBatchFile = GetOptionValue(QStringLiteral("-batchfile"), true);
+  if (HasOption(QStringLiteral("-nomsg"), true)) commandLineOptions().gNoEngineMessages = true;
+  if (HasOption(QStringLiteral("-timing"))) commandLineOptions().gTiming = true;
+  if (HasOption(QStringLiteral("-batchfile"))) commandLineOptions().gRunBatchFile = true;
+  commandLineOptions().gBatchFile = GetOptionValue(QStringLiteral("-batchfile"), true);
   if (HasOption(QStringLiteral("-macrogen"), true)) {
-    s.gMacroGen = true;
-    s.gRWQXMacros = true;
+    commandLineOptions().gMacroGen = true;
+    commandLineOptions().gRWQXMacros = true;
   }
-  if (HasOption(QStringLiteral("-ddlgen"), true)) s.gDDLGen = true;
+  if (HasOption(QStringLiteral("-ddlgen"), true)) commandLineOptions().gDDLGen = true;
   if (HasOption(QStringLiteral("-fulldetails"), true)) {
     s.gDetailKnownOnly = false;
     s.gDetailFormatted = false;
   }
-  if (HasOption(QStringLiteral("-allowd")) || HasOption(QStringLiteral("-allowdbase"))) s.gAllowDBase = true;
-  if (HasOption(QStringLiteral("-oracle2")) || HasOption(QStringLiteral("-oracle2version"))) s.gOracle2 = true;
-  s.gOracle2Version = true;
-  if (HasOption(QStringLiteral("-menutest"), true)) s.gMenuTest = true;
-  if (HasOption(QStringLiteral("-autoloadgen"))) s.gAutoLoadGen = true;
-  if (HasOption(QStringLiteral("-permmapgen"), true)) s.gPermMapGen = true;
+  if (HasOption(QStringLiteral("-allowd")) || HasOption(QStringLiteral("-allowdbase")))
+    commandLineOptions().gAllowDBase = true;
+  if (HasOption(QStringLiteral("-oracle2")) || HasOption(QStringLiteral("-oracle2version")))
+    commandLineOptions().gOracle2 = true;
+  commandLineOptions().gOracle2Version = true;
+  if (HasOption(QStringLiteral("-menutest"), true)) commandLineOptions().gMenuTest = true;
+  if (HasOption(QStringLiteral("-autoloadgen"))) commandLineOptions().gAutoLoadGen = true;
+  if (HasOption(QStringLiteral("-permmapgen"), true)) commandLineOptions().gPermMapGen = true;
   if (HasOption(QStringLiteral("-lsexport"))) {
-    s.gLSExport = true;
-    s.gLSProfile = GetOptionValue(QStringLiteral("-lsexport"));
-    s.gLSAutomation = true;
+    commandLineOptions().gLSExport = true;
+    commandLineOptions().gLSProfile = GetOptionValue(QStringLiteral("-lsexport"));
+    commandLineOptions().gLSAutomation = true;
   } else if (HasOption(QStringLiteral("-lsimport"))) {
-    s.gLSImport = true;
-    s.gLSProfile = GetOptionValue(QStringLiteral("-lsimport"));
-    s.gLSAutomation = true;
+    commandLineOptions().gLSImport = true;
+    commandLineOptions().gLSProfile = GetOptionValue(QStringLiteral("-lsimport"));
+    commandLineOptions().gLSAutomation = true;
   }
   // The credentials left the working command line when it was made.
-  CommandLineCredentials& credentials = s.commandLineCredentials;
+  CommandLineCredentials& credentials = commandLineOptions().commandLineCredentials;
   if (credentials.userGiven) {
-    s.gLSUser = credentials.user;
-    s.gLSAutomation = true;
+    commandLineOptions().gLSUser = credentials.user;
+    commandLineOptions().gLSAutomation = true;
     // The reduced shell runs no planning tool: it keeps no password.
-    if (credentials.passwordGiven && !reducedShell()) s.gLSPassword = credentials.password;
+    if (credentials.passwordGiven && !reducedShell()) commandLineOptions().gLSPassword = credentials.password;
   }
   credentials = CommandLineCredentials{};
-  s.gUniformSelection = !HasOption(QStringLiteral("-NoUniform"));
-  if (HasOption(QStringLiteral("-OldPropertyGrid"))) s.gOldPropertyGrid = true;
+  commandLineOptions().gUniformSelection = !HasOption(QStringLiteral("-NoUniform"));
+  if (HasOption(QStringLiteral("-OldPropertyGrid"))) commandLineOptions().gOldPropertyGrid = true;
 }
 
 void ReadLateCommandLineOptions() {
-  ProgramState& s = state();
+  CommandLineOptions& s = commandLineOptions();
   if (HasOption(LocalString(56318), true)) s.gMinimalStart = true;
   if (HasOption(QStringLiteral("-novba"))) s.gNoVBA = true;
   if (HasOption(QStringLiteral("-noextprjs"))) s.gNoExtProjects = true;

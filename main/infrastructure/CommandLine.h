@@ -18,6 +18,7 @@
 // ("-lspasswordfile <file>"), so that scripted runs need not show it to other processes. The
 // process's own argument vector loses every credential before any library starts
 // (ScrubCredentialArguments, CredentialScrub.h).
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/CredentialScrub.h"
 
 #include <QString>
@@ -48,7 +49,8 @@ QString ProcessCommandLine(const QStringList& arguments);
 void BuildWorkingCommandLine(const QStringList& arguments);
 
 // Takes the credentials out of an argument vector before it is joined into a line, into
-// state().commandLineCredentials (the first occurrence counts; credentials already taken stay):
+// commandLineOptions().commandLineCredentials (the first occurrence counts; credentials already
+// taken stay):
 // "-lsuser", "-lspassword" and "-lspasswordfile" with their values, and "-password" (no option
 // of this program) with its value, which is dropped. An option's value is the next argument as
 // it stands (quotes and blanks included), unless that is another of these options;

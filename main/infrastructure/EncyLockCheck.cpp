@@ -4,7 +4,7 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettingsState.h"
 
 #include "platform/com/ComError.h"
 
@@ -23,7 +23,7 @@ void logCheckError(const qx::com::ComError& e) {
 }  // namespace
 
 qint32 RecordEncyLockCount() {
-  if (!state().gCheckEncyLocks) return 0;
+  if (!startupSettings().gCheckEncyLocks) return 0;
   try {
     return engineRequests().GetEncyLockCount();
   } catch (const qx::com::ComError& e) {
@@ -33,7 +33,7 @@ qint32 RecordEncyLockCount() {
 }
 
 void VerifyEncyLockCount(const QString&, qint32 countBefore) {
-  if (!state().gCheckEncyLocks) return;
+  if (!startupSettings().gCheckEncyLocks) return;
   try {
     if (engineRequests().GetEncyLockCount() == countBefore) return;
     const QString title = LocalString(229);

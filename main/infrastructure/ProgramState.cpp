@@ -1,5 +1,8 @@
 #include "main/infrastructure/ProgramState.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/infrastructure/StartupSettingsState.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -31,14 +34,25 @@ void addStateReset(void (*reset)()) {
   if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
 }
 
-void SeenForm::set(QWidget* w) {
-  form = w;
-  held = w != nullptr;
+// The ground floor's own states beside this one, made after it and put back with it.
+CommandLineOptions& commandLineOptions() {
+  static CommandLineOptions& s = []() -> CommandLineOptions& {
+    state();
+    addStateReset([] { commandLineOptions() = CommandLineOptions{}; });
+    static CommandLineOptions made;
+    return made;
+  }();
+  return s;
 }
 
-QWidget* SeenForm::get() const { return form.data(); }
-
-bool SeenForm::same(const QWidget* w) const { return held ? !form.isNull() && form.data() == w : w == nullptr; }
-
+StartupSettingsState& startupSettings() {
+  static StartupSettingsState& s = []() -> StartupSettingsState& {
+    state();
+    addStateReset([] { startupSettings() = StartupSettingsState{}; });
+    static StartupSettingsState made;
+    return made;
+  }();
+  return s;
+}
 
 }  // namespace qx::main

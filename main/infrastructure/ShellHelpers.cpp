@@ -3,9 +3,9 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/infrastructure/PaneInterfaces.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
@@ -137,7 +137,7 @@ qx::com::ObjectRef CreatePictureFromHandle(quint32 metafile, qint32 width, qint3
 }
 
 qx::com::ObjectRef LoadIconSetPicture(qint32 number, qint32 kind) {
-  const QString iconSet = state().gIconBase;
+  const QString iconSet = startupSettings().gIconBase;
   const QString plain = QString::number(number);
   if (iconSet != u"ORG") {
     if (qx::com::ObjectRef picture = loadIgnoringErrors(iconSet + plain, kind)) return picture;

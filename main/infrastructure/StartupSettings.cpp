@@ -6,6 +6,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/StartupSettingsState.h"
 
 #include "contracts/SpecialFolders.h"
 
@@ -68,7 +69,7 @@ qint32 getIni32(const QString& section, const QString& key, const QString& defau
 }  // namespace
 
 void LoadSettings() {
-  ProgramState& s = state();
+  StartupSettingsState& s = startupSettings();
   const QString main = MainSection();
   s.gIconBase = GetIni(main, QStringLiteral("IconBase"), QStringLiteral("BLU"));
   s.gBrowserUserFilters = GetIniBool(main, QStringLiteral("BrowserUserFilters"), QStringLiteral("N"));
@@ -108,20 +109,21 @@ void LoadSettings() {
 
 void SaveSettings() {
   const ProgramState& s = state();
+  const StartupSettingsState& settings = startupSettings();
   const QString main = MainSection();
   WriteIni(main, ProductName() + QStringLiteral(" version"), s.gVersionText);
-  WriteIni(kInitial, QStringLiteral("Left"), QString::number(s.gInitialWindowPos.left));
-  WriteIni(kInitial, QStringLiteral("Top"), QString::number(s.gInitialWindowPos.top));
-  WriteIni(kInitial, QStringLiteral("Width"), QString::number(s.gInitialWindowPos.width));
-  WriteIni(kInitial, QStringLiteral("Height"), QString::number(s.gInitialWindowPos.height));
-  WriteIni(kInitial, QStringLiteral("WindowState"), QString::number(s.gInitialWindowPos.windowState));
+  WriteIni(kInitial, QStringLiteral("Left"), QString::number(settings.gInitialWindowPos.left));
+  WriteIni(kInitial, QStringLiteral("Top"), QString::number(settings.gInitialWindowPos.top));
+  WriteIni(kInitial, QStringLiteral("Width"), QString::number(settings.gInitialWindowPos.width));
+  WriteIni(kInitial, QStringLiteral("Height"), QString::number(settings.gInitialWindowPos.height));
+  WriteIni(kInitial, QStringLiteral("WindowState"), QString::number(settings.gInitialWindowPos.windowState));
   if (!reducedShell())
     WriteIniBool(kMacros, QStringLiteral("RunTemporaryAutoMacros"), autoMacroSwitches().RunTemporaryAutoMacros());
-  WriteIniBool(kMacros, QStringLiteral("OpenReadOnly"), s.gOpenMacrosReadOnly);
-  WriteIni(kMacros, QStringLiteral("LastMacroPath"), s.gLastMacroPath);
+  WriteIniBool(kMacros, QStringLiteral("OpenReadOnly"), settings.gOpenMacrosReadOnly);
+  WriteIni(kMacros, QStringLiteral("LastMacroPath"), settings.gLastMacroPath);
   WriteIni(main, QStringLiteral("XML_Encoding"), QStringLiteral("Unicode"));
-  WriteIniBool(main, QStringLiteral("QTEnabled"), s.gQTEnabled);
-  WriteIni(main, QStringLiteral("QTNextLine"), QString::number(s.gQTNextLine));
+  WriteIniBool(main, QStringLiteral("QTEnabled"), settings.gQTEnabled);
+  WriteIni(main, QStringLiteral("QTNextLine"), QString::number(settings.gQTNextLine));
 }
 
 void setTipCheckBoxSetter(TipCheckBoxSetter setter) { tipCheckBoxSetter() = std::move(setter); }

@@ -1,8 +1,8 @@
 #pragma once
 // The settings the main program keeps in memory for the whole run. LoadSettings reads them
-// once at start-up into the program state and hands a few to their owners (the macro host
-// container, the tip dialog, the Symbol Style commands); SaveSettings writes back those that
-// change during a run, at shutdown. Errors of the settings calls pass to the caller; values
+// once at start-up into their state (StartupSettingsState.h) and hands a few to their owners
+// (the macro host container, the tip dialog, the Symbol Style commands); SaveSettings writes
+// back those that change during a run, at shutdown. Errors of the settings calls pass to the caller; values
 // read before a failure keep their new values.
 //
 // Keys: main section (string 55025) "IconBase", "BrowserUserFilters", "EnableClassicExplorer",

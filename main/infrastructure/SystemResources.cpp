@@ -3,7 +3,7 @@
 #include "main/infrastructure/ShutdownCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettingsState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/win/Library.h"
@@ -58,7 +58,7 @@ bool CheckSystemResources() {
   } catch (const qx::com::ComError&) {
     return true;  // no meter: no check
   }
-  const ProgramState& s = state();
+  const StartupSettingsState& s = startupSettings();
   const QString inUse = FormatLocalString(LocalString(34), {QString::number(100 - free)});
   const QString lineBreak = QStringLiteral("\r\n");
   if (free <= s.gSystemResourcesExit) {

@@ -1,6 +1,7 @@
 #include "main/infrastructure/Timing.h"
 #include "main/infrastructure/ShellVariant.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineCallbacks.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -76,7 +77,7 @@ void ReportTiming(const QString& message) {
   TimingState& t = state().timing;
   t.operationSeconds = countsToSeconds(counterNow() - t.operationStartCount, t.frequency) - t.pausedTotal;
   const QString text = message + formatSeconds(t.operationSeconds, 55951) + LocalString(406);
-  if (state().gTiming)
+  if (commandLineOptions().gTiming)
     SetStatusPanelText(1, text);
   else
     WriteLog(text);

@@ -1,8 +1,8 @@
 #include "main/infrastructure/WorkspaceXml.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineRequests.h"
 #include "main/infrastructure/ToolCalls.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/xml/NodeList.h"
@@ -33,7 +33,7 @@ qx::xml::Document NewWorkspaceTreeDocument() {
 }
 
 void UpdateWorkspaceTools() {
-  if (!state().gWorkspacesOn) return;
+  if (!commandLineOptions().gWorkspacesOn) return;
   QString tree;
   try {
     tree = engineRequests().GetWorkspaceTree();

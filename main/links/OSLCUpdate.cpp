@@ -1,5 +1,6 @@
 #include "main/links/OSLCUpdate.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -14,6 +15,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/WindowCalls.h"
 #include "main/menus/MenuPrc.h"
 #include "main/menus/PendingToolUpdates.h"
@@ -350,7 +352,7 @@ void SetActiveChangeRequest(const QString& changeRequest) {
     callServices("SetActiveCRData2", text2);
     callServices("SetActiveCRData3", text3);
     UpdateReadOnlyToolStates();
-    state().gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
     ApplyPendingToolUpdates();
     notificationShell().UpdateMainCaption();
   });
@@ -512,7 +514,7 @@ QString recentTitle(const Consumer& consumer, qint32 index) {
 void showHover(const char* member, std::initializer_list<qx::com::Arg> args) {
   guarded([&] {
     const Consumer consumer = EnsureOSLCConsumer();
-    if (consumer && state().gOSLCHoverEnabled) qx::com::call(consumer, member, args);
+    if (consumer && startupSettings().gOSLCHoverEnabled) qx::com::call(consumer, member, args);
   });
 }
 

@@ -1,10 +1,10 @@
 #include "main/macros/ExternalProjects.h"
 
 #include "main/infrastructure/MainWindowCalls.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroProject.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -61,7 +61,7 @@ Dictionary& ExternalProjectClasses() { return dictionary(Classes); }
 
 void LoadExternalProject(const QString& name, const QString& library, const QString& className, const QString& file,
                          const QString& listKind) {
-  if (state().gNoExtProjects) return;
+  if (commandLineOptions().gNoExtProjects) return;
   WriteLog(QStringLiteral("LoadExternalProject ") + name + u',' + library + u',' + className + u',' + file + u',' +
            listKind);
   QString progId;
@@ -155,7 +155,7 @@ bool IsStandardAddInProject(const QString& name) {
   };
   const qsizetype index = std::find_if(list.cbegin(), list.cend(), listed) - list.cbegin();
   if (index < list.size() - 2) return true;
-  if (index < list.size()) return !mainWindowCalls().MacroHostPresent() || state().gMacroGen;
+  if (index < list.size()) return !mainWindowCalls().MacroHostPresent() || commandLineOptions().gMacroGen;
   const Dictionary& temporary = TemporaryExternalProjects();
   return temporary.Count() > 0 && temporary.Exists(ascii ? name.toLower() : lower);
 }

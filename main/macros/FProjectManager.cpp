@@ -3,7 +3,7 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroExecution.h"
 #include "main/macros/MacroProject.h"
@@ -558,7 +558,7 @@ bool FProjectManager::eventFilter(QObject* watched, QEvent* event) {
 QString FProjectManager::GetProjectFile() {
   if (!m_commonDialog) m_commonDialog = qx::com::createObject(QStringLiteral("QXUtils.QXCommonDlg"));
   if (!m_commonDialog) qx::com::raiseError(429, QStringLiteral("The file dialog cannot be created"));
-  const ProgramState& s = state();
+  const StartupSettingsState& s = startupSettings();
   const QVariant bag = qx::com::get(m_commonDialog, "FileDialog");
   qx::com::put(bag, "sInitDir", s.gLastMacroPath);
   qx::com::put(bag, "sDlgTitle", LocalString(kStringFileDialogTitle));
@@ -613,7 +613,7 @@ ObjectRef FProjectManager::CreateProject(QString File) {
     QString file = File;
     if (project->Initialize(file, storageFlags, projectFlags, showErrors, active, newProject)) {
       result = ObjectRef(project.get());
-      state().gLastMacroPath = FolderOfPath(File);
+      startupSettings().gLastMacroPath = FolderOfPath(File);
     } else {
       project = {};
       ShowMessage(LocalString(kStringCannotOpen), qx::win::vbInformation, QString(), QString());

@@ -10,9 +10,11 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Statline.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroInterrupts.h"
 #include "main/macros/MacroProject.h"
+#include "main/macros/MacroState.h"
 #include "main/macros/MacroTools.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -91,7 +93,8 @@ void heatMapLog(const QString& text) {
 }
 
 QString errorLine() {
-  return QStringLiteral("There was an error ") + (state().gHMManagerLoaded ? QStringLiteral("True") : QStringLiteral("False"));
+  return QStringLiteral("There was an error ") +
+         (macroState().gHMManagerLoaded ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 // True when the host project has the module and the module the procedure. The macro host's
@@ -331,9 +334,10 @@ bool runProcedure(const QString& kind, const QString& projectName, const QString
       failure = RunFailure{e.number(), failureText(e), failureWhere(e)};
   }
   // What ran, for the lock-count check (which looks at it only when it is on).
-  VerifyEncyLockCount(
-      state().gCheckEncyLocks ? QString(kind % u" - " % projectName % u'.' % module % u'.' % procedure) : QString(),
-      lockCount);
+  VerifyEncyLockCount(startupSettings().gCheckEncyLocks
+                          ? QString(kind % u" - " % projectName % u'.' % module % u'.' % procedure)
+                          : QString(),
+                      lockCount);
   if (tooMany) throw *tooMany;
   return result;
 }
@@ -499,7 +503,7 @@ bool runAndReport(const QString& project, const QString& module, const QString& 
                     : runHostProcedure(host, module, procedure, false, a, failure);
   };
 
-  ProgramState& s = state();
+  MacroState& s = macroState();
   // The failure message as it reads before the run (made only when the run fails); an error the
   // run raised takes the place of the hint that the procedure may be missing.
   const bool analytic = s.g_bRunningAnalytic;
@@ -641,7 +645,7 @@ bool ExecuteVBAMacroCommand2(const QString& name, const QVariant* argument, bool
     code = macroHost().ValidateMacro(toolName);
   } catch (const std::exception&) {
   }
-  ProgramState& s = state();
+  MacroState& s = macroState();
   s.g_sHMErrText = ValidationText(code);
   WriteLog(QStringLiteral("ValidateMacro returned %1: ").arg(code) + s.g_sHMErrText);
   if (code != QXUI_VLDMAC_VALID) {

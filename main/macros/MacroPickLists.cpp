@@ -2,7 +2,6 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroState.h"
 #include "main/macros/ProgramMacroHost.h"
 #include "main/macros/SymbolMacroCalls.h"

@@ -3,9 +3,9 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroRunner.h"
 #include "main/macros/MacroTools.h"
 
@@ -293,7 +293,7 @@ void MacroProject::ProjectReference_Save() {
     }
   });
   // An error outside the per-file reports ends the export quietly.
-  if (state().gExportMacro) qx::com::ignoreComError([this] { exportModules(); });
+  if (commandLineOptions().gExportMacro) qx::com::ignoreComError([this] { exportModules(); });
 }
 
 void MacroProject::exportModules() {

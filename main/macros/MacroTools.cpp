@@ -12,8 +12,8 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
+#include "main/macros/MacroState.h"
 #include "main/menus/MenuMirror.h"
 #include "main/menus/PendingToolUpdates.h"
 
@@ -64,7 +64,7 @@ MacroToolBatch*& currentBatch() {
   return batch;
 }
 
-bool idAvailable() { return !pool().isEmpty() || state().gNextMacroToolId < kLastMacroToolId; }
+bool idAvailable() { return !pool().isEmpty() || macroState().gNextMacroToolId < kLastMacroToolId; }
 
 // True when the tool is an item of some band of the toolbar (placed in a menu or a bar).
 bool inAnyBand(QXToolbar* atb, const QString& toolName) {
@@ -147,7 +147,7 @@ void ParseMacroToolName(const QString& toolName, QString& project, QString& modu
 
 qint32 AllocateMacroToolId() {
   if (!pool().isEmpty()) return pool().takeFirst();
-  ProgramState& s = state();
+  MacroState& s = macroState();
   if (s.gNextMacroToolId < kLastMacroToolId) return s.gNextMacroToolId++;
   ShowMessage(LocalString(kStringOutOfIds) + QStringLiteral("\r\n") +
                   FormatLocalString(LocalString(kStringOutOfIdsDetail), {LocalString(kStringProduct)}),
@@ -188,7 +188,7 @@ void RecomputeNextMacroToolId() {
       if (tool && tool->name().startsWith(kMacroPrefix)) highest = std::max(highest, tool->toolID());
     }
   }
-  state().gNextMacroToolId = highest + 1;
+  macroState().gNextMacroToolId = highest + 1;
 }
 
 QList<qint32> MacroToolIdPoolContents() { return pool(); }

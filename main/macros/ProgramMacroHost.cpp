@@ -1,7 +1,6 @@
 #include "main/macros/ProgramMacroHost.h"
 #include "main/macros/MacroState.h"
 
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/FProjectManager.h"

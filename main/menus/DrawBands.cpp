@@ -1,5 +1,6 @@
 #include "main/menus/DrawBands.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -9,14 +10,15 @@
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/MainToolbarCalls.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/menus/DrawMenuCache.h"
 #include "main/menus/DrawMenuState.h"
 #include "main/menus/MenuMirror.h"
 #include "main/menus/MenuPrc.h"
+#include "main/menus/MenusState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Err.h"
@@ -120,14 +122,13 @@ struct ToolbarUpdating {
 }  // namespace
 
 void CreateDrawBands() {
-  ProgramState& s = state();
-  if (s.gDrawBandsCreated) return;
-  QXToolbarBand* band = bandQuietly(s.gDrawToolbarBand);
-  if (!band) band = require(atb()->Bands()->Add(s.gDrawToolbarBand, kToolbarBand, 0, kBandStyleTools));
-  band->setVisible(s.gShowDrawToolbox);
+  if (menusState().gDrawBandsCreated) return;
+  QXToolbarBand* band = bandQuietly(menusState().gDrawToolbarBand);
+  if (!band) band = require(atb()->Bands()->Add(menusState().gDrawToolbarBand, kToolbarBand, 0, kBandStyleTools));
+  band->setVisible(menusState().gShowDrawToolbox);
   SetInitialToolStates(true);
-  s.gMenusDirty = true;
-  s.gDrawBandsCreated = true;
+  commandBarsState().gMenusDirty = true;
+  menusState().gDrawBandsCreated = true;
 }
 
 void CreateDrawSubband(const QString& bandName, bool checked) {
@@ -149,7 +150,7 @@ void CreateDrawSubband(const QString& bandName, bool checked) {
     if (!d.gDrawToolIds) d.gDrawToolIds = qx::com::makePtr<qx::com::Dictionary>();
     d.gDrawToolIds->Add(activeTypeAndMode() + d.gDrawTopTool, d.gDrawTopCommandId);
     if (ToolExists(toolbar->Tools(), group)) {
-      if (state().gQAReporting)
+      if (commandLineOptions().gQAReporting)
         ShowMessage(QStringLiteral("The stereotype top level tool already exists. This could be an error."));
     } else {
       toolbar->Tools()->add(d.gNextDrawToolId, group, true, false);
@@ -190,7 +191,7 @@ void RebuildDrawMenu(const QString& bandName, qint32 commandId, bool checked, bo
   QXToolbar* toolbar = atb();
   QXToolbarTools* tools = require(toolbar->Bands()->Item(bandName))->Tools();
   qint32 position = firstRegularIndex(tools);
-  if (state().gQAReporting && commandId == 299 && position >= 1)
+  if (commandLineOptions().gQAReporting && commandId == 299 && position >= 1)
     ShowMessage(QStringLiteral("The drawing menu is being redrawn, but there are drawing tools already in it.\r\n"
                                "This could be an error"));
   if (bandName == kDrawLine) position = tools->Count();
@@ -233,7 +234,7 @@ void RebuildDrawMenu(const QString& bandName, qint32 commandId, bool checked, bo
   if (!placed || d.gPendingPictureToolId == 0) return;
   CopyFirstSubToolPicture(require(toolbar->Bands()->Item(d.gPendingPictureBand))->Tools(), d.gPendingPictureToolId);
   if (d.gPendingPictureBand.startsWith(kDraw))
-    CopyFirstSubToolPicture(require(toolbar->Bands()->Item(state().gDrawToolbarBand))->Tools(),
+    CopyFirstSubToolPicture(require(toolbar->Bands()->Item(menusState().gDrawToolbarBand))->Tools(),
                             d.gPendingPictureToolId);
   d.gPendingPictureToolId = 0;
   if (d.gPendingTopTool) d.gPendingTopTool->setExecCommandID(QString::number(d.gDrawTopCommandId));
@@ -242,7 +243,7 @@ void RebuildDrawMenu(const QString& bandName, qint32 commandId, bool checked, bo
 }
 
 void SetDrawMenuCaption(qint32 diagramType, const QString& modeText) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   if (!s.gCacheDrawMenus) return;
   qx::com::ignoreComError([&] {
     removeFromEveryBand([](const QString& n) {
@@ -256,7 +257,7 @@ void SetDrawMenuCaption(qint32 diagramType, const QString& modeText) {
 }
 
 void RefreshDrawBand() {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   if (s.gDrawMenuBand == kDraw) return;
   qx::com::ignoreComError([&] {
     removeFromEveryBand([](const QString& n) { return n == kDraw; });
@@ -270,19 +271,18 @@ void RefreshDrawBand() {
 }
 
 void RestoreDrawMenus() {
-  ProgramState& s = state();
-  if (!s.gDrawBandsCreated) return;
+  if (!menusState().gDrawBandsCreated) return;
   const ToolbarUpdating updating;
-  if (!s.gCacheDrawMenus) {
+  if (!menusState().gCacheDrawMenus) {
     RestoreBandFromBackup(kDraw);
     ClearDrawMenuCache();
     drawMenuState().gDrawToolIds = nullptr;
     DrawBandNames().RemoveAll();
   }
-  for (const QString& band : {s.gDrawToolbarBand, kDrawLine, kDrawNode}) RestoreBandFromBackup(band);
+  for (const QString& band : {menusState().gDrawToolbarBand, kDrawLine, kDrawNode}) RestoreBandFromBackup(band);
   RefreshDrawBand();
-  s.gDrawBandsCreated = false;
-  s.gMenusDirty = true;
+  menusState().gDrawBandsCreated = false;
+  commandBarsState().gMenusDirty = true;
 }
 
 void ResetDrawMenus() { RestoreDrawMenus(); }

@@ -1,5 +1,6 @@
 #include "main/menus/DrawMenuCache.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -10,10 +11,10 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/menus/DrawBands.h"
 #include "main/menus/DrawMenuState.h"
 #include "main/menus/MenuPrc.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 
 #include "platform/com/ComError.h"
@@ -99,14 +100,14 @@ Ptr<QXToolbarTool> findOnBand(QXToolbarBand* band, const QString& name) {
 
 struct Flags {
   Flags() {
-    state().gMenuUpdateBusy = true;
+    commandBarsState().gMenuUpdateBusy = true;
     try {
       mainToolbarCalls().SetToolbarUpdating(true);
     } catch (const ComError&) {
     }
   }
   ~Flags() {
-    state().gMenuUpdateBusy = false;
+    commandBarsState().gMenuUpdateBusy = false;
     try {
       mainToolbarCalls().SetToolbarUpdating(false);
     } catch (const ComError&) {
@@ -145,7 +146,7 @@ DiagramTypeXmlRelease setDiagramTypeXmlRelease(DiagramTypeXmlRelease release) {
 }
 
 bool StoreDrawMenu(qint32 diagramType, const QString& modeText, qint32 menuHandle, qint32 diagramTypeXml) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   if (!s.gCacheDrawMenus) return false;
   try {
     const QString suffix = QString::number(diagramType) + modeText;
@@ -188,10 +189,9 @@ bool StoreDrawMenu(qint32 diagramType, const QString& modeText, qint32 menuHandl
 }
 
 bool RestoreDrawMenu(qint32 diagramType, const QString& modeText, qint32& menuHandle, qint32& diagramTypeXml) {
-  ProgramState& s = state();
   const bool swap = menuHandle != 0;
   if (!swap) {
-    if (!s.gCacheDrawMenus) return false;
+    if (!menusState().gCacheDrawMenus) return false;
     drawMenuState().gDrawMenuDiagramType = diagramType;
   }
   const QString suffix = QString::number(diagramType) + modeText;
@@ -203,10 +203,10 @@ bool RestoreDrawMenu(qint32 diagramType, const QString& modeText, qint32& menuHa
   if (!menu) return true;
   try {
     if (swap) {
-      s.gDrawMenuBand = kDraw;
+      menusState().gDrawMenuBand = kDraw;
       CreateDrawBands();
       SetDrawMenuCaption(diagramType, modeText);
-      QXToolbarBand* band = require(atb()->Bands()->Item(s.gDrawMenuBand));
+      QXToolbarBand* band = require(atb()->Bands()->Item(menusState().gDrawMenuBand));
       DrawMenuState& d = drawMenuState();
       d.gDrawToolIds = qx::com::makePtr<Dictionary>();
       const QVariantList keys = menu->ToolIds ? menu->ToolIds->keys() : QVariantList();
@@ -240,15 +240,16 @@ bool RestoreDrawMenu(qint32 diagramType, const QString& modeText, qint32& menuHa
     diagramTypeXml = menu->DiagramTypeXml;
     if (swap) {
       QXToolbar* toolbar = atb();
-      const std::pair<QString, Ptr<QXToolbarBand>> pairs[] = {
-          {s.gDrawToolbarBand, menu->DrawToolbarBand}, {kDrawLine, menu->DrawLineBand}, {kDrawNode, menu->DrawNodeBand}};
+      const std::pair<QString, Ptr<QXToolbarBand>> pairs[] = {{menusState().gDrawToolbarBand, menu->DrawToolbarBand},
+                                                              {kDrawLine, menu->DrawLineBand},
+                                                              {kDrawNode, menu->DrawNodeBand}};
       for (const auto& [name, stored] : pairs) {
         QXToolbarBand* live = require(toolbar->Bands()->Item(name));
         live->ReplaceTools(require(stored.get()));
         QVariant collected;
         live->UncheckAll(-1, false, 2, collected);
       }
-      s.gMenusDirty = true;
+      commandBarsState().gMenusDirty = true;
     }
     return true;
   } catch (const ComError&) {
@@ -281,7 +282,7 @@ void RestoreBandFromBackup(const QString& bandName) {
 
 void RemoveDrawSubBands(Dictionary* toolIds) {
   if (!toolIds) return;
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   for (const QVariant& keyValue : toolIds->keys()) {
     const QString key = keyValue.toString();
     const qsizetype at = key.indexOf(kCommandPrefix);
@@ -296,7 +297,7 @@ void RemoveDrawSubBands(Dictionary* toolIds) {
 }
 
 void ClearDrawMenuCache() {
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   const Flags flags;
   try {
     QXToolbar* toolbar = atb();

@@ -1,5 +1,6 @@
 #include "main/menus/MenuCallbacks.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -9,15 +10,16 @@
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/MainToolbarCalls.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/menus/DrawBands.h"
 #include "main/menus/DrawMenuState.h"
 #include "main/menus/MenuMirror.h"
 #include "main/menus/MenuPrc.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 
 #include "platform/com/ComError.h"
@@ -109,7 +111,7 @@ template <class C>
 class MenuChange {
  public:
   explicit MenuChange(C& callback) : callback_(callback) {
-    state().gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
     callback_.step([] { mainToolbarCalls().SetToolbarUpdating(true); });
   }
   ~MenuChange() {
@@ -124,23 +126,23 @@ class MenuChange {
 
 // The band that mirrors hMenu; "" for a menu that is not mirrored.
 QString bandOf(qint32 hMenu) {
-  const ProgramState& s = state();
+  const MenusState& s = menusState();
   if (hMenu == s.gEngineMainMenu) return mainMenuBand();
   return GetMenuBandName(s.gEngineMainMenu, hMenu, false);
 }
 
-QString bandNameForLog(qint32 hMenu) { return GetMenuBandName(state().gEngineMainMenu, hMenu, false); }
+QString bandNameForLog(qint32 hMenu) { return GetMenuBandName(menusState().gEngineMainMenu, hMenu, false); }
 
 // The band an item of the band goes into: the engine's Draw popup fills gDrawMenuBand, switched
 // to the per-type band first when draw menus are cached.
 QString targetOf(const QString& band) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   if (band != kDraw) return band;
   if (s.gDrawMenuBand == kDraw) SetDrawMenuCaption(drawMenuState().gDrawMenuDiagramType, GetSelectedModeText());
   return s.gDrawMenuBand;
 }
 
-QString drawName(const QString& name) { return name == kDraw ? state().gDrawMenuBand : name; }
+QString drawName(const QString& name) { return name == kDraw ? menusState().gDrawMenuBand : name; }
 
 // The stereotype group of a draw tool name for the active diagram type and mode; 0 when none.
 qint32 groupIdOf(const QString& name) { return DrawToolGroupId(DrawToolKey(name)); }
@@ -172,7 +174,7 @@ QXToolbarBand* bandQuietly(const QString& name) {
 // The draw bands whose tools a checked drawing tool competes with.
 QList<QXToolbarBand*> drawBands() {
   QList<QXToolbarBand*> bands;
-  for (const QString& name : {state().gDrawMenuBand, state().gDrawToolbarBand})
+  for (const QString& name : {menusState().gDrawMenuBand, menusState().gDrawToolbarBand})
     if (QXToolbarBand* band = bandQuietly(name)) bands << band;
   return bands;
 }
@@ -195,7 +197,7 @@ bool groupHasTools(qint32 groupId) {
 
 // Remove and delete share all but the stereotype groups.
 qint32 removeOrDelete(const char* procName, qint32 hMenu, qint32 uPosition, qint32 uFlags, bool deleting) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   QString band, name;
   Callback cb([&] {
     return QLatin1String(procName) + QStringLiteral(" ERROR hMenuID:") + band + QStringLiteral(" ID:") + name +
@@ -242,7 +244,7 @@ qint32 removeOrDelete(const char* procName, qint32 hMenu, qint32 uPosition, qint
 }  // namespace
 
 qint32 Insert_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags, qint32 uIDNewItem, const QString& text) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   const bool popup = uFlags & MF_POPUP;
   if (!popup) uIDNewItem &= 0xFFFF;
   if (s.gEngineMainMenu == 0) s.gEngineMainMenu = hMenu;
@@ -291,7 +293,7 @@ qint32 Insert_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags, qint32 uI
 }
 
 qint32 Append_Menu_Proc(qint32 hMenu, qint32 uFlags, qint32 uIDNewItem, const QString& text) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   DrawMenuState& d = drawMenuState();
   qint32 position = -1;
   const bool popup = uFlags & MF_POPUP;
@@ -433,13 +435,12 @@ qint32 Append_Menu_Proc(qint32 hMenu, qint32 uFlags, qint32 uIDNewItem, const QS
 }
 
 qint32 Modify_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags, qint32 uIDNewItem, const QString& text) {
-  ProgramState& s = state();
   qint32 result = uFlags;
   qint32 attempting = 1;
   bool toolNotFound = false;
   const bool popup = uFlags & MF_POPUP;
   if (!popup) uIDNewItem &= 0xFFFF;
-  if (!IsSubMenuOf(s.gEngineMainMenu, hMenu)) return result;
+  if (!IsSubMenuOf(menusState().gEngineMainMenu, hMenu)) return result;
   QString newName = popup ? QStringLiteral("id_") + NormaliseCaption(text) : ToolNameFromID(uIDNewItem);
   newName = drawName(newName);
   Callback cb([&] {
@@ -450,7 +451,7 @@ qint32 Modify_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags, qint32 uI
            boolText(toolNotFound);
   });
   const MenuChange change(cb);
-  if (s.gQAReporting) {
+  if (commandLineOptions().gQAReporting) {
     QString oldName;
     cb.step([&] { oldName = GetMenuItemToolName(hMenu, uPosition, uFlags); });
     if (oldName.isEmpty()) return result;
@@ -502,7 +503,7 @@ qint32 Delete_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags) {
 }
 
 qint32 Check_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   if (!IsSubMenuOf(s.gEngineMainMenu, hMenu)) return 0;
   QString name;
   Callback cb([&] {
@@ -586,7 +587,7 @@ qint32 Check_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags) {
 }
 
 qint32 Enable_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   qint32 result = uFlags;
   if (!IsSubMenuOf(s.gEngineMainMenu, hMenu)) return result;
   QString name;
@@ -629,7 +630,7 @@ qint32 Enable_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags) {
 }
 
 qint32 Show_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 bShow) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   if (!IsSubMenuOf(s.gEngineMainMenu, hMenu)) return 0;
   QString name;
   Callback cb([&] {
@@ -650,7 +651,7 @@ qint32 NullAppendMenuProc(qint32, qint32, qint32, const QString&) { return 0; }
 qint32 NullRemoveMenuProc(qint32, qint32, qint32) { return 0; }
 
 void ResyncMainMenu(const std::function<void()>& raiseMenuEvents) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   if (s.gDrawBandsCreated) RestoreDrawMenus();
   AddMenuItem(atb(), mainMenuBand(), s.gEngineMainMenu);
   if (raiseMenuEvents) raiseMenuEvents();
@@ -658,10 +659,10 @@ void ResyncMainMenu(const std::function<void()>& raiseMenuEvents) {
 }
 
 qint32 ShowContextMenu(const QString& popupName, qint32, qint32, qint32) {
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   struct Showing {
-    Showing() { state().gContextMenuShowing = true; }
-    ~Showing() { state().gContextMenuShowing = false; }
+    Showing() { menusState().gContextMenuShowing = true; }
+    ~Showing() { menusState().gContextMenuShowing = false; }
   } const showing;
   if (!IsContextMenuBand(popupName)) return 0;
   s.gMenusDirty = true;

@@ -9,11 +9,12 @@
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/menus/MenuPrc.h"
+#include "main/menus/MenusState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -124,7 +125,7 @@ QString GetMenuBandName(qint32 root, qint32 target, bool drawMenu) {
     }
     if (itemId(root, i) < 0 && sub != 0) {
       const QString text = NormaliseCaption(GetMenuItemText(root, i));
-      const bool drawDescent = root == state().gEngineMainMenu
+      const bool drawDescent = root == menusState().gEngineMainMenu
                                    ? text == QLatin1String("Draw")
                                    : (text == QLatin1String("DrawLine") || text == QLatin1String("DrawNode"));
       const QString name = GetMenuBandName(sub, target, drawDescent || drawMenu);
@@ -155,7 +156,7 @@ bool InsertInMenuExt(QXToolbar* toolbar, QXToolbarBand* band, const QString& bef
   require(band);
   requireToolbar(toolbar);
   const QString name = tool->name();
-  if (state().gToolCheck) {
+  if (commandLineOptions().gToolCheck) {
     bool inBand = false;
     try {
       inBand = band->Tools()->lookup(QVariant(name)) != nullptr;
@@ -177,7 +178,7 @@ bool InsertInMenuExt(QXToolbar* toolbar, QXToolbarBand* band, const QString& bef
     result = InsertToolBefore(toolbar, band, beforeName, tool, moveSeparator);
     if (result) {
       mainTool->setUpdateFlags(mainTool->UpdateFlags() | kToolPlacedInBand);
-    } else if (state().gQAReporting) {
+    } else if (commandLineOptions().gQAReporting) {
       ShowMessage(QStringLiteral("InsertInMenuExt failed to insert menu item '") + name + QStringLiteral("' into band '") +
                   band->BandName() + QStringLiteral("'\r\nThis could be an error."));
     }
@@ -267,7 +268,7 @@ void AddMenuItemToBand(QXToolbar* toolbar, const QString& bandName, qint32 menu)
     if (name.isEmpty()) continue;  // a command that is never mirrored
     const bool popup = id < 0;
     QString caption;
-    if (state().gToolCheck) {
+    if (commandLineOptions().gToolCheck) {
       QVariant locale = QString();
       try {
         qx::com::call(ResourceObject(), "GetLocale", {qx::com::byRef(locale)});

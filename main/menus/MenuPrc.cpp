@@ -1,6 +1,7 @@
 #include "main/menus/MenuPrc.h"
 #include "main/menus/MenuDiagramCalls.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -11,7 +12,6 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 
 #include "platform/com/ComError.h"
@@ -162,7 +162,7 @@ void UpdateChangeManagementMenu(bool& show, bool& reset) {
     enableTool(QStringLiteral("QXIDM_10054"), show);
   }
   if (show && reset) runNeighbour(QStringLiteral("SetActiveChangeRequest"), {QString()});
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void ShowModesMenu(bool enable) {
@@ -175,7 +175,7 @@ void ShowModesMenu(bool enable) {
   showTool(kModeTool, enable);
   enableTool(kModeCombo, enable);
   enableTool(kModeTool, enable);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void SetInitialToolStates(bool enable) {
@@ -196,7 +196,7 @@ void SetInitialToolStates(bool enable) {
     runNeighbour(QStringLiteral("UpdateSymbolStyleToolStates"), {enable, QLatin1String(band)});
   enableTool(QStringLiteral("id_Draw"), enable);
   if (!enable) ShowModesMenu(false);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 }  // namespace qx::main

@@ -1,9 +1,11 @@
 #include "main/menus/PendingToolUpdates.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commands/BrowserCommands.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/commands/MatrixCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -18,6 +20,7 @@
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
 #include "main/menus/DrawMenuState.h"
+#include "main/menus/MenusState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -38,11 +41,10 @@ constexpr qint32 kStringCustomCategory = 431;
 // Clears the flags the timer step waits on, however the pass ends.
 struct PassEnd {
   ~PassEnd() {
-    ProgramState& s = state();
-    s.gMenusDue = false;
-    s.gMenusDirty = false;
-    s.gMenusDelayed = false;
-    s.gMenuUpdateBusy = false;
+    menusState().gMenusDue = false;
+    commandBarsState().gMenusDirty = false;
+    menusState().gMenusDelayed = false;
+    commandBarsState().gMenuUpdateBusy = false;
   }
 };
 
@@ -76,7 +78,7 @@ void refreshForChild(const QString& routine, QXToolbar* atb, bool controlActive)
 
 // Asks the engine again about a tool a pair turned on.
 void verify(QXToolbarTool* tool) {
-  const ProgramState& s = state();
+  const MenusState& s = menusState();
   if (IsMacroToolID(tool->toolID())) {
     qint32 answer = 0;
     GetCommandState(kQueryMacro, tool->name().mid(4), answer, tool);
@@ -131,7 +133,7 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
       tool->setUpdateFlags(flags);
       const QString name = tool->name();
       RemoveToolFromBands(atb, name, false, false);
-      state().gMenuUpdateBusy = true;  // the removal ends its own hold; the pass keeps its own
+      commandBarsState().gMenuUpdateBusy = true;  // the removal ends its own hold; the pass keeps its own
       flags = tool->UpdateFlags() & ~kToolVerifyPending;
       break;
     }
@@ -150,7 +152,7 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
 // A band of the draw-menu machinery: one it registered, the draw popups, the draw toolbox band
 // and the draw sub-bands.
 bool isDrawBandName(const QString& name) {
-  const QString& toolbox = state().gDrawToolbarBand;
+  const QString& toolbox = menusState().gDrawToolbarBand;
   return IsDrawBandName(name) || name == u"id_Draw" || name == u"id_DrawLine" || name == u"id_DrawNode" ||
          name == (toolbox.isEmpty() ? QStringLiteral("Draw") : toolbox) || name.startsWith(QLatin1String("TB_"));
 }
@@ -173,36 +175,34 @@ void forgetDrawToolKey(const QString& toolName) {
 }  // namespace
 
 void ProcessMenuTimer(void (*pass)()) {
-  ProgramState& s = state();
-  if (s.gMenuUpdateBusy || s.gEngineInDiagramLogic) return;
-  if (s.gMenusDirty) {
-    s.gMenusDue = true;
-    s.gMenusDirty = false;
-    s.gMenusDelayed = false;
-  } else if (s.gMenusDelayed) {
-    s.gMenusDelayed = false;
-  } else if (s.gMenusDue) {
+  if (commandBarsState().gMenuUpdateBusy || menusState().gEngineInDiagramLogic) return;
+  if (commandBarsState().gMenusDirty) {
+    menusState().gMenusDue = true;
+    commandBarsState().gMenusDirty = false;
+    menusState().gMenusDelayed = false;
+  } else if (menusState().gMenusDelayed) {
+    menusState().gMenusDelayed = false;
+  } else if (menusState().gMenusDue) {
     pass();
   }
 }
 
 void ApplyPendingToolUpdates() {
-  ProgramState& s = state();
   const PassEnd end;
-  s.gMenuUpdateBusy = true;
-  if (!s.gMenusDirty && !s.gMenusDue) return;
+  commandBarsState().gMenuUpdateBusy = true;
+  if (!commandBarsState().gMenusDirty && !menusState().gMenusDue) return;
   QXToolbar* atb = MainToolbar();
   if (!atb) return;
   atb->RecalcLayout();
-  if (s.gSymbolStyleRefreshDue) {
-    s.gSymbolStyleRefreshDue = false;
+  if (menusState().gSymbolStyleRefreshDue) {
+    menusState().gSymbolStyleRefreshDue = false;
     refresh("UpdateSymbolStyleToolbar", [atb] { UpdateSymbolStyleToolbar(atb); });
   }
-  refreshForChild(QStringLiteral("EnableMatrixTools"), atb, !s.gActiveMatrixForm.isNull());
-  refreshForChild(QStringLiteral("UpdateEditToolStates"), atb, !s.gActiveEditorChild.isNull());
-  if (s.gActivatedChildKind != 0) {
-    if (s.gActivatedChildKind == 2) refresh("UpdateMatrixToolStates", [atb] { UpdateMatrixToolStates(atb); });
-    s.gActivatedChildKind = 0;
+  refreshForChild(QStringLiteral("EnableMatrixTools"), atb, !commandsState().gActiveMatrixForm.isNull());
+  refreshForChild(QStringLiteral("UpdateEditToolStates"), atb, !commandsState().gActiveEditorChild.isNull());
+  if (commandsState().gActivatedChildKind != 0) {
+    if (commandsState().gActivatedChildKind == 2) refresh("UpdateMatrixToolStates", [atb] { UpdateMatrixToolStates(atb); });
+    commandsState().gActivatedChildKind = 0;
   }
   const ToolStateWalk walk;
   QXToolbarTools* tools = atb->Tools();
@@ -255,10 +255,11 @@ void ApplyPendingToolUpdates() {
       tool->setDisabledReason(LocalString(kStringNoRecentLinks));
     }
   }
-  if (!s.gEncyDisplayName.isEmpty())
+  if (!menusState().gEncyDisplayName.isEmpty())
     if (const auto tool = MainTool(QStringLiteral("QXIDM_798")); tool && mainToolbarCalls().MissingComponentOfTool(tool.get()).isEmpty())
       tool->setEnabled(true);
-  const QString drawBand = s.gDrawToolbarBand.isEmpty() ? QStringLiteral("Draw") : s.gDrawToolbarBand;
+  const QString drawBand =
+      menusState().gDrawToolbarBand.isEmpty() ? QStringLiteral("Draw") : menusState().gDrawToolbarBand;
   if (QXToolbarBand* band = atb->Bands()->find(drawBand); band && band->Tools()->Count() <= 2) band->setVisible(false);
   atb->setUpdate(true);
 }
@@ -274,21 +275,22 @@ void UpdateReadOnlyToolStates() {
     if (!tool) continue;
     if (tool->ROState() != 0) {
       const qint32 menuState =
-          qx::com::call(s.gServicesEngine, "GetEngineMenuState", {s.gEngineMainMenu, tool->toolID(), 0}).toInt();
+          qx::com::call(s.gServicesEngine, "GetEngineMenuState", {menusState().gEngineMainMenu, tool->toolID(), 0})
+              .toInt();
       if (menuState != -1 && !(menuState & 0x1))
         tool->setUpdateFlags(tool->UpdateFlags() | kToolEnablePending | kToolShowPending);
     }
     tool->setUpdateFlags(tool->UpdateFlags() | kToolVerifyPending);
   }
-  s.gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void RemoveToolFromBands(QXToolbar* toolbar, const QString& toolName, bool remove, bool keepDrawKeys) {
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   struct End {
     ~End() {
-      state().gMenuUpdateBusy = false;
-      state().gMenusDirty = true;
+      commandBarsState().gMenuUpdateBusy = false;
+      commandBarsState().gMenusDirty = true;
     }
   } end;
   s.gMenuUpdateBusy = true;

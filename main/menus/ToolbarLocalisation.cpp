@@ -1,5 +1,6 @@
 #include "main/menus/ToolbarLocalisation.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/menus/CommandConfig.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -7,7 +8,6 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/ui/commandbars/CommandBar.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
@@ -120,7 +120,7 @@ void localiseBand(QXToolbarBand* band, LocalisedTexts& all) {
   BandTexts& texts = all.band(bandName);
   band->setCaption(all.bandCaption(texts, bandName));
   QXToolbarTools* tools = band->Tools();
-  if (!state().gToolCheck && tools->bandBar()) {
+  if (!commandLineOptions().gToolCheck && tools->bandBar()) {
     // A copy of the list: setting a text never adds or removes controls, but stays safe if it did.
     const QList<qx::com::Ptr<CommandBarControl>> controls = tools->bandBar()->controls();
     for (const auto& control : controls)

@@ -4,7 +4,6 @@
 #include "main/metamodel/ConnectionRules.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/metamodel/MetaCalls.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
 
@@ -203,7 +202,7 @@ void MetaItem::WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QS
 
 bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
   if (!strXML.isEmpty()) {
-    state().gConnTuplesPrefix = strXML;
+    objectModelState().gConnTuplesPrefix = strXML;
     strXML.clear();
   }
   const qint32 c = Class();
@@ -212,17 +211,18 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
   if (c == 1) {
     const QString key = QString::number(t) + QLatin1Char('_');
     qx::com::ignoreAnyError([&] {
-      if (!state().gConnTuplesCache) state().gConnTuplesCache = qx::com::makePtr<qx::com::Collection>();
+      if (!objectModelState().gConnTuplesCache)
+        objectModelState().gConnTuplesCache = qx::com::makePtr<qx::com::Collection>();
     });
     QString cached;
-    qx::com::ignoreAnyError([&] { cached = state().gConnTuplesCache->Item(key).toString(); });
+    qx::com::ignoreAnyError([&] { cached = objectModelState().gConnTuplesCache->Item(key).toString(); });
     if (!cached.isEmpty()) {
       strXML = cached;
       return true;
     }
     const auto cache = [&key](const QString& text) {
       qx::com::ignoreAnyError([&] {
-        if (hasCurrentDiagram()) state().gConnTuplesCache->Add(text, key);
+        if (hasCurrentDiagram()) objectModelState().gConnTuplesCache->Add(text, key);
       });
     };
     QString text;
@@ -255,8 +255,8 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
       for (qint32 i = 1; i <= n; ++i) {
         qx::com::ignoreAnyError([&] {
           const QVariant symbol = supported->Item(i);
-          writeStatus(state().gConnTuplesPrefix + QString::number(static_cast<qint64>(qx::vb::Round(100.0 * i / n))) +
-                      QStringLiteral("%"));
+          writeStatus(objectModelState().gConnTuplesPrefix +
+                      QString::number(static_cast<qint64>(qx::vb::Round(100.0 * i / n))) + QStringLiteral("%"));
           QCoreApplication::processEvents();
           qx::xml::Document rules =
               GetConnectionTuplesXML(static_cast<qint16>(metaItemOf(symbol).TypeNumber()), r_Dgm);

@@ -2,7 +2,6 @@
 #include "main/metamodel/MetaCalls.h"
 
 #include "main/infrastructure/ObjMdl.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"

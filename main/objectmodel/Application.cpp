@@ -4,7 +4,9 @@
 #include "main/objectmodel/ObjectHistoryPane.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/objectmodel/ClientRegistry.h"
 #include "main/infrastructure/EceptionHandling.h"
 #include "main/infrastructure/MainModuleCalls.h"
@@ -117,7 +119,7 @@ std::shared_ptr<ApplicationOpens> setApplicationOpens(std::shared_ptr<Applicatio
 // ---- creation and termination -------------------------------------------------------------
 
 Application::Application() {
-  ProgramState& s = state();
+  ObjectModelState& s = objectModelState();
   const QString id = QString::number(identity());
   if (objectModelState().gApplication) {
     m_role = Role::Client;
@@ -157,7 +159,7 @@ Application::~Application() {
     }
     // The entry goes with its instance in every case, also after the main one has gone.
     UnregisterClient(identity());
-    ProgramState& s = state();
+    ObjectModelState& s = objectModelState();
     if (!objectModelState().gApplication) return;
     const QString id = QString::number(identity());
     if (s.gInitiatorRef == qint64(identity()))
@@ -181,7 +183,7 @@ qx::com::ObjectRef Application::encyclopedia() {
 }
 
 qx::com::ObjectRef Application::DelayedEncyclopedia(quint32 identity, const std::function<QString()>& programFolder) {
-  ProgramState& s = state();
+  ObjectModelState& s = objectModelState();
   if (objectModelState().gEncyclopedia) {
     s.gPendingEncyclopediaOpen = false;
     return qx::com::ObjectRef(objectModelState().gEncyclopedia);
@@ -237,7 +239,7 @@ qint32 Application::GetInternalData(qint32 DataItem, QVariant& retValue) {
       retValue = openEncyclopedia().DiagramCount();
       return 0;
     case kItemQAReporting:
-      retValue = QVariant::fromValue(qint16(s.gQAReporting ? 1 : 0));
+      retValue = QVariant::fromValue(qint16(commandLineOptions().gQAReporting ? 1 : 0));
       return 0;
     case kItemDirectCreate:
       retValue = openEncyclopedia().GetDirectCreate();
@@ -256,7 +258,7 @@ qint32 Application::GetInternalData(qint32 DataItem, QVariant& retValue) {
       return rc;
     }
     case kItemWorkspacesOn:
-      retValue = s.gWorkspacesOn;
+      retValue = commandLineOptions().gWorkspacesOn;
       return 0;
     default:
       return -1;
@@ -264,7 +266,7 @@ qint32 Application::GetInternalData(qint32 DataItem, QVariant& retValue) {
 }
 
 qint32 Application::GetInternalDataInt(qint32 DataItem, qint16& retValue) {
-  const ProgramState& s = state();
+  const CommandLineOptions& s = commandLineOptions();
   switch (DataItem) {
     case kItemDefinitionCount:
     case kItemDiagramCount: {
@@ -343,7 +345,7 @@ void Application::WriteStatusLine(QString& TextToShow) {
 
 void Application::BrowserRefresh() {
   qx::com::ignoreComError([] { mainModuleCalls().RefreshViewBrowsers(); });
-  const ProgramState& s = state();
+  const CommandBarsState& s = commandBarsState();
   QWidget* browser = s.gClassicExplorerLoaded ? s.gClassicExplorerForm.data() : nullptr;
   if (!browser) return;
   qx::com::ignoreComError([&] { paneOf<ClassicExplorerPane>(browser).RefreshAllTabs(); });
@@ -355,7 +357,7 @@ void Application::ShowWindowFrame(qint32& lShow) {
 }
 
 void Application::InvokeQXHelp(qint32& lngHelpID) {
-  state().gHelpContext = lngHelpID;
+  objectModelState().gHelpContext = lngHelpID;
   qint32 command = 173;  // the help command
   mainModuleCalls().ExecuteMenuCommand(command);
 }
@@ -377,7 +379,7 @@ qint32 Application::SetActiveCR(const QString& v_strCRID) {
   QVariant rc = qint32(0);
   const qint32 result = servicesCall("SetActiveCR", {v_strCRID, qx::com::byRef(rc)});
   // The open object-history pane hears of the change request whatever the engine answered.
-  if (state().gObjectHistoryPaneOpen) {
+  if (commandBarsState().gObjectHistoryPaneOpen) {
     QXDockSystem& dock = *mainWindowCalls().MainDock();
     const qint32 paneId = dock.FindLastPaneByType(PaneTypeObjectHistory);
     QWidget* pane = dock.GetFormByPaneId(QString::number(paneId) + QStringLiteral("ID"));
@@ -460,7 +462,7 @@ void Application::ConvertFromLeftToRight(QString& value) {
 // ---- Kestor credentials --------------------------------------------------------------------
 
 bool Application::setKestorCredentials(const QString& sURL, const QString& sID, const QString& sPwd) {
-  ProgramState& s = state();
+  ObjectModelState& s = objectModelState();
   s.gKestorServerURL = sURL;
   s.gKestorUserID = sID;
   s.gKestorPassword = sPwd;
@@ -468,7 +470,7 @@ bool Application::setKestorCredentials(const QString& sURL, const QString& sID, 
 }
 
 bool Application::getKestorCredentials(QString& sURL, QString& sID, QString& sPwd) {
-  const ProgramState& s = state();
+  const ObjectModelState& s = objectModelState();
   sURL = s.gKestorServerURL;
   sID = s.gKestorUserID;
   sPwd = s.gKestorPassword;

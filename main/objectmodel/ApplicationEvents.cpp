@@ -49,9 +49,11 @@ void workStep(const char* event, const char* step, F&& f) {
   }
 }
 
-bool suppressed() { return state().gEventsSuppressed; }
+bool suppressed() { return objectModelState().gEventsSuppressed; }
 // The workspace events and EncyAboutToChange also stay out of an object-history run.
-bool suppressedInHistory() { return state().gEventsSuppressed || state().gProcessingObjectHistory; }
+bool suppressedInHistory() {
+  return objectModelState().gEventsSuppressed || objectModelState().gProcessingObjectHistory;
+}
 
 Encyclopedia* currentEncyclopedia() { return objectModelState().gEncyclopedia.get(); }
 
@@ -71,10 +73,10 @@ void Application::FireEventToClients(Visit&& visit) {
   // its turn and held only for it, since a handler may create or release instances. While the
   // registry is unchanged the copy's entry is the current one; after a change the key is looked
   // up afresh.
-  const QList<ClientEntry> entries = state().gClients;
+  const QList<ClientEntry> entries = objectModelState().gClients;
   for (const ClientEntry& entry : entries) {
     qx::com::Ptr<Application> client;
-    if (state().gClients.constData() == entries.constData()) {
+    if (objectModelState().gClients.constData() == entries.constData()) {
       // An instance nobody holds yet is still being made; one that is ending is gone.
       Application* raw = entry.instance.get();
       if (raw && raw->refCount() > 0 && !raw->isTerminating()) client = qx::com::Ptr<Application>(raw);
@@ -214,30 +216,30 @@ void Application::RaiseEncyOpen() {
 }
 
 void Application::RaiseEncyClose() {
-  ProgramState& s = state();
+  ObjectModelState& om = objectModelState();
   if (isMainInstance()) {
     workStep("EncyClose", "closing the Encyclopedia", [] {
       if (Encyclopedia* ency = currentEncyclopedia()) ency->CloseEncyclopedia();
     });
     // Freed in any case: clients must not reach a closed encyclopedia.
-    objectModelState().gEncyclopedia.reset();
+    om.gEncyclopedia.reset();
     workStep("EncyClose", "the settings library's open status", [] { notificationShell().SetEncyOpenStatus(false); });
   }
   // The connection rules belong to the closed encyclopedia's metamodel: a reopened one builds
   // its own.
-  state().gConnTuplesCache.reset();
+  om.gConnTuplesCache.reset();
   workStep("EncyClose", "the connection-tuple cache", [] { notificationShell().ReleaseConnTuplesCache(); });
   workStep("EncyClose", "the band tools", [] {
     notificationShell().HideBandTools(true);
     notificationShell().InitSymbolStyleBand();
   });
-  if (!s.gEncyTabsTempFile.isEmpty()) {
-    workStep("EncyClose", "deleting the browser-tab file", [&s] {
-      QFile file(s.gEncyTabsTempFile);
+  if (!om.gEncyTabsTempFile.isEmpty()) {
+    workStep("EncyClose", "deleting the browser-tab file", [&om] {
+      QFile file(om.gEncyTabsTempFile);
       // A file that cannot be deleted stays named, so the main window's close tries again.
       if (file.exists() && !file.remove())
-        qx::com::raiseError(75, QStringLiteral("%1: %2").arg(s.gEncyTabsTempFile, file.errorString()));
-      s.gEncyTabsTempFile.clear();
+        qx::com::raiseError(75, QStringLiteral("%1: %2").arg(om.gEncyTabsTempFile, file.errorString()));
+      om.gEncyTabsTempFile.clear();
     });
   }
   if (suppressed()) return;
@@ -284,7 +286,7 @@ void Application::RaiseDiagramSave() {
   if (suppressed()) return;
   FireEventToClients([](Application& c) { return c.RaiseDiagramSave(), true; });
   emit DiagramSave();
-  state().g_bDiagramEdited = false;
+  objectModelState().g_bDiagramEdited = false;
 }
 
 void Application::RaiseSymbolEvent(qint32 hDgm, qint32 hSym, qint32 hSymOther, qint32 SymEvent, qint32 lData) {
@@ -295,7 +297,7 @@ void Application::RaiseSymbolEvent(qint32 hDgm, qint32 hSym, qint32 hSymOther, q
   FireEventToClients([&](Application& c) {
     if (suppressed()) return true;
     emit c.SymbolEvent(hDgm, hSym, hSymOther, SymEvent, lData);
-    if (edits) state().g_bDiagramEdited = true;
+    if (edits) objectModelState().g_bDiagramEdited = true;
     return true;
   });
   emit SymbolEvent(hDgm, hSym, hSymOther, SymEvent, lData);
@@ -307,14 +309,14 @@ void Application::RaiseSymbolEvent(qint32 hDgm, qint32 hSym, qint32 hSymOther, q
     line += QString::number(lData);
     notificationShell().WriteHeatMapLog(line);
   });
-  if (edits) state().g_bDiagramEdited = true;
+  if (edits) objectModelState().g_bDiagramEdited = true;
 }
 
 void Application::RaiseEditDefinitionPostOK(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID) {
   if (suppressed()) return;
   FireEventToClients([&](Application& c) { return c.RaiseEditDefinitionPostOK(v_lngClass, v_lngType, v_lngDDID), true; });
   emit EditDefinitionPostOK(v_lngClass, v_lngType, v_lngDDID);
-  if (v_lngClass == kDefinitionClass) state().g_bDiagramEdited = true;
+  if (v_lngClass == kDefinitionClass) objectModelState().g_bDiagramEdited = true;
 }
 
 void Application::RaiseEditDefinitionPostApply(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID) {
@@ -322,7 +324,7 @@ void Application::RaiseEditDefinitionPostApply(qint32 v_lngClass, qint32 v_lngTy
   FireEventToClients(
       [&](Application& c) { return c.RaiseEditDefinitionPostApply(v_lngClass, v_lngType, v_lngDDID), true; });
   emit EditDefinitionPostApply(v_lngClass, v_lngType, v_lngDDID);
-  if (v_lngClass == kDefinitionClass) state().g_bDiagramEdited = true;
+  if (v_lngClass == kDefinitionClass) objectModelState().g_bDiagramEdited = true;
 }
 
 }  // namespace qx::main

@@ -6,6 +6,7 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/MetaModelCalls.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/MainWindowCalls.h"
@@ -18,6 +19,7 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Statline.h"
 #include "main/imf/IQXImf.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/ado/DataLink.h"
 #include "platform/com/ComError.h"
@@ -118,24 +120,24 @@ std::shared_ptr<EncyStatusChecks> setEncyStatusChecks(std::shared_ptr<EncyStatus
 // ---- the simple opens -------------------------------------------------------------------------
 
 void Application::OpenEncyclopedia(QString& EncyclopediaPath) {
-  state().gPendingEncyclopediaOpen = false;
+  objectModelState().gPendingEncyclopediaOpen = false;
   CheckImfResult(heldImf(m_objIQXImf).QXSetEncyclopediaPath(EncyclopediaPath));
 }
 
 void Application::OpenEncyclopediaUsingConnectionString(const QString& strConnection) {
-  state().gPendingEncyclopediaOpen = false;
+  objectModelState().gPendingEncyclopediaOpen = false;
   CheckImfResult(heldImf(m_objIQXImf).QXSetEncyclopediaUsingConnectionString(strConnection));
 }
 
 void Application::OpenEncyclopediaUsingDisplayName(const QString& strDisplayName) {
-  state().gPendingEncyclopediaOpen = false;
+  objectModelState().gPendingEncyclopediaOpen = false;
   CheckImfResult(heldImf(m_objIQXImf).QXSetEncyclopediaUsingDisplayName(strDisplayName));
 }
 
 namespace {
 
 void requireWorkspaces() {
-  if (!state().gWorkspacesOn)
+  if (!commandLineOptions().gWorkspacesOn)
     qx::com::raiseError(kWorkspacesOffError, LocalString(kWorkspacesOffText), QStringLiteral("QXModeler.Application"));
 }
 
@@ -143,7 +145,7 @@ void requireWorkspaces() {
 
 void Application::OpenEncyclopediaUsingConnectionStringAndWorkspace(const QString& strConnection, qint32 v_lngWID) {
   requireWorkspaces();
-  state().gPendingEncyclopediaOpen = false;
+  objectModelState().gPendingEncyclopediaOpen = false;
   CheckImfResult(qx::com::call(EnsureServicesEngine(), "OpenEncyclopediaUsingConnectionStringAndWorkspace",
                                {strConnection, v_lngWID})
                      .toInt());
@@ -151,7 +153,7 @@ void Application::OpenEncyclopediaUsingConnectionStringAndWorkspace(const QStrin
 
 void Application::OpenEncyclopediaUsingDisplayNameAndWorkspace(const QString& strDisplayName, qint32 v_lngWID) {
   requireWorkspaces();
-  state().gPendingEncyclopediaOpen = false;
+  objectModelState().gPendingEncyclopediaOpen = false;
   CheckImfResult(
       qx::com::call(EnsureServicesEngine(), "OpenEncyclopediaUsingDisplayNameAndWorkspace", {strDisplayName, v_lngWID})
           .toInt());

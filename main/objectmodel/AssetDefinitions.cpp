@@ -5,7 +5,6 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ObjMdl.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/WrapperOf.h"
 #include "main/imf/IQXImf.h"
 #include "main/objectmodel/Definition.h"

@@ -4,7 +4,7 @@
 #include "main/infrastructure/BpmnConversion.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/AssetDefinitions.h"
 #include "main/objectmodel/AssetPublishing.h"
 #include "main/objectmodel/DiagramWrappers.h"
@@ -171,7 +171,7 @@ void ImportFromKestor(QVariant& definition, bool& bpmn) {
   QVariant record = update ? qx::com::toVariant(MakeKestorAsset(definition)) : qx::com::nothing();
   QVariantList args{QStringList(), 1, false, record};
   if (bpmn) {
-    working = state().gBPMNTempFolder;
+    working = startupSettings().gBPMNTempFolder;
     args << working;
   }
   if (!qx::vb::CBool(qx::com::call(dialogs, bpmn ? "ImportBPMNDialog" : "ImportDialog", args))) return;
@@ -197,7 +197,7 @@ void ImportFromKestor(QVariant& definition, bool& bpmn) {
   QString archive;
   QString producedXml;  // the intermediate XML file of the BPMN import, once converted
   if (bpmn) {
-    state().gBPMNTempFolder = working;
+    startupSettings().gBPMNTempFolder = working;
     archive = files.value(0);
     result = ConvertBPMNToXml(tempFolder, archive, working, fromKestor);
     if (result) producedXml = working;

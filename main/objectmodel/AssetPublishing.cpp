@@ -6,8 +6,8 @@
 #include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/Statline.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/objectmodel/AssetDefinitions.h"
@@ -314,7 +314,7 @@ void PublishToKestor(const qx::com::ObjectRef& selection, bool& result, QVariant
 
     if (exported) {
       if (toKestor) {
-        if (state().gIncludeJPEGinKestor) writeDiagramPictures(selectionItems(chosen), assetFolder);
+        if (startupSettings().gIncludeJPEGinKestor) writeDiagramPictures(selectionItems(chosen), assetFolder);
         if (PublishKestorAsset(assetFolder, record, chosen, definition)) {
           showInformation(FormatLocalString(LocalString(kPublishedText), {itemText(record, "AssetName")}));
           result = true;

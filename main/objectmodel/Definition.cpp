@@ -1,5 +1,6 @@
 #include "main/objectmodel/Definition.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineInterface.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/Logging.h"
@@ -134,7 +135,7 @@ void Definition::OpenDefinition() {
   }
   CheckImfResult(rc);
   m_handle = handle;
-  if (state().gNoOMStatusChecks) {
+  if (commandLineOptions().gNoOMStatusChecks) {
     m_readOnly = false;
     return;
   }

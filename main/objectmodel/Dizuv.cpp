@@ -3,6 +3,7 @@
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShutdownCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -62,7 +63,7 @@ void unloadMainWindow() {
 // ---- creation and termination -------------------------------------------------------------
 
 Dizuv::Dizuv() {
-  ProgramState& s = state();
+  ObjectModelState& s = objectModelState();
   if (s.gStartupAborted)
     RaiseError(QXERR_QXNOTRUNNING, QStringLiteral("Dizuv.Initialize"), LocalString(kNotStartedText));
   const QString id = QString::number(identity());
@@ -94,7 +95,7 @@ Dizuv::~Dizuv() {
       return;
     }
     WriteLog(QStringLiteral("Dizuv %1 released by %2: the program closes").arg(id, describePeer(peer, pid)));
-    if (!s.gStartupDone) s.gShutdownDuringStartup = true;
+    if (!s.gStartupDone) objectModelState().gShutdownDuringStartup = true;
     if (peer.isEmpty()) {
       unloadMainWindow();
     } else {
@@ -117,7 +118,7 @@ Dizuv::~Dizuv() {
 qint32 Dizuv::Dizuv_GetInternalData(qint32 DataItem, QVariant& retValue) {
   switch (DataItem) {
     case kItemQAReporting:
-      retValue = state().gQAReporting ? QStringLiteral("True") : QStringLiteral("False");
+      retValue = commandLineOptions().gQAReporting ? QStringLiteral("True") : QStringLiteral("False");
       return 0;
     case kItem7779:
     case kItem7780:

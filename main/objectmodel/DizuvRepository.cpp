@@ -10,7 +10,6 @@
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ObjMdl.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"

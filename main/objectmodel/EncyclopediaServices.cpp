@@ -7,6 +7,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/MainToolbarCalls.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -76,7 +77,7 @@ QString imfText(const char* member, qint32 max, qint32* rc) {
 }
 
 // Workspaces are on for the program: the open encyclopedia has them and no -WSOff.
-bool workspacesOn() { return commandHandlers().IsWorkspaceEnabled() && state().gWorkspacesOn; }
+bool workspacesOn() { return commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn; }
 
 void requireWorkspaces(qint32 number, qint32 text) {
   if (workspacesOn()) return;
@@ -203,7 +204,7 @@ void Encyclopedia::put_xmlEx(const QString& value) {
 // ---- workspaces ---------------------------------------------------------------------------
 
 bool Encyclopedia::IsEncyWorkspaceEnabled() {
-  if (!state().gWorkspacesOn) return false;
+  if (!commandLineOptions().gWorkspacesOn) return false;
   QVariantList args{0};
   servicesCall("IsEncyWorkspaceEnabled", args);
   return args[0].toInt() != 0;

@@ -1,8 +1,10 @@
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
+#include "main/commands/CommandsState.h"
 #include "main/commands/DiagramWindowCalls.h"
 #include "main/commands/ReportEditorCalls.h"
 #include "main/imf/ImfBusyCalls.h"
@@ -16,6 +18,7 @@
 #include "main/infrastructure/MatrixWindowCalls.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/menus/MenusState.h"
 #include "main/objectmodel/Application.h"
 #include "main/macros/SymbolMacroCalls.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -139,7 +142,7 @@ void QXUI::EncyAboutToChange(qint32& r_lngCancel) {
 
 void QXUI::EncyOpen() {
   NotificationShell& shell = notificationShell();
-  ProgramState& s = state();
+  MenusState& s = menusState();
   shellStep("EncyOpen", "UpdateReadOnlyToolStates", [&] { shell.UpdateReadOnlyToolStates(); });
   raiseChecked(QStringLiteral("AppEvent EncyOpen"), [](Application& app) { app.RaiseEncyOpen(); });
   shellStep("EncyOpen", "LoadOSLCSession", [&] { shell.LoadOSLCSession(); });
@@ -254,7 +257,7 @@ void QXUI::SymbolEvent(qint32 hDgm, qint32 hSym, qint32 hSymOther, qint32 SymEve
 }
 
 void QXUI::AuditIDChanged(const QVariant& lpszNewAuditID) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   if (!s.gAuditIDSeen) {
     s.gAuditIDSeen = true;
     return;
@@ -293,40 +296,39 @@ void QXUI::QXEvent(qint32 lEvent, qint32 lFlags, qint32 lValue) {
 }
 
 qint32 QXUI::QXIsBusy(qint32 uFlags) {
-  ProgramState& s = state();
   switch (uFlags) {
-    case QXISBUSY_PROCESSINGDIAGRAMLOGIC: s.gEngineInDiagramLogic = true; break;
-    case QXISBUSY_DONEPROCESSINGDIAGRAMLOGIC: s.gEngineInDiagramLogic = false; break;
-    case QXISBUSY_PROCESSINGGENERICOPEN: s.gProcessingGenericOpen = true; break;
-    case QXISBUSY_DONEPROCESSINGGENERICOPEN: s.gProcessingGenericOpen = false; break;
+    case QXISBUSY_PROCESSINGDIAGRAMLOGIC: menusState().gEngineInDiagramLogic = true; break;
+    case QXISBUSY_DONEPROCESSINGDIAGRAMLOGIC: menusState().gEngineInDiagramLogic = false; break;
+    case QXISBUSY_PROCESSINGGENERICOPEN: objectModelState().gProcessingGenericOpen = true; break;
+    case QXISBUSY_DONEPROCESSINGGENERICOPEN: objectModelState().gProcessingGenericOpen = false; break;
     case QXISBUSY_PROCESSINGDIAGRAMLOGIC2:
-      s.gEventsSuppressed = true;
-      s.gEngineInDiagramLogic = true;
+      objectModelState().gEventsSuppressed = true;
+      menusState().gEngineInDiagramLogic = true;
       break;
     case QXISBUSY_DONEPROCESSINGDIAGRAMLOGIC2:
-      s.gEventsSuppressed = false;
-      s.gEngineInDiagramLogic = false;
+      objectModelState().gEventsSuppressed = false;
+      menusState().gEngineInDiagramLogic = false;
       break;
-    case QXISBUSY_PROCESSINGOBJMODELDGMOPEN: s.gProcessingObjModelDgmOpen = true; break;
-    case QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN: s.gProcessingObjModelDgmOpen = false; break;
-    case QXISBUSY_PROCESSINGOBJECTHISTORY: s.gProcessingObjectHistory = true; break;
-    case QXISBUSY_DONEPROCESSINGOBJECTHISTORY: s.gProcessingObjectHistory = false; break;
+    case QXISBUSY_PROCESSINGOBJMODELDGMOPEN: objectModelState().gProcessingObjModelDgmOpen = true; break;
+    case QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN: objectModelState().gProcessingObjModelDgmOpen = false; break;
+    case QXISBUSY_PROCESSINGOBJECTHISTORY: objectModelState().gProcessingObjectHistory = true; break;
+    case QXISBUSY_DONEPROCESSINGOBJECTHISTORY: objectModelState().gProcessingObjectHistory = false; break;
     default: break;
   }
-  s.gMenusDelayed = true;
+  menusState().gMenusDelayed = true;
   return 0;
 }
 
-qint32 QXUI::bReadOnlyFlag() { return state().gOpenReadOnly ? 1 : 0; }
+qint32 QXUI::bReadOnlyFlag() { return commandsState().gOpenReadOnly ? 1 : 0; }
 
 void QXUI::HoldBackUI() {
   state().gHoldBackUI = true;
-  state().gMenuUpdateBusy = true;
+  commandBarsState().gMenuUpdateBusy = true;
 }
 
 void QXUI::UnleashUI() {
   state().gHoldBackUI = false;
-  state().gMenuUpdateBusy = false;
+  commandBarsState().gMenuUpdateBusy = false;
 }
 
 void QXUI::VBYield() { QCoreApplication::processEvents(); }

@@ -2,7 +2,7 @@
 // QXUI (ProgID qxmodeler.QXUI): the public, creatable class through which the engine, the
 // editors, add-ins and the program's own modules reach the shell. It keeps no data: every
 // object is interchangeable, and what its members change is the program's state (busy and
-// hold flags in ProgramState).
+// hold flags in ProgramState and ObjectModelState).
 //
 // This part holds the engine's notifications: the shell brings its panes, menus and tools up to
 // date and passes each notification on as an Application event (raised on gApplication, which

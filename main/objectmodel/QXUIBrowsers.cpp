@@ -4,12 +4,14 @@
 #include "main/objectmodel/QXUI.h"
 #include "main/infrastructure/PaneInterfaces.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/dialogs/FAutoRefreshOpt.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/objectmodel/NotificationShell.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
@@ -130,7 +132,7 @@ void QXUI::AdjustForRekeyedObject(qint32& OldKeyOfObject, qint32& NewKeyOfObject
 }
 
 void QXUI::AdjustForNewObject(qint32& KeyOfNewObject) {
-  if (state().gOpeningEncyclopedia) return;
+  if (objectModelState().gOpeningEncyclopedia) return;
   AskAutoRefreshOnce();
   broadcastChange([&](BrowserTreeUpdates& b) {
     qint32 key = KeyOfNewObject;
@@ -169,10 +171,11 @@ void QXUI::RefreshDetails() {
 }
 
 qint32 QXUI::ShowBrowser(qint32 lDoWhat) {
-  const ProgramState& s = state();
-  const bool explorer = s.gViewsExplorers->Count() > 0 || s.gShowExplorer || s.gShowViewsExplorerRequest ||
-                        s.gClassicExplorerForm || s.gClassicExplorerLoaded || s.gShowClassicExplorer ||
-                        s.gShowClassicExplorerRequest;
+  const CommandBarsState& bars = commandBarsState();
+  const ObjectModelState& om = objectModelState();
+  const bool explorer = bars.gViewsExplorers->Count() > 0 || bars.gShowExplorer || om.gShowViewsExplorerRequest ||
+                        bars.gClassicExplorerForm || bars.gClassicExplorerLoaded || bars.gShowClassicExplorer ||
+                        om.gShowClassicExplorerRequest;
   if (lDoWhat == 1)
     notificationShell().ShowBrowserPanes();
   else if (lDoWhat == 0)

@@ -6,7 +6,6 @@
 #include "main/infrastructure/CommandLine.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/NotificationShell.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
@@ -81,7 +80,7 @@ void setTitle(QWidget* window, const QString& title) {
 // The busy mark, the timer hold, the pointer and status panel 1 are restored on every way out.
 qint32 openExternalDiagramInner(QXUI& ui, const QString& title, qint32 ddId, const QString& progId, qint32& hWnd,
                                 QPointer<QObject>& editor) {
-  ProgramState& s = state();
+  ObjectModelState& s = objectModelState();
   const bool timerHold = s.gCreatingHostedWindow;
   const qint16 pointer = qx::ui::screenMousePointer();
   QXUIServiceCalls& calls = qxuiServiceCalls();
@@ -154,7 +153,7 @@ qint32 QXUI::OpenExternalDiagram(const QString& TypeName, const QString& Name, q
   qint32 status = 2;
   try {
     const QString title = ExternalDiagramTitle(TypeName, Name, ReadOnly);
-    if (state().gProcessingObjModelDgmOpen) return 0;
+    if (objectModelState().gProcessingObjModelDgmOpen) return 0;
     status = 3;
     QPointer<QObject> editor;
     if (openExternalDiagramInner(*this, title, ddId, QLatin1String(qx::ui::kVoxEditorsProgId), hWnd, editor) == 1)

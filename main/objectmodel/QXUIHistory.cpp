@@ -3,6 +3,7 @@
 // (ObjectHistoryPane.h).
 #include "main/objectmodel/QXUI.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/MainWindowCalls.h"
@@ -32,7 +33,7 @@ QXDockSystem& mainDock() {
 }  // namespace
 
 QWidget* QXUI::GetObjectHistoryPane() {
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   if (s.gObjectHistoryPaneOpen) {
     const qint32 paneId = mainDock().FindLastPaneByType(PaneTypeObjectHistory);
     // From here on a pane that cannot be found is no pane: the caller does nothing.

@@ -8,9 +8,9 @@
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Timing.h"
 #include "main/macros/MacroInterrupts.h"
+#include "main/menus/MenusState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/NotificationShell.h"
@@ -131,7 +131,7 @@ void QXUI::ShowOSLCHover(qint32 hDgm, qint32 hSym, qint32 XPos, qint32 YPos) {
 }
 
 void QXUI::ShowOSLCHoverForIdentifer(qint32 hIdentifer, qint32 XPos, qint32 YPos) {
-  if (state().gContextMenuShowing) return;
+  if (menusState().gContextMenuShowing) return;
   qxuiServiceCalls().ShowOSLCLinkHoverForIdentifier(hIdentifer, XPos, YPos);
 }
 

@@ -2,12 +2,13 @@
 // found again by its tag.
 #include "main/objectmodel/QXUI.h"
 
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/NotificationShell.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
 #include "platform/com/ComError.h"
@@ -63,7 +64,7 @@ bool openReadOnly(const qx::com::ObjectRef& ency) {
   } catch (const std::exception&) {
     // No workspaces (or no encyclopedia): the workspace is not read-only.
   }
-  return workspace || state().gOpenReadOnly;
+  return workspace || commandsState().gOpenReadOnly;
 }
 
 }  // namespace
@@ -109,7 +110,7 @@ qint32 QXUI::ExecuteMatrix(const QVariant&, const QVariant&) { return -1; }
 qx::com::ObjectRef QXUI::ShowMatrix(const QString& v_strMatrixLoadXML) {
   const qx::com::Ptr<Application> app = qx::com::makePtr<Application>();
   const qx::com::ObjectRef ency = app->encyclopedia();
-  ProgramState& s = state();
+  ObjectModelState& s = objectModelState();
   const bool timerHold = s.gCreatingHostedWindow;
   const qint16 pointer = qx::ui::screenMousePointer();
   QXUIServiceCalls& calls = qxuiServiceCalls();

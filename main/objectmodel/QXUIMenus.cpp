@@ -2,8 +2,8 @@
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EncyLockCheck.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/menus/DrawMenuCache.h"
 #include "main/menus/MenuCallbacks.h"
 #include "main/menus/MenuPrc.h"
@@ -31,12 +31,13 @@ QString modeFor(qint32 diagramType) {
 
 qint32 QXUI::InsertMenuProc(qint32 hMenu, qint32 uPosition, qint32 uFlags, qint32 uIDNewItem,
                             const QVariant& lpszNewItem) {
-  if (state().gMenuTest) return NullInsertMenuProc(hMenu, uPosition, uFlags, uIDNewItem, itemText(lpszNewItem));
+  if (commandLineOptions().gMenuTest)
+    return NullInsertMenuProc(hMenu, uPosition, uFlags, uIDNewItem, itemText(lpszNewItem));
   return Insert_Menu_Proc(hMenu, uPosition, uFlags, uIDNewItem, itemText(lpszNewItem));
 }
 
 qint32 QXUI::AppendMenuProc(qint32 hMenu, qint32 uFlags, qint32 uIDNewItem, const QVariant& lpszNewItem) {
-  if (state().gMenuTest) return NullAppendMenuProc(hMenu, uFlags, uIDNewItem, itemText(lpszNewItem));
+  if (commandLineOptions().gMenuTest) return NullAppendMenuProc(hMenu, uFlags, uIDNewItem, itemText(lpszNewItem));
   return Append_Menu_Proc(hMenu, uFlags, uIDNewItem, itemText(lpszNewItem));
 }
 
@@ -46,12 +47,12 @@ qint32 QXUI::ModifyMenuProc(qint32 hMenu, qint32 uPosition, qint32 uFlags, qint3
 }
 
 qint32 QXUI::RemoveMenuProc(qint32 hMenu, qint32 uPosition, qint32 uFlags) {
-  if (state().gMenuTest) return NullRemoveMenuProc(hMenu, uPosition, uFlags);
+  if (commandLineOptions().gMenuTest) return NullRemoveMenuProc(hMenu, uPosition, uFlags);
   return Remove_Menu_Proc(hMenu, uPosition, uFlags);
 }
 
 qint32 QXUI::DeleteMenuProc(qint32 hMenu, qint32 uPosition, qint32 uFlags) {
-  if (state().gMenuTest) return NullRemoveMenuProc(hMenu, uPosition, uFlags);
+  if (commandLineOptions().gMenuTest) return NullRemoveMenuProc(hMenu, uPosition, uFlags);
   return Delete_Menu_Proc(hMenu, uPosition, uFlags);
 }
 

@@ -14,7 +14,6 @@
 #include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 
 #include "platform/com/ClassRegistry.h"

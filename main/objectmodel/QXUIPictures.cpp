@@ -4,8 +4,8 @@
 
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/ImfCall.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
 #include "contracts/SpecialFolders.h"
@@ -85,7 +85,7 @@ qint32 QXUI::ShowProperties(const QString& v_strCaption, qint32 v_lngWsId, const
 }
 
 void QXUI::ShowPicture(const QString& v_strFilename, const QString& v_strCaption) {
-  if (!state().gPreviewPaneOpen) return;
+  if (!objectModelState().gPreviewPaneOpen) return;
   if (isDiskPath(v_strFilename)) {
     showInPreview(v_strFilename, v_strCaption);
     return;

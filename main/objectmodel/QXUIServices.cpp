@@ -4,10 +4,10 @@
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/DockServices.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineRequests.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/NotificationShell.h"
@@ -31,7 +31,7 @@ bool QXUI::QXDeleteEntity(qint32& lClass, qint32& lType, qint32& lddId, QString&
 
 void QXUI::ShowBrowserReferencedBy(qint32 v_lngDDID, const QString&, bool) {
   notificationShell().SetPendingRefBy(v_lngDDID);
-  if (state().gReferencedByPaneOpen)
+  if (commandBarsState().gReferencedByPaneOpen)
     QCoreApplication::processEvents();  // the main window's tick shows the id in the pane
   else
     dockServices().OpenReferencedByPane();
@@ -40,7 +40,7 @@ void QXUI::ShowBrowserReferencedBy(qint32 v_lngDDID, const QString&, bool) {
 void QXUI::ApplyBrowserTabOverridesIfAny(const QString& Path) { qxuiServiceCalls().ApplyBrowserTabOverrides(Path); }
 
 QVariant QXUI::ForceFocusOnExplorer() {
-  ProgramState& s = state();
+  ObjectModelState& s = objectModelState();
   if (s.gExplorerFocusWindow == 0) return {};
   const QList<QWidget*> forms = notificationShell().LoadedForms();
   for (qsizetype i = forms.size() - 1; i >= 0; --i) {
@@ -66,7 +66,7 @@ void QXUI::GetWorkspacePathAsString(qint32 v_WID, QString& strRet) {
 qint32 QXUI::GetNodeImage(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID, const QString& sBitMapKey,
                           bool booPureMajorMinor) {
   try {
-    ProgramState& s = state();
+    CommandBarsState& s = commandBarsState();
     if (s.gViewsExplorers->Count() == 0) return 0;
     QWidget* form = qx::ui::widgetFromVariant(s.gViewsExplorers->Item(1));
     if (!form) return 0;

@@ -1,6 +1,7 @@
 // QXUI's members for the engine's menu tools, the status line and the diagram-window callbacks.
 #include "main/objectmodel/QXUI.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -9,6 +10,7 @@
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/infrastructure/Statline.h"
 #include "main/menus/MenuMirror.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
@@ -59,15 +61,14 @@ qint32 QXUI::CreateMenuToolCloneBitmap(const QVariant& lpszMenuEntry, const QVar
 void QXUI::RedrawMenuNow() { ApplyPendingToolUpdates(); }
 
 void QXUI::ShowToolbox(qint32 bShow) {
-  ProgramState& s = state();
-  s.gShowDrawToolbox = bShow != 0;
-  if (!s.gDrawBandsCreated) return;
+  menusState().gShowDrawToolbox = bShow != 0;
+  if (!menusState().gDrawBandsCreated) return;
   QXToolbar* toolbar = mainToolbarCalls().MainToolbar();
   if (!toolbar) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  QXToolbarBand* band = toolbar->Bands()->Item(s.gDrawToolbarBand);
+  QXToolbarBand* band = toolbar->Bands()->Item(menusState().gDrawToolbarBand);
   if (!band) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  band->setVisible(s.gShowDrawToolbox);
-  s.gMenusDirty = true;
+  band->setVisible(menusState().gShowDrawToolbox);
+  commandBarsState().gMenusDirty = true;
 }
 
 void QXUI::SetStatusText(qint32 lPanel, const QVariant& lpszText) {
@@ -86,11 +87,11 @@ void QXUI::ResetPanelColor(qint32 lPanel) { ResetStatusPanelColours(lPanel); }
 void QXUI::SetPanelState(qint32 lPanel, qint32 bShow) { SetStatusPanelState(lPanel, bShow); }
 
 qint32 QXUI::SetCancelState(const QVariant& bCancel) {
-  state().gCancelRequested = qx::vb::CBool(bCancel);  // Empty: False
+  commandBarsState().gCancelRequested = qx::vb::CBool(bCancel);  // Empty: False
   return 0;
 }
 
-qint32 QXUI::GetCancelState() { return state().gCancelRequested ? 1 : 0; }
+qint32 QXUI::GetCancelState() { return commandBarsState().gCancelRequested ? 1 : 0; }
 
 qint32 QXUI::CreateDiagramWindow(qint32& hWndDgm, qint32 lDgmType, qint32 uFlags) {
   return qxuiServiceCalls().OpenDiagramWindowCallback(hWndDgm, lDgmType, uFlags);

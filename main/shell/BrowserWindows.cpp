@@ -2,6 +2,7 @@
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/LodestarIntegration.h"
@@ -26,7 +27,7 @@ const char* viewBrowserOption(qint32 selector) { return selector == 1 ? "ReadOnl
 
 QList<QWidget*> viewsExplorers() {
   QList<QWidget*> forms;
-  const auto& all = state().gViewsExplorers;
+  const auto& all = commandBarsState().gViewsExplorers;
   for (int i = 1; i <= all->Count(); ++i)
     if (QWidget* form = qx::ui::widgetFromVariant(all->Item(i))) forms << form;
   return forms;

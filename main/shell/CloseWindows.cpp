@@ -5,8 +5,8 @@
 #include "main/infrastructure/WindowCalls.h"
 #include "main/commandbars/PaneForm.h"
 #include "main/shell/PaneNeighbours.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
+#include "main/shell/ShellState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -27,7 +27,7 @@ constexpr qint32 kUnloadModeCloseAll = 5;
 
 // True when the engine refused to close its windows or a loaded form refused to unload.
 bool closeRefusedUpFront() {
-  ProgramState& s = state();
+  ShellState& s = shellState();
   s.gCloseRefused = false;
   if (!windowCalls().bCloseAllWindowsInner(true)) return true;
   for (QWidget* form : LoadedForms())
@@ -64,7 +64,7 @@ Step closeGenericChild(QWidget* form) {
   qx::com::ignoreComError([&] {
     commandHandlers().RunRoutine(QStringLiteral("CloseMDIChild"), {qx::com::toVariant(qx::com::ObjectRef(form))});
   });
-  return state().gCloseRefused ? Step::Refused : Step::Closed;
+  return shellState().gCloseRefused ? Step::Refused : Step::Closed;
 }
 
 }  // namespace

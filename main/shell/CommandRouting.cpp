@@ -1,7 +1,10 @@
 #include "main/shell/CommandRouting.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/HelpCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/Logging.h"
@@ -15,6 +18,7 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/Shutdown.h"
+#include "main/shell/ShellState.h"
 #include "main/shell/ThreadHooks.h"
 
 #include "platform/com/ComError.h"
@@ -89,17 +93,17 @@ void tellRefused(qint32 rc) {
 }
 
 void showHelp() {
-  ProgramState& s = state();
-  WriteLog(QStringLiteral("Send Help - Context %1").arg(s.gHelpContext));
-  HelpModifiers& m = s.gHelpModifiers;
-  if (s.gHelpContext == 0) {
+  WriteLog(QStringLiteral("Send Help - Context %1").arg(objectModelState().gHelpContext));
+  HelpModifiers& m = shellState().gHelpModifiers;
+  if (objectModelState().gHelpContext == 0) {
     if (FQXMain* main = mainForm(); main && main->ATB())
       if (QXToolbarTool* tool = main->ATB()->ActiveTool()) {
         const QString name = tool->name();
-        s.gHelpContext = name.startsWith(QLatin1String("MAC_")) ? tool->HelpContextID() : tool->toolID();
-        s.gHelpToolName = name;
+        objectModelState().gHelpContext =
+            name.startsWith(QLatin1String("MAC_")) ? tool->HelpContextID() : tool->toolID();
+        shellState().gHelpToolName = name;
         // The reduced shell's help text stays empty.
-        if (!reducedShell()) s.gHelpToolCaption = toolCalls().GetToolCaption(name, true);
+        if (!reducedShell()) shellState().gHelpToolCaption = toolCalls().GetToolCaption(name, true);
       }
     m = HelpModifiers{};
     // The main program takes the keys its key hooks saw last; the reduced shell has no key hooks
@@ -115,30 +119,30 @@ void showHelp() {
   };
   if (m.ctrl) {
     m.ctrl = false;
-    if (s.gHelpContext != 0)
-      inform(29, QString::number(s.gHelpContext));
+    if (objectModelState().gHelpContext != 0)
+      inform(29, QString::number(objectModelState().gHelpContext));
     else
       qx::ui::beep();
   } else if (m.ctrlShift) {
     m.ctrlShift = false;
-    if (!s.gHelpToolName.isEmpty())
-      inform(345, s.gHelpToolName);
+    if (!shellState().gHelpToolName.isEmpty())
+      inform(345, shellState().gHelpToolName);
     else
       qx::ui::beep();
   } else if (m.shift) {
     m.shift = false;
-    if (!s.gHelpToolCaption.isEmpty())
-      inform(346, s.gHelpToolCaption);
+    if (!shellState().gHelpToolCaption.isEmpty())
+      inform(346, shellState().gHelpToolCaption);
     else
       qx::ui::beep();
   } else if (!reducedShell()) {
     // The reduced shell has no help file.
-    const qint32 context = s.gHelpContext;
+    const qint32 context = objectModelState().gHelpContext;
     helpCalls().QXWinHelp(mainHandle(), QString(), context ? kHelpContextCommand : 0, context);
   }
-  s.gHelpContext = 0;
-  s.gHelpToolName.clear();
-  s.gHelpToolCaption.clear();
+  objectModelState().gHelpContext = 0;
+  shellState().gHelpToolName.clear();
+  shellState().gHelpToolCaption.clear();
   m.ctrl = false;
   m.ctrlShift = false;
 }
@@ -150,7 +154,7 @@ void ExecuteMenuCommand(qint32& commandId) {
   WriteLog(QStringLiteral("Calling ExecuteMenuCommand %1").arg(commandId));
   if (!s.gStartupDone) {
     if (commandId != kExitCommand) return;
-    s.gShutdownDuringStartup = true;
+    objectModelState().gShutdownDuringStartup = true;
   }
   if (commandId == kExitCommand) {
     // A running macro is the user's work: Exit asks first. Stopped, it ends for good, and the
@@ -189,13 +193,13 @@ qint32 RouteWmCommand(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam
   ProgramState& s = state();
   if (message == WM_SYSCOMMAND) return 0;
   if (message == WM_SIZE) {
-    if (wParam == 1) s.gInitialWindowPos.windowState = 1;
+    if (wParam == 1) startupSettings().gInitialWindowPos.windowState = 1;
     return 0;
   }
   if (message == WM_SETREDRAW) return 1;
   if (message == WM_COMMAND) {
     WriteLog(QStringLiteral("WM_COMMAND %1, %2").arg(wParam).arg(lParam));
-    if (!s.InterceptMessages) return 0;
+    if (!shellState().InterceptMessages) return 0;
     qint32 id = wParam & 0xFFFF;
     if (id > kHighestMenuCommand) {
       WriteLog(QStringLiteral("WM_COMMAND - Not handled"));
@@ -207,12 +211,12 @@ qint32 RouteWmCommand(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam
       ExecuteMenuCommand(id);
       return 1;
     }
-    s.gPendingToolId = id;
+    shellState().gPendingToolId = id;
     WriteLog(QStringLiteral("WM_COMMAND - Is toolbar tool so should be handled by ATB - unless it is from a diagram popup"));
     return 0;
   }
   if (message >= WM_USER || message == WM_MENUSELECT) {
-    if (message >= WM_USER && s.gNoEngineMessages) return 0;
+    if (message >= WM_USER && commandLineOptions().gNoEngineMessages) return 0;
     return qx::com::call(s.gServicesEngine, "HandleWindowMessage", {hwnd, qint32(message), wParam, lParam}).toInt();
   }
   // WM_SYSKEYDOWN / WM_SYSKEYUP: the main window's menu keys reach its command bars through

@@ -1,7 +1,7 @@
 #pragma once
 // Numbered commands and the window messages of the main window and the floating diagram
 // windows. ExecuteMenuCommand runs a command: 251 ends the program, 173 opens the help for
-// the help state the keyboard handling left (ProgramState's gHelp* members), every other id
+// the help state the keyboard handling left (ShellState's gHelp* members), every other id
 // is an engine command (services engine ExecuteCommand; the main window has no minimise box
 // while it runs). RouteWmCommand is the shell's handling of one window message.
 //

@@ -1,5 +1,6 @@
 #include "main/shell/DiagramForms.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/infrastructure/WindowCalls.h"
@@ -10,6 +11,7 @@
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/shell/ShellState.h"
 #include "main/shell/ShellSteps.h"
 #include "main/infrastructure/Timing.h"
 #include "main/objectmodel/QXUI.h"
@@ -46,7 +48,7 @@ qx::engine::DiagramView* addControl(QWidget* form) {
   control->setGeometry(form->rect());
   form->setFocusProxy(control);
   QObject::connect(control, &qx::engine::DiagramView::DiagramDrawn, form, [] {
-    ProgramState& s = state();
+    ShellState& s = shellState();
     if (s.gOpenTiming) {
       ReportTiming(LocalString(kStringOpenTimed));
       s.gOpenTiming = false;
@@ -77,7 +79,7 @@ void loadDiagramForm(QWidget* form, qx::com::Ptr<qx::com::Collection>& selected)
   });
   selected = qx::com::makePtr<qx::com::Collection>();
   if (FQXMain* main = mainForm()) main->setNumberOfVisibleDiagrams(main->NumberOfVisibleDiagrams() + 1);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void tellEngineBusy(qint32 code) {
@@ -94,7 +96,7 @@ bool unloadDiagramForm(QWidget* form, const QString& logName, qint32 index, QWid
   bool cursorSet = true;
   try {
     tellEngineBusy(1);
-    s.gMenuUpdateBusy = true;
+    commandBarsState().gMenuUpdateBusy = true;
     WriteLog(logName + QStringLiteral(" - Unload ") + QString::number(index));
     FQXMain* main = mainForm();
     if (main) main->setNumberOfVisibleDiagrams(main->NumberOfVisibleDiagrams() - 1);
@@ -105,7 +107,7 @@ bool unloadDiagramForm(QWidget* form, const QString& logName, qint32 index, QWid
             .toInt();
     if (result != 0) {
       cancelled = true;
-      s.gCloseRefused = true;
+      shellState().gCloseRefused = true;
       if (main) main->setNumberOfVisibleDiagrams(main->NumberOfVisibleDiagrams() + 1);
     } else if (main) {
       main->setActiveDiagramForm(nullptr);
@@ -117,7 +119,7 @@ bool unloadDiagramForm(QWidget* form, const QString& logName, qint32 index, QWid
       qx::com::ignoreComError([] { mainWindowServices().ClearPreviewPane(); });
       qx::com::ignoreComError([] { mainWindowServices().ClearDetail(LocalString(kStringNoDetail)); });
     }
-    s.gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
     QApplication::restoreOverrideCursor();
     cursorSet = false;
   } catch (const qx::com::ComError& e) {
@@ -125,7 +127,7 @@ bool unloadDiagramForm(QWidget* form, const QString& logName, qint32 index, QWid
   }
   if (cursorSet) QApplication::restoreOverrideCursor();
   WriteLog(logName + QStringLiteral(" - Unload end ") + errorText);
-  s.gMenuUpdateBusy = false;
+  commandBarsState().gMenuUpdateBusy = false;
   tellEngineBusy(2);
   return cancelled;
 }
@@ -162,17 +164,17 @@ qint16 FQXDgmWnd::WindowState() const {
   return stateOf(frame ? static_cast<const QWidget*>(frame) : this);
 }
 
-void FQXDgmWnd::Form_Activate() { state().gLastActivatedForm = this; }
+void FQXDgmWnd::Form_Activate() { commandBarsState().gLastActivatedForm = this; }
 
 void FQXDgmWnd::Form_Resize() {
   if (WindowState() == 1) {
-    state().gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
     LastWindowState = 1;
     return;
   }
   if (!innerAreaUsable(this)) return;
   m_control->setGeometry(rect());
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
   LastWindowState = WindowState();
 }
 
@@ -229,7 +231,7 @@ void FQXDgmWnd2::setWindowStateNumber(qint16 number) {
 void FQXDgmWnd2::Form_Activate() {
   qx::com::ignoreComError([this] {
     WriteLog(QStringLiteral("FQXDgmW2:Form_Activate"));
-    state().gLastActivatedForm = this;
+    commandBarsState().gLastActivatedForm = this;
   });
 }
 
@@ -292,7 +294,7 @@ void FQXDgmWnd2::HandlePotentialFormMovement_Move(qint32, qint32) {
 void FQXDgmWnd2::Form_Resize() {
   const qint16 now = WindowState();
   if (now == 1) {
-    state().gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
     LastWindowState = 1;
     return;
   }
@@ -327,7 +329,7 @@ void FQXDgmWnd2::Form_Resize() {
   if (WindowState() == 0 && LastWindowState == 2) qx::com::ignoreComError([] { windowCalls().RegisterDiagramMaximized(false); });
   if (!innerAreaUsable(this)) return;
   m_control->setGeometry(rect());
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
   LastWindowState = WindowState();
   qx::com::ignoreComError([] { windowCalls().SaveUndoStateInINIFile(); });
 }

@@ -6,6 +6,7 @@
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/shell/ShellState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/engine/diagramview/DiagramView.h"
@@ -106,7 +107,7 @@ bool IsDiagramForm(const QWidget* form) {
 bool IsFloatingDiagramForm(const QWidget* form) { return form && classOf(form) == u"FQXDgmWnd2"; }
 
 qint32 OpenDiagramWindowCallback(qint32* hwnd, qint32 diagramType, qint32 flags) {
-  ProgramState& s = state();
+  ShellState& s = shellState();
   FQXMain* main = mainForm();
   QWidget* window = nullptr;
   qx::engine::DiagramView* control = nullptr;

@@ -2,13 +2,17 @@
 #include "main/shell/EncyOpenCalls.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/ADOUtils.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/infrastructure/AttachDatabase.h"
 #include "main/commandbars/DockServices.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/EngineObjects.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/EncyStateCalls.h"
@@ -119,19 +123,20 @@ bool enterpriseUser(Ptr<Object>& imf, const QString& connectString, QString* use
 
 // The panes of the previous run, after an open.
 void restorePanes() {
-  ProgramState& s = state();
   if (encyOpenCalls().GetSpecialPanesCount() > 0) {
     for (qint32 mode : {0, 1, 2}) encyOpenCalls().LoadSpecialPanesState(mode);
     return;
   }
   DockServices& panes = dockServices();
-  s.gShowExplorer = false;
-  s.gShowExplorerSetting = settingOn(QStringLiteral("ShowExplorer"), QStringLiteral("T"));
-  s.gShowExplorer = s.gShowExplorerSetting;
-  if (s.gShowExplorer) panes.OpenViewsExplorer(0);
-  s.gShowClassicExplorer = false;
-  if (s.gEnableClassicExplorer) s.gShowClassicExplorerSetting = settingOn(QStringLiteral("ShowClassicExplorer"), QStringLiteral("F"));
-  s.gShowClassicExplorer = s.gShowClassicExplorerSetting;
+  commandBarsState().gShowExplorer = false;
+  commandBarsState().gShowExplorerSetting = settingOn(QStringLiteral("ShowExplorer"), QStringLiteral("T"));
+  commandBarsState().gShowExplorer = commandBarsState().gShowExplorerSetting;
+  if (commandBarsState().gShowExplorer) panes.OpenViewsExplorer(0);
+  commandBarsState().gShowClassicExplorer = false;
+  if (startupSettings().gEnableClassicExplorer)
+    commandBarsState().gShowClassicExplorerSetting =
+        settingOn(QStringLiteral("ShowClassicExplorer"), QStringLiteral("F"));
+  commandBarsState().gShowClassicExplorer = commandBarsState().gShowClassicExplorerSetting;
   panes.OpenClassicExplorer(false);  // opens only when wanted and enabled
   if (settingOn(QStringLiteral("ShowProperties"), QStringLiteral("T"))) panes.OpenPropertiesPane();
   if (settingOn(QStringLiteral("ShowDgmPreview"), QStringLiteral("F"))) panes.OpenPreviewPane();
@@ -146,6 +151,8 @@ void restorePanes() {
 bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, bool bForceAutoCreate,
                             qint32 lngForceEncyTypeTo, qint32 lngOverrideFlags) {
   ProgramState& s = state();
+  CommandLineOptions& options = commandLineOptions();
+  ObjectModelState& om = objectModelState();
   const QString initialSpec = Path;
   encyStateCalls().RBACL_BackupPermissions();
   bool backupHeld = true;
@@ -179,8 +186,8 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
 
       qint32 flags = lngOverrideFlags;
       if (!keepOverrideFlags) flags |= kAskUserFlags;
-      if (s.gAllowDBase) flags += kAllowDBaseFlag;
-      if (s.gOracle2) flags += kOracle2Flag;
+      if (options.gAllowDBase) flags += kAllowDBaseFlag;
+      if (options.gOracle2) flags += kOracle2Flag;
       flags += kAlwaysFlag;
       keepOverrideFlags = false;
 
@@ -208,7 +215,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
       if (result == 1) createText = QStringLiteral("FALSE");
       else if (result == 2) createText = QStringLiteral("TRUE");
       else break;  // cancelled
-      s.gOpeningEncyclopedia = true;
+      om.gOpeningEncyclopedia = true;
       if (bForceAutoCreate) createText = QStringLiteral("TRUE");
 
       // The kind keyword, after an optional "ConnectionName=<name>|".
@@ -255,7 +262,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
       }
       if (refusal) {
         ShowMessage(LocalString(refusal), qx::win::vbCritical);
-        s.gOpeningEncyclopedia = false;
+        om.gOpeningEncyclopedia = false;
         break;
       }
 
@@ -289,12 +296,12 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
       }
 
       if (loginOk) {
-        if (!s.gWorkspacesOn) {
+        if (!options.gWorkspacesOn) {
           workspaceId = 1;
           workspaceChosen = true;
-        } else if (s.gWorkspaceIDOption != 0) {
-          workspaceId = s.gWorkspaceIDOption;
-          s.gWorkspaceIDOption = 0;  // the option counts for the first open only
+        } else if (options.gWorkspaceIDOption != 0) {
+          workspaceId = options.gWorkspaceIDOption;
+          options.gWorkspaceIDOption = 0;  // the option counts for the first open only
           workspaceChosen = true;
         } else if (result == 2) {
           workspaceId = 1;
@@ -354,9 +361,9 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
       if (!opened && createText == QLatin1String("TRUE")) DropNewestConnectionFile();
 
       if (encyStateCalls().HasOpenEncyclopedia() && workspaceChosen && opened) {
-        s.gEncyTabsLookedUp = false;
-        s.gEncyTabsExist = false;
-        s.gEncyTabsTempFile.clear();
+        browserState().gEncyTabsLookedUp = false;
+        browserState().gEncyTabsExist = false;
+        om.gEncyTabsTempFile.clear();
         if (!s.gQuietMode) ApplyBrowserTabOverrides(location);
         restorePanes();
       }
@@ -364,7 +371,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
     }
   } catch (const ComError& e) {
     const ComError saved = e;
-    s.gOpeningEncyclopedia = false;
+    om.gOpeningEncyclopedia = false;
     if (enterprise && !previousAuditId.isEmpty()) {
       ShowLoginDialog(false, previousAuditId);
       if (backupHeld) {
@@ -376,7 +383,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
     throw saved;
   }
   endBackup(result);
-  s.gOpeningEncyclopedia = false;
+  om.gOpeningEncyclopedia = false;
   return opened;
 }
 
@@ -412,7 +419,7 @@ void ApplyBrowserTabOverrides(const QString& Path) {
   calls.BrowserTabsStartUpConfigSave(Path);
   QString overrideFile;
   if (calls.BrowserTabOverridesExist(overrideFile)) {
-    state().gBrowserTabsChanged = false;
+    browserState().gBrowserTabsChanged = false;
     calls.RedoBrowserTabsUsingOverrides(overrideFile);
   }
   calls.UnloadBrowserTabConfig();
@@ -437,7 +444,7 @@ void DropNewestConnectionFile() {
 }
 
 bool ReopenLastEncyclopedia(const QString&) {
-  ProgramState& s = state();
+  CommandLineOptions& s = commandLineOptions();
   const bool recovery = GetIni(QStringLiteral("Undo"), QStringLiteral("Attempt Recovery"), QString()) == QLatin1String("Y");
   QString path;
   if (recovery) {

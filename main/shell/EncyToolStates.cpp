@@ -1,13 +1,17 @@
 #include "main/shell/EncyToolStates.h"
 
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ADOUtils.h"
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/BrowserCommands.h"
+#include "main/menus/MenusState.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/KorvanePortal.h"
 #include "main/shell/PaneNeighbours.h"
@@ -39,14 +43,14 @@ void followEngineCommands() {
   ProgramState& s = state();
   FQXMain* main = s.gMainForm.data();
   QXToolbar* atb = main ? main->ATB() : nullptr;
-  if (!atb || !s.gServicesEngine || s.gEngineMainMenu == 0) return;
+  if (!atb || !s.gServicesEngine || menusState().gEngineMainMenu == 0) return;
   QXToolbarTools* tools = atb->Tools();
   const qint32 count = tools->Count();
   for (qint32 i = 0; i < count; ++i) {
     const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i);
     if (!tool || tool->toolID() <= 0) continue;
     const qint32 menuState = qx::com::call(s.gServicesEngine, "GetEngineMenuState",
-                                           {s.gEngineMainMenu, tool->toolID(), 0})
+                                           {menusState().gEngineMainMenu, tool->toolID(), 0})
                                  .toInt();
     if (menuState != -1 || main->EngineCommandOf(tool.get()) != 0 || !FQXMain::MissingComponentOf(tool->name()).isEmpty() ||
         (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID())))
@@ -60,19 +64,20 @@ void UpdateTool10048State() { enable("QXIDM_10048", true); }
 
 void UpdateEncyclopediaToolStates() {
   ProgramState& s = state();
+  CommandBarsState& bars = commandBarsState();
   QVariantList nameArgs{QString(), 1024};
   qx::com::call(s.gImfEngine, "QXGetEncyclopediaDisplayName", nameArgs);
   QVariantList connectionArgs{QString(), 1024};
   const qint32 connectionResult =
       qx::vb::CLng(qx::com::call(s.gImfEngine, "QXGetEncyConnectionString", connectionArgs));
-  s.gEncyDisplayName = nameArgs.value(0).toString();
+  menusState().gEncyDisplayName = nameArgs.value(0).toString();
   const QString connectString = connectionArgs.value(0).toString();
 
   followEngineCommands();
   enable("QXIDM_60301", true);
   enable("QXIDM_818", true);
 
-  if (!s.gEncyDisplayName.isEmpty() && connectionResult == 0) {
+  if (!menusState().gEncyDisplayName.isEmpty() && connectionResult == 0) {
     UpdateTool10048State();
     const QString provider = GetConnectStringValue(QStringLiteral("Provider="), connectString);
     const bool sqlServer =
@@ -84,13 +89,13 @@ void UpdateEncyclopediaToolStates() {
       show("QXIDM_821", false);
     }
     enable("QXIDM_798", true);
-    enable("QXIDM_30005", s.gViewsExplorers->Count() != kMaxViewsExplorers);
+    enable("QXIDM_30005", bars.gViewsExplorers->Count() != kMaxViewsExplorers);
     enable("QXIDM_731", true);
     enable("QXIDM_10043", true);
-    show("QXIDM_60299", s.gEnableClassicExplorer);
-    enable("QXIDM_60299", s.gEnableClassicExplorer);
-    if (s.gClassicExplorerLoaded) {
-      QObject* browser = paneOf<ClassicExplorerPane>(s.gClassicExplorerForm.data()).ctlBrowse();
+    show("QXIDM_60299", startupSettings().gEnableClassicExplorer);
+    enable("QXIDM_60299", startupSettings().gEnableClassicExplorer);
+    if (bars.gClassicExplorerLoaded) {
+      QObject* browser = paneOf<ClassicExplorerPane>(bars.gClassicExplorerForm.data()).ctlBrowse();
       if (paneOf<BrowserControl>(browser).TabHasBrowser()) {
         enable("QXIDM_140", true);
         enable("QXIDM_145", paneOf<BrowserControl>(browser).TabHasDiagrams());
@@ -102,7 +107,7 @@ void UpdateEncyclopediaToolStates() {
     } else {
       enable("QXIDM_145", true);
       enable("QXIDM_140", true);
-      if (!s.gViewsExplorerFocused) enable("QXIDM_10007", false);
+      if (!browserState().gViewsExplorerFocused) enable("QXIDM_10007", false);
     }
     paneNeighbours().RefreshOSLCProviderFlags();
     enable("QXIDM_9", true);
@@ -114,7 +119,7 @@ void UpdateEncyclopediaToolStates() {
                              "QXIDM_9"})
       enable(tool, false);
   }
-  s.gMenusDirty = true;
+  bars.gMenusDirty = true;
 }
 
 }  // namespace qx::main

@@ -4,6 +4,8 @@
 // lifecycle links (the active change request, the work reference and its reminder) and the heat
 // maps.
 #include "main/shell/FQXMain.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/EncyOpen.h"
 #include "main/shell/FileXmlCommands.h"
 #include "main/shell/PaneNeighbours.h"
@@ -67,7 +69,7 @@ bool imfText(const char* member, qint32 size, QString* text) {
 // The file manager on the open encyclopedia's connection and workspace, or on the repository
 // the user selects when none is open.
 void showFileManager() {
-  ProgramState& s = state();
+  CommandLineOptions& s = commandLineOptions();
   qint32 result = 1;
   QString connect;
   qint32 workspace = 0;
@@ -178,7 +180,7 @@ CommandTable FQXMain::encyclopediaCommands() {
       {"QXIDM_10048",
        [](C&) {
          commandHandlers().RunRoutine(
-             state().bDVMOpen ? QStringLiteral("FocusHeatMapManager") : QStringLiteral("LoadHeatMapManager"), {});
+             commandBarsState().bDVMOpen ? QStringLiteral("FocusHeatMapManager") : QStringLiteral("LoadHeatMapManager"), {});
        }},
   };
   return rows;
@@ -231,7 +233,7 @@ void FQXMain::RunWorkspaceMergeCommand(const QString& toolName) {
 
 void FQXMain::runWorkspaceCommand(const QString& toolName) {
   qx::com::ignoreComError([&] {
-    if (!commandHandlers().IsWorkspaceEnabled() || !state().gWorkspacesOn) return;
+    if (!commandHandlers().IsWorkspaceEnabled() || !commandLineOptions().gWorkspacesOn) return;
     QString auditId, connect;
     if (!imfText("QXGetCurrentAuditId", 32, &auditId)) return;
     if (!imfText("QXGetEncyConnectionString", 1024, &connect)) return;

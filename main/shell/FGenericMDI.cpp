@@ -1,10 +1,14 @@
 #include "main/shell/FGenericMDI.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/AppObjects.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/shell/ShellState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -42,7 +46,7 @@ FGenericMDI::FGenericMDI(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
 }
 
-FGenericMDI::~FGenericMDI() { state().gMenusDirty = true; }
+FGenericMDI::~FGenericMDI() { commandBarsState().gMenusDirty = true; }
 
 QObject* FGenericMDI::hostedObject(QObject* control) {
   if (!control) return nullptr;
@@ -72,7 +76,7 @@ void FGenericMDI::setCtlUserWithEvents(QWidget* control) {
   // An editor or matrix attached after the window became the active child (the window shows
   // before its control is made): the main window takes it up now, not only when the user next
   // switches windows.
-  ProgramState& s = state();
+  ShellState& s = shellState();
   if (control && (isVoxTag(m_tag) || isMatrixTag(m_tag)) && s.gPrevActiveChild.get() == this) {
     s.gPrevActiveChild.set(nullptr);
     if (FQXMain* main = mainForm()) main->MDIChild_ActivateDeactivateTests();
@@ -87,20 +91,19 @@ void FGenericMDI::Form_Load() {
     qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp", {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(this)))});
   } catch (const qx::com::ComError&) {
   }
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
   tellEngine("ChildWindowOpened", this);
   if (FQXMain* main = mainForm()) main->MDIChild_ActivateDeactivateTests();
 }
 
-void FGenericMDI::Form_Activate() { state().gLastActivatedForm = this; }
+void FGenericMDI::Form_Activate() { commandBarsState().gLastActivatedForm = this; }
 
 void FGenericMDI::Form_QueryUnload(qint16& Cancel, qint16) {
-  ProgramState& s = state();
   qx::ui::Timer* timer = mainForm() ? mainForm()->MenuTimer() : nullptr;
   const bool timerWasOn = timer && timer->isActive();
   if (timer) timer->stop();
   try {
-    if (s.gProcessingGenericOpen) {
+    if (objectModelState().gProcessingGenericOpen) {
       Cancel = 1;
     } else if (isMatrixTag(m_tag) && m_ctlUserWithEvents) {
       QVariant cancel = qint32(Cancel);
@@ -115,7 +118,7 @@ void FGenericMDI::Form_QueryUnload(qint16& Cancel, qint16) {
   }
   if (Cancel != 0) {
     Cancel = 1;
-    s.gCloseRefused = true;
+    shellState().gCloseRefused = true;
   }
   if (timerWasOn && timer) timer->start();
 }
@@ -123,11 +126,10 @@ void FGenericMDI::Form_QueryUnload(qint16& Cancel, qint16) {
 void FGenericMDI::Form_Unload() {
   if (m_unloaded) return;
   m_unloaded = true;
-  ProgramState& s = state();
-  if (isMatrixTag(m_tag)) s.gActiveMatrixForm = nullptr;
-  if (isVoxTag(m_tag)) s.gActiveEditorChild = nullptr;
+  if (isMatrixTag(m_tag)) commandsState().gActiveMatrixForm = nullptr;
+  if (isVoxTag(m_tag)) commandsState().gActiveEditorChild = nullptr;
   tellEngine("ChildWindowClosed", this);
-  s.gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
   // The window is gone for the check that follows.
   hide();
   if (QWidget* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow")) frame->hide();
@@ -137,14 +139,13 @@ void FGenericMDI::Form_Unload() {
 
 void FGenericMDI::ObjectEvent(const QString& eventName) {
   if (eventName != u"UpdateMenus") return;
-  ProgramState& s = state();
-  if (s.gActiveMatrixForm) {
-    s.gActivatedChildKind = 2;
-    s.gMenusDirty = true;
+  if (commandsState().gActiveMatrixForm) {
+    commandsState().gActivatedChildKind = 2;
+    commandBarsState().gMenusDirty = true;
   }
-  if (s.gActiveEditorChild) {
-    s.gActivatedChildKind = 3;
-    s.gMenusDirty = true;
+  if (commandsState().gActiveEditorChild) {
+    commandsState().gActivatedChildKind = 3;
+    commandBarsState().gMenusDirty = true;
   }
 }
 

@@ -1,8 +1,11 @@
 #include "main/shell/FQXMain.h"
 #include "main/shell/DiagramForms.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/ShutdownCalls.h"
 #include "main/infrastructure/EngineRequests.h"
@@ -174,7 +177,7 @@ QString FQXMain::definitionFile() const {
 void FQXMain::Load() {
   ProgramState& s = state();
   m_menuTimer->start();
-  if (s.gMinimalStart) m_doNotSaveToolbar = true;
+  if (commandLineOptions().gMinimalStart) m_doNotSaveToolbar = true;
 
   CreateToolbarObjects();
   connect(m_statusbar.get(), &QXStatusBar::Click, this,
@@ -224,7 +227,7 @@ void FQXMain::Load() {
     ShowLoadError();
     return;
   }
-  s.gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void FQXMain::CreateToolbarObjects() {
@@ -301,7 +304,7 @@ void FQXMain::ShowLoadError() {
 }
 
 void FQXMain::applySavedPosition() {
-  const WindowPlacement p = state().gInitialWindowPos;
+  const WindowPlacement p = startupSettings().gInitialWindowPos;
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
   const double screenWidth = qx::ui::twipsX(area.width());
@@ -352,7 +355,7 @@ qint32 FQXMain::currentWindowState() const {
 }
 
 void FQXMain::MDIForm_Resize() {
-  WindowPlacement& saved = state().gInitialWindowPos;
+  WindowPlacement& saved = startupSettings().gInitialWindowPos;
   const qint32 now = currentWindowState();
   if (now != 1 && saved.windowState == 1) {
     // The active MDI diagram window has its diagram control activate itself again.
@@ -374,7 +377,7 @@ void FQXMain::MDIForm_Resize() {
 void FQXMain::btnCancel_Click() {
   // The request stands whatever the engine answers (or fails to).
   struct CancelRequest {
-    ~CancelRequest() { state().gCancelRequested = true; }
+    ~CancelRequest() { commandBarsState().gCancelRequested = true; }
   } request;
   if (engineRequests().StatusClick(kCancelPane) == 1) {
     m_btnCancel->setEnabled(false);

@@ -4,6 +4,7 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/AutoLoadEntry.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/ShutdownCalls.h"
@@ -60,6 +61,7 @@ void removeFile(const QString& path) {
 
 void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
   ProgramState& s = state();
+  ObjectModelState& om = objectModelState();
   if (m_inCloseQuery) {
     // Asked again while a query runs (a timer tick or a client while one of its questions is
     // open): that query decides, and this request is not recorded for later.
@@ -70,9 +72,9 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
   const FlagScope running(m_inCloseQuery);
 
   if (!s.gStartupDone) {
-    if (!s.gStartupAborted) {
+    if (!om.gStartupAborted) {
       Cancel = 1;
-      s.gShutdownDuringStartup = true;
+      om.gShutdownDuringStartup = true;
       WriteLog(QStringLiteral("QueryUnload - shutdown request during startup"));
     }
     return;
@@ -101,7 +103,7 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
       if (cancel) LiftClientWaitLimit();
     }
   } lift{Cancel};
-  if (!objectModelState().gEncyclopedia) m_doNotSaveToolbar = true;
+  if (!om.gEncyclopedia) m_doNotSaveToolbar = true;
 
   // The outside parts are asked in turn; one that cannot answer does not keep the program open.
   bool refused = false;
@@ -128,9 +130,9 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
     return;
   }
 
-  if (!s.gEncyTabsTempFile.isEmpty()) {
-    runGuarded("EncyBrowserTabs", [&] { removeFile(s.gEncyTabsTempFile); });
-    s.gEncyTabsTempFile.clear();
+  if (!om.gEncyTabsTempFile.isEmpty()) {
+    runGuarded("EncyBrowserTabs", [&] { removeFile(om.gEncyTabsTempFile); });
+    om.gEncyTabsTempFile.clear();
   }
   runGuarded("NotifyShutdown", [] { shutdownCalls().NotifyShutdown(); });
   runGuarded("Resize", [this] { MDIForm_Resize(); });
@@ -158,7 +160,7 @@ void FQXMain::MDIForm_Unload(qint16& /*Cancel*/) {
     runGuarded("ClearDrawMenuTools", [&] { services.ClearDrawMenuTools(); });
     QString userFile;
     runGuarded("GetUserToolbarFile", [&] { userFile = toolCalls().GetUserToolbarFile(); });
-    if (s.gToolCheck)
+    if (commandLineOptions().gToolCheck)
       runGuarded("FinishToolCheck",
                  [] { toolCheckHooks().FinishToolCheck(GetAppPath() + QStringLiteral("/QARepTBF.TBF")); });
     runGuarded("CloseDockSystem", [this] { m_dock->CloseDockSystem(); });

@@ -10,6 +10,7 @@
 #include "main/objectmodel/QXUI.h"
 
 #include "main/commands/CommandHandlers.h"
+#include "main/menus/MenusState.h"
 #include "main/commands/NamedStyleCommands.h"
 #include "main/commands/PenCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
@@ -61,7 +62,7 @@ QWidget* FQXMain::activeChild() const {
 void FQXMain::ATB_Click(QXToolbarTool* Tool) {
   if (!Tool) return;
   ProgramState& s = state();
-  s.gPendingToolId = 0;
+  shellState().gPendingToolId = 0;
   if (m_tbUpdating) return;
   if (!s.gStartupDone) return;
   if (s.gHoldBackUI) {
@@ -136,7 +137,7 @@ qint32 FQXMain::menuCommandOf(QXToolbarTool* tool) {
       return 0;
     return command;
   }
-  if (name.startsWith(u"TB_") || state().AppendedTools.contains(name)) return qx::vb::CLng(qx::vb::Val(tool->ExecCommandID()));
+  if (name.startsWith(u"TB_") || menusState().AppendedTools.contains(name)) return qx::vb::CLng(qx::vb::Val(tool->ExecCommandID()));
   if (name == u"id_SymbolDepictions") return 355;
   return 0;
 }

@@ -4,11 +4,11 @@
 #include "main/shell/DroppedItems.h"
 #include "main/infrastructure/PaneInterfaces.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/display/QXDisplay.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/shell/ShellSteps.h"
 #include "main/infrastructure/TextHelpers.h"
 
@@ -223,7 +223,7 @@ void FQXMain::ProcessPendingDrop() {
     } else if (item.type != 0) {
       commandHandlers().RunRoutine(QStringLiteral("OpenDiagramTimed"), {item.itemClass, item.type, QString()});
     } else {
-      if (QWidget* browser = state().gClassicExplorerForm.data()) {
+      if (QWidget* browser = commandBarsState().gClassicExplorerForm.data()) {
         qint32 kind = item.itemClass;
         paneOf<ClassicExplorerPane>(browser).NewRequested(kind);
       } else {

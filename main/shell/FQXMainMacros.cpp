@@ -1,16 +1,18 @@
 // The main window's macro projects: starting the macro host and opening the auto-load
 // projects at start-up, the macro tools and the macro commands, and the projects at exit.
 #include "main/shell/FQXMain.h"
+#include "main/menus/MenusState.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/AutoLoadEntry.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 
 #include "platform/com/ComError.h"
@@ -60,7 +62,6 @@ bool inProgramFolder(const QString& file) {
 }  // namespace
 
 void FQXMain::LoadVBA() {
-  ProgramState& s = state();
   MacroHostCalls& host = macroHost();
   WriteLog(QStringLiteral("Starting VBA"));
   m_vbaPresent = true;
@@ -82,12 +83,12 @@ void FQXMain::LoadVBA() {
   WriteLog(m_vbaPresent ? QStringLiteral("VBA Host started") : QStringLiteral("VBA Host failed to start, ") + failure);
 
   if (m_vbaPresent) {
-    if (s.gMacroGen) {
+    if (commandLineOptions().gMacroGen) {
       try {
         host.RunMacrogen();
       } catch (const ComError&) {
         ShowMessage(LocalString(kStringMacrogenFailed), qx::win::vbCritical, QStringLiteral("-macrogen"));
-        s.gMenusDirty = true;
+        commandBarsState().gMenusDirty = true;
         return;
       }
     } else {
@@ -121,7 +122,7 @@ void FQXMain::LoadVBA() {
       try {
         host.RunProjectsStartupMacro();
       } catch (const ComError&) {
-        s.gMenusDirty = true;
+        commandBarsState().gMenusDirty = true;
         return;
       }
     }
@@ -133,7 +134,7 @@ void FQXMain::LoadVBA() {
     ShowMacroToolsError();
     m_vbaPresent = false;
   }
-  s.gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void FQXMain::LoadExternalProjects() {
@@ -148,7 +149,7 @@ void FQXMain::LoadExternalProjects() {
 }
 
 void FQXMain::AutoLoadProjects(const QString& prefix, bool hiddenProcedures) {
-  ProgramState& s = state();
+  CommandLineOptions& s = commandLineOptions();
   MacroHostCalls& host = macroHost();
   const bool permanent = prefix == permanentList();
   const QString programFolder = GetAppPath();
@@ -236,7 +237,7 @@ void FQXMain::DisableVBAMenuOptions() {
     } catch (const ComError&) {
     }
   }
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
 }
 
 void FQXMain::CloseMacroProjects(qint16& Cancel, bool remove, bool ask) {
@@ -293,11 +294,11 @@ CommandTable FQXMain::macroCommands() {
   static constexpr CommandRow rows[] = {
       {"QXIDM_10000",
        [](C& c) {
-         if (state().gAuditIDSeen && of(c).m_vbaPresent) macroHost().ShowMacrosDialog();
+         if (menusState().gAuditIDSeen && of(c).m_vbaPresent) macroHost().ShowMacrosDialog();
        }},
       {"QXIDM_10001",
        [](C&) {
-         if (state().gAuditIDSeen) macroHost().ShowProjectManager();
+         if (menusState().gAuditIDSeen) macroHost().ShowProjectManager();
        }},
       {"QXIDM_10002",
        [](C& c) {
@@ -306,7 +307,7 @@ CommandTable FQXMain::macroCommands() {
       {"QXIDM_10003",
        [](C& c) {
          FQXMain& f = of(c);
-         if (state().gAuditIDSeen && f.m_vbaPresent) f.m_showMacroEditorPending = true;
+         if (menusState().gAuditIDSeen && f.m_vbaPresent) f.m_showMacroEditorPending = true;
        }},
   };
   return rows;

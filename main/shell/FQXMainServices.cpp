@@ -5,8 +5,10 @@
 #include "main/browser/FNewRequested.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/infrastructure/EngineRequests.h"
 #include "main/shell/FGenericMDI.h"
@@ -96,7 +98,7 @@ void FQXMain::ReopenEncy_Timer() {
       qx::com::call(QXUtilitiesObject(), "QX_GetConnectStringFromQX", {ency->ConnectString()}).toString();
   bool withWorkspace = false;
   qint32 workspace = 0;
-  if (commandHandlers().IsWorkspaceEnabled() && s.gWorkspacesOn) {
+  if (commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn) {
     workspace = qint32(ency->GetWorkspaceID());
     withWorkspace = true;
   }
@@ -128,7 +130,7 @@ void FQXMain::CloseMDIChild(QWidget* form) {
   } catch (const qx::com::ComError&) {
   }
   if (m_atb) m_atb->setAllowRecalc(allowRecalc);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
   if (QWidget* child = activeChild())
     child->setFocus(Qt::OtherFocusReason);
   else
@@ -205,7 +207,7 @@ void FQXMain::NewFormRequested(qint32 kind) {
 
 void FQXMain::UpdateHeatMapManager() {
   MainWindowServices& services = mainWindowServices();
-  const bool open = state().bDVMOpen;
+  const bool open = commandBarsState().bDVMOpen;
   services.WriteHeatMapLog(QStringLiteral("MDIChild_ActivateDeactivateTests bDVMOpen -- ") +
                            (open ? QStringLiteral("True") : QStringLiteral("False")));
   if (!open) return;

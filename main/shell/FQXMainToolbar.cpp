@@ -4,10 +4,13 @@
 #include "main/shell/FQXMain.h"
 #include "main/shell/WindowList.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/EngineRequests.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/menus/MenusState.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -42,7 +45,7 @@ void FQXMain::LoadToolbarFile() {
   // The tools' pictures are looked up in the resource folders one after another: each folder
   // is looked at once for all of them.
   const qx::win::FolderLookupBurst pictureLookups;
-  ProgramState& s = state();
+  CommandLineOptions& s = commandLineOptions();
   const QString definition = definitionFile();
   QString userFile = toolCalls().GetUserToolbarFile();
   if (s.gToolCheck) userFile.clear();  // the tool check always starts from the definition file
@@ -60,7 +63,7 @@ void FQXMain::LoadToolbarFile() {
 }
 
 void FQXMain::ATB_BandHide(QXToolbarBand* Band) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   if (!Band || Band->BandName() != kDrawBand || !s.gDrawBandsCreated) return;
   s.gShowDrawToolbox = false;
   engineRequests().QXPokeDWord(0, kDrawToolboxItem, 0);
@@ -68,13 +71,13 @@ void FQXMain::ATB_BandHide(QXToolbarBand* Band) {
 
 void FQXMain::ATB_BandShow(QXToolbarBand* Band) {
   if (!Band || Band->BandName() != kDrawBand) return;
-  state().gShowDrawToolbox = true;
+  menusState().gShowDrawToolbox = true;
   engineRequests().QXPokeDWord(0, kDrawToolboxItem, 1);
 }
 
 void FQXMain::ATB_PopupBandOpen(QXToolbarBand* Band) {
   if (!Band) return;
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   if (Band->BandName() == kEditDialogsBand) {
     {
       // Clicks are ignored and updates held back while the entries are rebuilt; both come back
@@ -82,12 +85,12 @@ void FQXMain::ATB_PopupBandOpen(QXToolbarBand* Band) {
       struct Hold {
         FQXMain* form;
         Hold(FQXMain* f) : form(f) {
-          state().gMenuUpdateBusy = true;
+          commandBarsState().gMenuUpdateBusy = true;
           form->setSQXtbUpdating(true);
         }
         ~Hold() {
           form->setSQXtbUpdating(false);
-          state().gMenuUpdateBusy = false;
+          commandBarsState().gMenuUpdateBusy = false;
         }
       } hold(this);
       QXToolbarTools* tools = Band->Tools();

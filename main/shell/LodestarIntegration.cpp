@@ -6,6 +6,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Statline.h"
 #include "main/shell/FQXMain.h"
+#include "main/shell/ShellState.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -39,7 +40,7 @@ void setCredentials(const qx::com::Ptr<qx::com::Object>& component, const QStrin
 }
 
 void keepCredentials(const qx::com::Ptr<qx::com::Object>& component) {
-  ProgramState& s = state();
+  ShellState& s = shellState();
   s.gLodestarLoginId = qx::vb::CStr(qx::com::get(component, "LoginId"));
   s.gLodestarPassword = qx::vb::CStr(qx::com::get(component, "Password"));
 }
@@ -48,7 +49,7 @@ void runDialog() {
   const qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(kLodestarDialog);
   const qint32 owner = state().gMainForm ? qint32(qx::ui::handleOf(state().gMainForm.data())) : 0;
   qx::com::put(dialog, "ParentHandle", owner);
-  setCredentials(dialog, state().gLodestarLoginId, state().gLodestarPassword);
+  setCredentials(dialog, shellState().gLodestarLoginId, shellState().gLodestarPassword);
   passConsumer(dialog);
   qx::com::call(dialog, "ShowDialog");
   keepCredentials(dialog);
@@ -63,7 +64,7 @@ void runForItem(qint32 itemId, bool import) {
   const qx::com::Ptr<Definition> definition = encyclopedia->GetDefinitionById(id).ptr<Definition>();
   if (!definition) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const QString name = definition->name();
-  setCredentials(lodestar, state().gLodestarLoginId, state().gLodestarPassword);
+  setCredentials(lodestar, shellState().gLodestarLoginId, shellState().gLodestarPassword);
   SetStatusPanelText(1, LocalString(import ? kImportingText : kExportingText));
   qx::com::call(lodestar, import ? "ImportFromLS" : "ExportToLS", {name});
   keepCredentials(lodestar);

@@ -3,7 +3,7 @@
 // member name. The program only creates a component, hands it the main window, the
 // credentials remembered for the run and the lifecycle-link consumer, and starts the work; the
 // component does the rest. The credentials the component ends with are kept in memory
-// (state().gLodestarLoginId / gLodestarPassword) so that one login serves the whole run; they
+// (shellState().gLodestarLoginId / gLodestarPassword) so that one login serves the whole run; they
 // are never written to the settings or the log.
 #include "platform/com/Object.h"
 
@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include "main/shell/ShellState.h"
 
 namespace qx::main {
 

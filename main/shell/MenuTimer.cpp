@@ -4,6 +4,11 @@
 #include "main/macros/MacroState.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/menus/MenusState.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/DiagramWindowCallbacks.h"
@@ -19,6 +24,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/shell/ShellState.h"
 #include "main/shell/ShellSteps.h"
 #include "main/infrastructure/Shutdown.h"
 
@@ -62,6 +68,8 @@ void FQXMain::TickSoon() {
 
 void FQXMain::MenuTimer_Timer() {
   ProgramState& s = state();
+  ShellState& shell = shellState();
+  ObjectModelState& om = objectModelState();
   MainWindowServices& services = mainWindowServices();
   // 1. A close asked for while a command ran. The request is taken: a close refused again
   // because a command still runs records it again, so it is retried on the next tick. A macro
@@ -73,11 +81,11 @@ void FQXMain::MenuTimer_Timer() {
     return;
   }
   // 2. A hosted window is being made: nothing may run meanwhile.
-  if (s.gCreatingHostedWindow) return;
+  if (om.gCreatingHostedWindow) return;
   // 3. A tool the hooks left: it takes the whole tick.
-  if (s.gPendingToolId != 0) {
-    const qint32 tool = s.gPendingToolId;
-    s.gPendingToolId = 0;
+  if (shell.gPendingToolId != 0) {
+    const qint32 tool = shell.gPendingToolId;
+    shell.gPendingToolId = 0;
     if (m_atb) m_atb->ExecuteToolID(tool);
     return;
   }
@@ -85,66 +93,66 @@ void FQXMain::MenuTimer_Timer() {
   MDIChild_ActivateDeactivateTests();
   ProcessMenuTimer();
   // 6, 7. The selection refreshes.
-  s.gDetailFromActivation = false;
+  shell.gDetailFromActivation = false;
   services.ProcessPendingSelection();
   services.ProcessPendingRefBy();
   // 8-11. Explorer opens that waited for the window to be restored or the command to end.
-  if (s.gClassicExplorerOpenPending && WindowState() != kMinimised) {
-    s.gClassicExplorerOpenPending = false;
+  if (shell.gClassicExplorerOpenPending && WindowState() != kMinimised) {
+    shell.gClassicExplorerOpenPending = false;
     services.OpenClassicExplorer(0);
   }
-  if (s.gViewsExplorerOpenPending && WindowState() != kMinimised) {
-    s.gViewsExplorerOpenPending = false;
+  if (shell.gViewsExplorerOpenPending && WindowState() != kMinimised) {
+    shell.gViewsExplorerOpenPending = false;
     services.OpenViewsExplorer(0);
   }
-  if (s.gClassicExplorerRetry && !s.gHoldBackUI) {
-    s.gClassicExplorerRetry = false;
+  if (shell.gClassicExplorerRetry && !s.gHoldBackUI) {
+    shell.gClassicExplorerRetry = false;
     services.OpenClassicExplorer(0);
   }
-  if (s.gViewsExplorerRetry && !s.gHoldBackUI) {
-    s.gViewsExplorerRetry = false;
+  if (shell.gViewsExplorerRetry && !s.gHoldBackUI) {
+    shell.gViewsExplorerRetry = false;
     services.OpenViewsExplorer(0);
   }
   // 12, 13. Explorers asked for by their commands; a nested tick does not open one again.
-  if (!m_openingClassicExplorer && s.gShowClassicExplorerRequest) {
+  if (!m_openingClassicExplorer && om.gShowClassicExplorerRequest) {
     m_openingClassicExplorer = true;
-    s.gShowClassicExplorer = true;
+    commandBarsState().gShowClassicExplorer = true;
     struct Clear {
       bool& flag;
       ~Clear() { flag = false; }
     } clear{m_openingClassicExplorer};
     services.OpenClassicExplorer(0);
   }
-  s.gShowClassicExplorerRequest = false;
-  if (!m_openingViewsExplorer && s.gShowViewsExplorerRequest) {
+  om.gShowClassicExplorerRequest = false;
+  if (!m_openingViewsExplorer && om.gShowViewsExplorerRequest) {
     m_openingViewsExplorer = true;
-    s.gShowExplorer = true;
+    commandBarsState().gShowExplorer = true;
     struct Clear {
       bool& flag;
       ~Clear() { flag = false; }
     } clear{m_openingViewsExplorer};
     services.OpenViewsExplorer(0);
   }
-  s.gShowViewsExplorerRequest = false;
+  om.gShowViewsExplorerRequest = false;
   // 14. The properties pane: opened when hidden, then selected.
-  if (s.gShowPropertiesRequest) {
-    s.gShowPropertiesRequest = false;
+  if (shell.gShowPropertiesRequest) {
+    shell.gShowPropertiesRequest = false;
     bool visible = false;
     if (m_dock) visible = m_dock->IsPaneVisible(m_dock->FindLastPaneByType(kPropertiesPaneType));
     if (!visible) services.OpenPropertiesPane();
     services.SelectPropertiesPane();
   }
   // 15, 16. Closing the explorers; dropped items.
-  if (s.gCloseExplorersRequest) {
-    s.gCloseExplorersRequest = false;
+  if (browserState().gCloseExplorersRequest) {
+    browserState().gCloseExplorersRequest = false;
     services.CloseExplorers();
   }
   services.ProcessPendingDrop();
   // 17. Help, on the tick after the key.
-  if (s.gHelpCountdown > 1) {
-    --s.gHelpCountdown;
-  } else if (s.gHelpCountdown == 1) {
-    s.gHelpCountdown = 0;
+  if (shell.gHelpCountdown > 1) {
+    --shell.gHelpCountdown;
+  } else if (shell.gHelpCountdown == 1) {
+    shell.gHelpCountdown = 0;
     qint32 command = kHelpCommand;
     ExecuteMenuCommand(command);
   }
@@ -152,7 +160,7 @@ void FQXMain::MenuTimer_Timer() {
   if (m_showMacroEditorPending && !s.gHoldBackUI) {
     m_showMacroEditorPending = false;
     const qx::com::Ptr<QXToolbarTool> tool = m_atb ? m_atb->Tools()->item(kMacroEditorTool) : nullptr;
-    if (tool && tool->Enabled() && s.gAuditIDSeen && m_vbaPresent) {
+    if (tool && tool->Enabled() && menusState().gAuditIDSeen && m_vbaPresent) {
       if (macroHost().AnyVisibleMacroProject()) {
         EnsureHostContainer();
         macroHost().ShowMacroEditor();
@@ -168,15 +176,19 @@ void FQXMain::MenuTimer_Timer() {
 
 void FQXMain::MDIChild_ActivateDeactivateTests() {
   ProgramState& s = state();
+  CommandBarsState& bars = commandBarsState();
+  MenusState& menus = menusState();
+  ShellState& shell = shellState();
+  CommandsState& commands = commandsState();
   MainWindowServices& services = mainWindowServices();
-  if (!s.gEngineInDiagramLogic && !s.gProcessingObjModelDgmOpen) {
-    const SeenForm prev = s.gPrevActiveDiagramForm;
+  if (!menus.gEngineInDiagramLogic && !objectModelState().gProcessingObjModelDgmOpen) {
+    const SeenForm prev = shell.gPrevActiveDiagramForm;
     QWidget* cur = ActiveDiagramForm();
-    s.gPrevActiveDiagramForm.set(cur);
-    const SeenForm prevSeen = s.gPrevActiveChild;
+    shell.gPrevActiveDiagramForm.set(cur);
+    const SeenForm prevSeen = shell.gPrevActiveChild;
     QWidget* prevChild = prevSeen.get();
     QWidget* newChild = activeChild();
-    s.gPrevActiveChild.set(newChild);
+    shell.gPrevActiveChild.set(newChild);
     qint32 oldHwnd = -1, newHwnd = -1;
     bool oldIsDiagram = false, newIsDiagram = false;
     bool changed = false;
@@ -188,9 +200,9 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
     }
     if (changed) {
       if (!newChild || (!IsFloatingDiagramForm(newChild) && !IsBrowserChildForm(newChild))) {
-        s.gActiveMatrixForm = nullptr;
-        s.gActiveEditorChild = nullptr;
-        s.gActivatedChildKind = 0;
+        commands.gActiveMatrixForm = nullptr;
+        commands.gActiveEditorChild = nullptr;
+        commands.gActivatedChildKind = 0;
       }
       if (prevChild && IsFormLoaded(prevChild)) {
         qx::com::ignoreComError([&] {
@@ -210,55 +222,57 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
           newHwnd = handleOf(control);
           newIsDiagram = true;
           setActiveDiagramForm(newChild);
-          s.gPrevActiveDiagramForm.set(newChild);
-          s.gLastActivatedForm = newChild;
+          shell.gPrevActiveDiagramForm.set(newChild);
+          bars.gLastActivatedForm = newChild;
           if (control) control->setFocus(Qt::OtherFocusReason);
         });
       } else if (auto* generic = qobject_cast<FGenericMDI*>(newChild)) {
         qx::com::ignoreComError([&] {
-          s.gActivatedChildKind = 1;
+          commands.gActivatedChildKind = 1;
           const QString tag = generic->Tag();
           QObject* hosted = generic->ctlUserWithEvents();
           if (tag.startsWith(LocalString(kStringMatrixTag)) && hosted) {
-            s.gActiveMatrixForm = FGenericMDI::hostedObject(hosted);
-            if (s.gActiveMatrixForm) s.gActivatedChildKind = 2;
+            commands.gActiveMatrixForm = FGenericMDI::hostedObject(hosted);
+            if (commands.gActiveMatrixForm) commands.gActivatedChildKind = 2;
           }
           if (tag.left(3) == u"VOX" && hosted) {
-            s.gActiveEditorDdId = qint32(qRound(tag.mid(3).toDouble()));
-            s.gActiveEditorChild = FGenericMDI::hostedObject(hosted);
-            if (s.gActiveEditorChild) s.gActivatedChildKind = 3;
+            shell.gActiveEditorDdId = qint32(qRound(tag.mid(3).toDouble()));
+            commands.gActiveEditorChild = FGenericMDI::hostedObject(hosted);
+            if (commands.gActiveEditorChild) commands.gActivatedChildKind = 3;
           }
-          s.gLastActivatedForm = generic;
+          bars.gLastActivatedForm = generic;
           newHwnd = handleOf(generic);
           generic->setFocus(Qt::OtherFocusReason);
         });
-      } else if (newChild && s.gQAReporting) {
+      } else if (newChild && commandLineOptions().gQAReporting) {
         qx::com::ignoreComError([] { ShowMessage(QStringLiteral("A mdi child window is active, but its type is unknown!"), 0, QString()); });
       }
       // The common follow-up of a change.
-      s.gMenuUpdateBusy = true;
+      bars.gMenuUpdateBusy = true;
       if (ActiveDiagramForm()) qx::com::ignoreComError([&] { services.SetInitialToolStates(true); });
       if (oldIsDiagram || newIsDiagram)
         qx::com::ignoreComError([&] { qx::com::call(s.gServicesEngine, "DiagramWindowSwitched", {oldHwnd, newHwnd}); });
-      if (!s.gMenusDelayed || oldHwnd != newHwnd || newHwnd == -1) qx::com::ignoreComError([&] { UpdateHeatMapManager(); });
+      if (!menus.gMenusDelayed || oldHwnd != newHwnd || newHwnd == -1)
+        qx::com::ignoreComError([&] { UpdateHeatMapManager(); });
       if (!ActiveDiagramForm()) qx::com::ignoreComError([&] { services.SetInitialToolStates(false); });
-      s.gSymbolStyleRefreshDue = true;
+      menus.gSymbolStyleRefreshDue = true;
       const bool allowRecalc = m_atb ? m_atb->AllowRecalc() : true;
       if (m_atb) m_atb->setAllowRecalc(false);
       qx::com::ignoreComError([&] { services.ApplyPendingToolUpdates(); });
-      s.gMenusDue = false;
-      s.gMenuUpdateBusy = false;
+      menus.gMenusDue = false;
+      bars.gMenuUpdateBusy = false;
       if (m_atb) m_atb->setAllowRecalc(allowRecalc);
-      s.gMenusDirty = true;
+      bars.gMenusDirty = true;
       if (oldHwnd != newHwnd) {
         qx::com::ignoreComError([&] { services.SetSelectionPending(); });
-        s.gDetailFromActivation = true;
-        if (!s.gContextMenuShowing && !s.gHoldBackUI) qx::com::ignoreComError([&] { services.ProcessPendingSelection(); });
+        shell.gDetailFromActivation = true;
+        if (!menus.gContextMenuShowing && !s.gHoldBackUI)
+          qx::com::ignoreComError([&] { services.ProcessPendingSelection(); });
       }
     } else {
       // Nothing changed: a floating diagram window that is the active window gets its focus
       // back on its diagram control.
-      QWidget* last = s.gLastActivatedForm.data();
+      QWidget* last = bars.gLastActivatedForm.data();
       if (m_dock && last && IsFloatingDiagramForm(last) && QApplication::activeWindow() == last) {
         qx::com::ignoreComError([&] {
           QWidget* control = DiagramControlOf(last);
@@ -282,7 +296,7 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
     }
     m_directCreateChecks = 0;
     ency->SetDirectCreate(false);
-    if (s.gQAReporting)
+    if (commandLineOptions().gQAReporting)
       ShowMessage(QStringLiteral("Object Model left in mode Create Defns in RAM."), qx::win::vbCritical,
                   QStringLiteral("QAReporting Error"));
   });

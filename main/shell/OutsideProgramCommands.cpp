@@ -3,6 +3,7 @@
 // the web page, the wizard, the reporting portal and help; and which of those components (and
 // of the routines of other modules that tools hand over to) this installation lacks.
 #include "main/shell/FQXMain.h"
+#include "main/shell/ShellState.h"
 #include "main/shell/LodestarIntegration.h"
 
 #include "main/commands/CommandHandlers.h"
@@ -82,7 +83,7 @@ CommandTable FQXMain::outsideProgramCommands() {
        [](C& c) {
          int result = 0;
          qx::com::ignoreComError([&] {
-           result = qx::win::ShellExecute(qx::ui::handleOf(c.window), state().gShellVerb,
+           result = qx::win::ShellExecute(qx::ui::handleOf(c.window), shellState().gShellVerb,
                                           GetAppPath() + QStringLiteral("/QXWizard.exe"),
                                           QStringLiteral("LaunchedFromQX"), QString(), 1);
          });

@@ -1,5 +1,6 @@
 #include "main/shell/PaneNeighbours.h"
 
+#include "main/browser/BrowserState.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
@@ -45,13 +46,13 @@ std::shared_ptr<PaneNeighbours> setPaneNeighbours(std::shared_ptr<PaneNeighbours
 }
 
 QWidget* DefaultForm(const QString& formClass) {
-  QPointer<QWidget>& form = state().defaultForms[formClass];
+  QPointer<QWidget>& form = browserState().defaultForms[formClass];
   if (!form) form = paneNeighbours().NewForm(formClass);
   if (!form) qx::com::raiseError(qx::com::CantCreateObject, {}, formClass);
   return form.data();
 }
 
-QWidget* LoadedDefaultForm(const QString& formClass) { return state().defaultForms.value(formClass).data(); }
+QWidget* LoadedDefaultForm(const QString& formClass) { return browserState().defaultForms.value(formClass).data(); }
 
 QString FormClassOf(QObject* object) {
   if (!object) return {};

@@ -2,6 +2,9 @@
 #include "main/diagram/Diagram.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
@@ -10,6 +13,7 @@
 #include "main/infrastructure/DiagramWindowSelection.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXDockSystem.h"
+#include "main/shell/ShellState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
@@ -87,8 +91,8 @@ void SetPendingRefBy(qint32 id) {
 void ProcessPendingSelection() {
   ProgramState& s = state();
   PendingSelection& p = s.gPendingSelection;
-  SelectionRefreshRun& run = s.selectionRefresh;
-  if (!s.gUniformSelection) {
+  SelectionRefreshRun& run = browserState().selectionRefresh;
+  if (!commandLineOptions().gUniformSelection) {
     // -NoUniform: the panes follow only the browser's direct refresh.
     p.SelectionPending = false;
     return;
@@ -117,14 +121,14 @@ void ProcessPendingSelection() {
       const qint32 major = p.Major;
       const qint32 minor = p.Minor;
       const qint32 id = p.Id;
-      if (s.gPreviewPaneOpen) {
+      if (objectModelState().gPreviewPaneOpen) {
         if (major == 1)
           paneOf<PreviewPane>(DefaultForm(QStringLiteral("frmDgmPreview"))).ShowPreview(major, minor, id);
         else if (major == 3)
           ShowPreviewMessage(LocalString(585));
       }
       paneNeighbours().NotifyHistoryPaneSelection(id);
-      if (!s.gPropertiesPaneOpen) {
+      if (!commandBarsState().gPropertiesPaneOpen) {
         run.busy = false;
         run.repeat = false;
         p.SelectionPending = false;
@@ -132,13 +136,13 @@ void ProcessPendingSelection() {
       }
       if (major == 1 && id != -1) {
         const qx::com::Ptr<Diagram> diagram = CurrentDiagram();
-        if (diagram && s.gDetailFromActivation) {
-          s.gDetailEditable = true;
+        if (diagram && shellState().gDetailFromActivation) {
+          browserState().gDetailEditable = true;
           const qint32 type = diagram->QXType();
           changeDetail(1, type, diagram->ddId());
         } else {
           // Only the open diagram's own properties may be saved from here.
-          if (minor >= 0 && id >= 0) s.gDetailEditable = diagram && diagram->ddId() == id;
+          if (minor >= 0 && id >= 0) browserState().gDetailEditable = diagram && diagram->ddId() == id;
           changeDetail(1, minor, id);
         }
         DoEvents();
@@ -149,12 +153,12 @@ void ProcessPendingSelection() {
         if (selectedSymbolCount() > 1) {
           BlankDetailPane();
         } else {
-          s.gDetailEditable = true;
+          browserState().gDetailEditable = true;
           changeDetail(2, minor, id);
           DoEvents();
         }
       } else {
-        s.gDetailEditable = true;
+        browserState().gDetailEditable = true;
         changeDetail(major, minor, id);
         DoEvents();
       }
@@ -169,7 +173,7 @@ void ProcessPendingSelection() {
 void ProcessPendingRefBy() {
   ProgramState& s = state();
   PendingSelection& p = s.gPendingSelection;
-  RefByRefreshRun& run = s.refByRefresh;
+  RefByRefreshRun& run = shellState().refByRefresh;
   run.id = p.RefById;
   if (!p.RefByPending) return;
   if (run.busy) {
@@ -181,7 +185,7 @@ void ProcessPendingRefBy() {
   try {
     while (run.repeat) {
       run.repeat = false;
-      if (s.gReferencedByPaneOpen) {
+      if (commandBarsState().gReferencedByPaneOpen) {
         paneOf<ReferencedByPane>(DefaultForm(QStringLiteral("FIsReferencedBy"))).ChangeReferencedBy(run.id);
         DoEvents();
       }
@@ -194,7 +198,7 @@ void ProcessPendingRefBy() {
 }
 
 void ShowPreviewMessage(const QString& text) {
-  if (!state().gPreviewPaneOpen) return;
+  if (!objectModelState().gPreviewPaneOpen) return;
   qx::com::ignoreComError([&] {
     PreviewPane& preview = paneOf<PreviewPane>(DefaultForm(QStringLiteral("frmDgmPreview")));
     showWidget(required(preview.frame1()), false);
@@ -227,7 +231,7 @@ void BlankDetailPane() {
 }
 
 void ClearReferencedByPane() {
-  if (!state().gReferencedByPaneOpen) return;
+  if (!commandBarsState().gReferencedByPaneOpen) return;
   qx::com::ignoreComError([] {
     QXDockSystem& dock = MainDock();
     qx::ui::DockingPane* pane = dock.GetPaneByID(dock.FindLastPaneByType(PaneTypeReferencedBy));

@@ -1,5 +1,9 @@
 #include "main/shell/SpecialPanes.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
+#include "main/infrastructure/StartupSettingsState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/FQXMain.h"
 #include "main/browser/QXBrowser.h"
 #include "main/infrastructure/ToolCalls.h"
@@ -15,6 +19,7 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Statline.h"
 #include "main/infrastructure/WrapperOf.h"
+#include "main/shell/ShellState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -64,7 +69,7 @@ void ShowBrowserPanes() {
   try {
     OpenViewsExplorer(0);
     OpenClassicExplorer(false);
-    state().gOpeningEncyclopedia = false;
+    objectModelState().gOpeningEncyclopedia = false;
   } catch (const ComError& e) {
     ShowMessage(LocalString(31) + e.description() + LocalString(32) + QString::number(e.number()), qx::win::vbCritical);
   }
@@ -72,21 +77,22 @@ void ShowBrowserPanes() {
 
 void OpenClassicExplorer(bool force) {
   ProgramState& s = state();
-  if (!((force || s.gShowClassicExplorer) && s.gEnableClassicExplorer)) return;
-  if (s.gClassicExplorerRetry || s.gQuietMode) return;
+  CommandBarsState& bars = commandBarsState();
+  if (!((force || bars.gShowClassicExplorer) && startupSettings().gEnableClassicExplorer)) return;
+  if (shellState().gClassicExplorerRetry || s.gQuietMode) return;
   WriteIni(uiSection(), QStringLiteral("ShowClassicExplorer"), QStringLiteral("T"));
   if (mainWindowMinimised()) {
-    s.gClassicExplorerOpenPending = true;
+    shellState().gClassicExplorerOpenPending = true;
     return;
   }
   try {
     QXDockSystem& dock = MainDock();
     const qint32 id = dock.FindLastPaneByType(PaneTypeClassicExplorer);
-    if (s.gClassicExplorerLoaded && id != 0) {
+    if (bars.gClassicExplorerLoaded && id != 0) {
       // The pane is there with its form: put the form back when the pane lost it.
       if (!dock.IsPaneDisplayingContent(id)) {
-        dock.Dock(s.gClassicExplorerForm.data(), QXDOCKState_Right, PaneTypeClassicExplorer, LocalString(347),
-                  nullptr, true, true, 0);
+        dock.Dock(bars.gClassicExplorerForm.data(), QXDOCKState_Right, PaneTypeClassicExplorer,
+                  LocalString(347), nullptr, true, true, 0);
         dock.ShowPane(id);
       }
       SelectClassicExplorer();
@@ -94,7 +100,7 @@ void OpenClassicExplorer(bool force) {
     }
     if (!encyclopediaOpen()) return;
     QWidget* form = paneNeighbours().NewForm(QStringLiteral("FBrowse"));
-    s.gClassicExplorerForm = form;
+    bars.gClassicExplorerForm = form;
     qint16 command = kBrowserCommandProperties;
     bool visible = dock.IsPaneVisible(id);
     paneOf<ClassicBrowseControl>(paneOf<ClassicExplorerPane>(form).ctlBrowse()).CheckMenu(command, visible);
@@ -104,9 +110,9 @@ void OpenClassicExplorer(bool force) {
   } catch (const ComError& e) {
     if (e.number() == 401) {
       // A form cannot be shown while a modal form is up: the periodic tick tries again.
-      s.gClassicExplorerLoaded = false;
+      bars.gClassicExplorerLoaded = false;
       if (s.gHoldBackUI) {
-        s.gClassicExplorerRetry = true;
+        shellState().gClassicExplorerRetry = true;
         return;
       }
     }
@@ -116,14 +122,14 @@ void OpenClassicExplorer(bool force) {
 
 void OpenViewsExplorer(qint32 paneId) {
   ProgramState& s = state();
-  if (s.gViewsExplorerRetry || s.gQuietMode) return;
-  if (s.gViewsExplorers->Count() >= kMaxViewsExplorers) {
+  if (shellState().gViewsExplorerRetry || s.gQuietMode) return;
+  if (commandBarsState().gViewsExplorers->Count() >= kMaxViewsExplorers) {
     toolCalls().EnableTool(QStringLiteral("QXIDM_30005"), false);
     ShowMessage(FormatLocalString(LocalString(459), {kMaxViewsExplorers}), qx::win::vbInformation);
     return;
   }
   if (mainWindowMinimised()) {
-    s.gViewsExplorerOpenPending = true;
+    shellState().gViewsExplorerOpenPending = true;
     return;
   }
   SetStatusPanelText(1, LocalString(560));
@@ -136,16 +142,16 @@ void OpenViewsExplorer(qint32 paneId) {
       form->hide();
       dock.Dock(form, QXDOCKState_Left, PaneTypeViewsExplorer, LocalString(447), nullptr, true, false, pane);
       form->show();
-      s.gViewsExplorers->Add(qx::com::toVariant(qx::com::ObjectRef(form)), WindowKey(form));
+      commandBarsState().gViewsExplorers->Add(qx::com::toVariant(qx::com::ObjectRef(form)), WindowKey(form));
       SelectViewsExplorer(form);
-      qx::com::put(paneOf<ViewsExplorerPane>(form).uctViewBrowserctl(), "ReadOnlyMode", s.gOpenReadOnly);
+      qx::com::put(paneOf<ViewsExplorerPane>(form).uctViewBrowserctl(), "ReadOnlyMode", commandsState().gOpenReadOnly);
       DoEvents();
     }
     SetStatusPanelText(1, QString());
   } catch (const ComError& e) {
     qx::com::ignoreComError([] { SetStatusPanelText(1, QString()); });
     if (e.number() == 401 && s.gHoldBackUI) {
-      s.gViewsExplorerRetry = true;
+      shellState().gViewsExplorerRetry = true;
       return;
     }
     reportOpenError(e, QStringLiteral("Error Opening New Browser, "));
@@ -173,7 +179,8 @@ void SelectClassicExplorer() {
     const qint32 id = dock.FindLastPaneByType(PaneTypeClassicExplorer);
     if (!dock.IsPaneVisible(id)) return;
     dock.SelectPane(id);
-    paneOf<ClassicBrowseControl>(paneOf<ClassicExplorerPane>(s.gClassicExplorerForm.data()).ctlBrowse())
+    paneOf<ClassicBrowseControl>(
+        paneOf<ClassicExplorerPane>(commandBarsState().gClassicExplorerForm.data()).ctlBrowse())
         .SetFocusToBrowserTree();
   });
 }
@@ -184,10 +191,10 @@ void OpenPropertiesPane() {
     QXDockSystem& dock = MainDock();
     QWidget* active = dock.GetActiveForm();
     QWidget* detail = DefaultForm(QStringLiteral("FDetail"));
-    dock.Dock(detail, QXDOCKState_Right, PaneTypeProperties, LocalString(348), s.gClassicExplorerForm.data(), true,
-              true, 0);
+    dock.Dock(detail, QXDOCKState_Right, PaneTypeProperties, LocalString(348),
+              commandBarsState().gClassicExplorerForm.data(), true, true, 0);
     dock.ShowPane(dock.FindLastPaneByType(PaneTypeProperties));
-    s.gPropertiesPaneOpen = true;
+    commandBarsState().gPropertiesPaneOpen = true;
 
     // Fill the new pane for what is selected now.
     const QString kind = FormClassOf(active);
@@ -208,7 +215,7 @@ void OpenPropertiesPane() {
         browser.Force_FocusChangeEvent();
       }
     } else if (kind == u"FBrowse") {
-      if (QWidget* browse = s.gClassicExplorerForm.data()) {
+      if (QWidget* browse = commandBarsState().gClassicExplorerForm.data()) {
         QObject* control = paneOf<ClassicExplorerPane>(browse).ctlBrowse();
         qint16 command = kBrowserCommandProperties;
         bool checked = true;
@@ -232,16 +239,16 @@ void OpenReferencedByPane() {
   QXDockSystem& dock = MainDock();
   dock.Dock(form, QXDOCKState_Right, PaneTypeReferencedBy, LocalString(281), nullptr, true, true, 0);
   dock.ShowPane(dock.FindLastPaneByType(PaneTypeReferencedBy));
-  s.gReferencedByPaneOpen = true;
+  commandBarsState().gReferencedByPaneOpen = true;
   paneOf<ReferencedByPane>(form).ChangeReferencedBy(id);
 }
 
 void OpenPreviewPane() {
   ProgramState& s = state();
-  if (s.gPreviewPaneOpen) return;
+  if (objectModelState().gPreviewPaneOpen) return;
   qx::com::ignoreComError([&] {
     QWidget* form = DefaultForm(QStringLiteral("frmDgmPreview"));
-    s.gPreviewPaneOpen = true;
+    objectModelState().gPreviewPaneOpen = true;
     if (auto* frame = qobject_cast<QWidget*>(paneOf<PreviewPane>(form).frame1())) frame->hide();
     QXDockSystem& dock = MainDock();
     dock.Dock(form, QXDOCKState_Bottom, PaneTypePreview, LocalString(533), nullptr, true, true, 0);
@@ -260,25 +267,23 @@ void OpenPictureBrowser() {
 }
 
 void CloseClassicExplorer() {
-  ProgramState& s = state();
-  s.gClassicExplorerOpenPending = false;
-  if (!s.gClassicExplorerLoaded) return;
+  shellState().gClassicExplorerOpenPending = false;
+  if (!commandBarsState().gClassicExplorerLoaded) return;
   QXDockSystem& dock = MainDock();
   if (const qint32 id = dock.FindLastPaneByType(PaneTypeClassicExplorer)) dock.DestroyPaneByID(id);
 }
 
 void CloseViewsExplorers() {
-  ProgramState& s = state();
-  s.gViewsExplorerOpenPending = false;
+  shellState().gViewsExplorerOpenPending = false;
   qx::com::ignoreComError([&] {
     QXDockSystem& dock = MainDock();
-    for (int i = s.gViewsExplorers->Count(); i >= 1; --i) {
-      QWidget* form = qx::ui::widgetFromVariant(s.gViewsExplorers->Item(i));
+    for (int i = commandBarsState().gViewsExplorers->Count(); i >= 1; --i) {
+      QWidget* form = qx::ui::widgetFromVariant(commandBarsState().gViewsExplorers->Item(i));
       qx::ui::DockingPane* pane = form ? dock.GetPaneByhWnd(qint32(qx::ui::handleOf(form))) : nullptr;
       if (!pane) continue;  // a form without a pane is left alone
       const qint32 id = pane->Id();
       QWidget* paneForm = dock.GetFormByPaneId(QString::number(id) + QStringLiteral("ID"));
-      s.gViewsExplorers->Remove(WindowKey(paneForm));
+      commandBarsState().gViewsExplorers->Remove(WindowKey(paneForm));
       dock.DestroyPaneByID(id);
     }
   });
@@ -290,13 +295,13 @@ void CloseExplorers() {
 }
 
 void ClosePropertiesPane() {
-  if (!state().gPropertiesPaneOpen) return;
+  if (!commandBarsState().gPropertiesPaneOpen) return;
   QXDockSystem& dock = MainDock();
   if (const qint32 id = dock.FindLastPaneByType(PaneTypeProperties)) dock.DestroyPaneByID(id);
 }
 
 void CloseReferencedByPane() {
-  if (!state().gReferencedByPaneOpen) return;
+  if (!commandBarsState().gReferencedByPaneOpen) return;
   QXDockSystem& dock = MainDock();
   if (const qint32 id = dock.FindLastPaneByType(PaneTypeReferencedBy)) dock.DestroyPaneByID(id);
 }

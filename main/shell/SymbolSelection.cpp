@@ -1,9 +1,11 @@
 #include "main/shell/SymbolSelection.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/DiagramWindowSelection.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/menus/MenusState.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/PaneNeighbours.h"
@@ -76,7 +78,6 @@ SelectionPanes& selectionPanes() {
 }
 
 void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
-  ProgramState& s = state();
   if (event == kSymbolSelected) {
     QWidget* form = activeDiagramForm();
     if (!form) return;
@@ -91,8 +92,8 @@ void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
     });
     if (count == 1) showSingleSymbol(diagram, symbol);
     else if (count > 1) qx::com::ignoreComError([&] { SetPendingSelection(2, 0, -1); });
-    s.gSymbolStyleRefreshDue = true;
-    s.gMenusDirty = true;
+    menusState().gSymbolStyleRefreshDue = true;
+    commandBarsState().gMenusDirty = true;
   } else if (event == kSymbolDeselected) {
     qint32 count = -1;
     qx::com::ignoreComError([&] {
@@ -103,8 +104,8 @@ void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
       qx::com::ignoreComError([&] { qx::com::call(selected, "Remove", {keyOf(symbol)}); });
       count = qx::vb::CLng(qx::com::get(selected, "Count"));
     });
-    s.gSymbolStyleRefreshDue = true;
-    s.gMenusDirty = true;
+    menusState().gSymbolStyleRefreshDue = true;
+    commandBarsState().gMenusDirty = true;
     if (count <= 0) {
       qx::com::ignoreComError([&] { ClearPanesForDeletedObject(); });
       selectionPanes() = {true, -2};

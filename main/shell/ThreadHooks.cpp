@@ -1,5 +1,6 @@
 #include "main/shell/ThreadHooks.h"
 
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/HelpCalls.h"
@@ -9,6 +10,7 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commands/SearchCommand.h"
 #include "main/infrastructure/Shutdown.h"
+#include "main/shell/ShellState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/ui/WindowHandles.h"
@@ -66,16 +68,15 @@ bool takeActiveToolHelp() {
   QXToolbar* atb = toolbar();
   QXToolbarTool* tool = atb ? atb->ActiveTool() : nullptr;
   if (!tool) return false;
-  ProgramState& s = state();
   const QString name = tool->name();
-  s.gHelpContext = name.startsWith(QLatin1String("MAC_")) ? tool->HelpContextID() : tool->toolID();
-  s.gHelpToolName = name;
-  s.gHelpToolCaption = toolCalls().GetToolCaption(name, true);
+  objectModelState().gHelpContext = name.startsWith(QLatin1String("MAC_")) ? tool->HelpContextID() : tool->toolID();
+  shellState().gHelpToolName = name;
+  shellState().gHelpToolCaption = toolCalls().GetToolCaption(name, true);
   return true;
 }
 
 void setModifierFlags() {
-  HelpModifiers& m = state().gHelpModifiers;
+  HelpModifiers& m = shellState().gHelpModifiers;
   const Qt::KeyboardModifiers held = HeldModifiers();
   const bool ctrl = held.testFlag(Qt::ControlModifier), shift = held.testFlag(Qt::ShiftModifier);
   m.ctrlShift = ctrl && shift;
@@ -145,7 +146,7 @@ class HookFilter : public QObject {
     // An open pop-up menu handles its own keys (arrows, Enter, Escape, mnemonics): only F1 is
     // the hook's there, for the menu's help.
     if (QApplication::activePopupWidget() && vk != VK_F1) {
-      state().gSwallowKeyUp = false;
+      shellState().gSwallowKeyUp = false;
       return false;
     }
     quint32 flags = released ? kKeyReleased : 0;
@@ -220,7 +221,7 @@ qint32 VirtualKeyOf(int qtKey) {
 }
 
 void InstallThreadHooks() {
-  ProgramState& s = state();
+  ShellState& s = shellState();
   if (!filter()) {
     filter() = std::make_unique<HookFilter>();
     qApp->installEventFilter(filter().get());
@@ -238,7 +239,7 @@ void InstallThreadHooks() {
 }
 
 void RemoveThreadHooks() {
-  ProgramState& s = state();
+  ShellState& s = shellState();
   for (qint32 h : QList<qint32>(liveHooks())) removeHook(h);
   s.gHookHandles = {};
   s.gHooksInstalled = false;
@@ -255,8 +256,8 @@ qint32 MsgFilterHookProc(qint32 code, quint32 message, qint32 virtualKey, qint32
     id = helpCalls().GetActiveSubMenuHelpID();
   }
   if (id != 0) {
-    state().gHelpContext = id;
-    state().gHelpCountdown = 1;
+    objectModelState().gHelpContext = id;
+    shellState().gHelpCountdown = 1;
   }
   return 0;
 }
@@ -264,7 +265,7 @@ qint32 MsgFilterHookProc(qint32 code, quint32 message, qint32 virtualKey, qint32
 qint32 KeyboardHookProc(qint32 code, qint32 virtualKey, quint32 flags) {
   if (code < 0) return 0;
   if (code == kHookCodeNoRemove) return 0;
-  ProgramState& s = state();
+  ShellState& s = shellState();
   const bool released = flags & kKeyReleased;
   QXToolbar* atb = toolbar();
   const bool eating = atb && atb->IsEatingKeypresses();
@@ -367,7 +368,7 @@ void routeMessage(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam) {
 void setWindowMessageRouter(WindowMessageRouter router) { messageRouter() = router; }
 
 qint32 GetMessageHookProc(qint32 code, qint32 removed, qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam) {
-  if (code < 0 || !state().gHooksInstalled) return 0;
+  if (code < 0 || !shellState().gHooksInstalled) return 0;
   FQXMain* main = mainForm();
   QWidget* w = formOf(hwnd);
   if (main && w == main) {
@@ -379,7 +380,7 @@ qint32 GetMessageHookProc(qint32 code, qint32 removed, qint32 hwnd, quint32 mess
 }
 
 qint32 CallWndProcHookProc(qint32 code, qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam) {
-  if (code < 0 || !state().gHooksInstalled) return 0;
+  if (code < 0 || !shellState().gHooksInstalled) return 0;
   FQXMain* main = mainForm();
   QWidget* w = formOf(hwnd);
   if (main && w == main) {

@@ -4,6 +4,9 @@
 // command bars, the line-type picker of the diagram windows and the text direction of the
 // selection.
 #include "main/shell/FQXMain.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/shell/ShellState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
@@ -108,9 +111,9 @@ CommandTable FQXMain::windowCommands() {
       {"QXIDM_9", [](C&) { dockServices().OpenPictureBrowser(); }},
       {"QXIDM_761", [](C&) { dockServices().OpenReferencedByPane(); }},
       {"QXIDM_10041", [](C&) { dockServices().OpenPreviewPane(); }},
-      {"QXIDM_60299", [](C&) { state().gShowClassicExplorerRequest = true; }},
-      {"QXIDM_30005", [](C&) { state().gShowViewsExplorerRequest = true; }},
-      {"QXIDM_10034", [](C&) { state().gShowPropertiesRequest = true; }},
+      {"QXIDM_60299", [](C&) { objectModelState().gShowClassicExplorerRequest = true; }},
+      {"QXIDM_30005", [](C&) { objectModelState().gShowViewsExplorerRequest = true; }},
+      {"QXIDM_10034", [](C&) { shellState().gShowPropertiesRequest = true; }},
       {"QXIDM_10007",
        [](C& c) {
          qx::com::ignoreComError([&] {
@@ -120,7 +123,7 @@ CommandTable FQXMain::windowCommands() {
                explorer->RefreshViewBrowser();
                explorer->SetFocusToBrowserTree();
              }
-           } else if (auto* classic = qobject_cast<FBrowse*>(state().gClassicExplorerForm.data())) {
+           } else if (auto* classic = qobject_cast<FBrowse*>(commandBarsState().gClassicExplorerForm.data())) {
              classic->RefreshFromTool();
              classic->RefreshDetail();
              classic->RefreshReferencedByBrowser();
@@ -164,7 +167,7 @@ void FQXMain::runClipboardCommand(CommandClick& click, qint32 command, const cha
 }
 
 void FQXMain::runNewObjectRequest(qint32 kind) {
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   QWidget* pane = m_dock ? m_dock->GetActiveForm() : nullptr;
   if (isViewsExplorer(pane)) {
     if (auto* explorer = qobject_cast<FViewBrowser*>(pane)) explorer->NewRequested(kind);
@@ -179,7 +182,7 @@ void FQXMain::runNewObjectRequest(qint32 kind) {
     s.gShowExplorer = true;
     struct Restore {
       bool value;
-      ~Restore() { state().gShowExplorer = value; }
+      ~Restore() { commandBarsState().gShowExplorer = value; }
     } restore{before};
     dockServices().OpenViewsExplorer(0);
   }

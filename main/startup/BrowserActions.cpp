@@ -4,6 +4,7 @@
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
 #include "platform/win/MessageBox.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
@@ -12,6 +13,7 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/Timing.h"
+#include "main/shell/ShellState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
@@ -32,11 +34,11 @@ qx::com::Ptr<QXToolbarTool> tool(const char* name) { return MainWindow().ATB()->
 
 // CreateNewDiagram with the in/out number; clears gOpenTiming when the engine refuses.
 void createDiagramTimed(qint32 type, const QString& name, qint32& number) {
-  state().gOpenTiming = true;
+  shellState().gOpenTiming = true;
   QVariantList args{type, name, number};
   const qint32 rc = engine("CreateNewDiagram", args);
   number = qx::vb::CLng(args.value(2));
-  if (rc != 0) state().gOpenTiming = false;
+  if (rc != 0) shellState().gOpenTiming = false;
 }
 
 // A new item asked for without its type (a New command of a browser): the user picks the type
@@ -98,17 +100,16 @@ qint32 OpenDiagramFromViewBrowser(qint32 kind, qint32 type, const QString& name,
 }
 
 bool OpenItemFromBrowser(qint32 kind, qint32, qint32 id, bool remind, bool edit, qint32 option) {
-  ProgramState& s = state();
-  const bool readOnly = edit ? false : s.gOpenReadOnly;
+  const bool readOnly = edit ? false : commandsState().gOpenReadOnly;
   StartTiming();
   QVariantList args{id, readOnly ? -1 : 0, option};
   if (kind == kItemKindDiagram) {
-    s.gOpenTiming = true;
+    shellState().gOpenTiming = true;
     if (engine("OpenDiagramById", args) == 0) {
       if (remind && !readOnly) WorkReferenceReminder();
       return true;
     }
-    s.gOpenTiming = false;
+    shellState().gOpenTiming = false;
     return false;
   }
   if (kind == kItemKindDefinition) {

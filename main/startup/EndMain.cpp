@@ -2,12 +2,14 @@
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/Logging.h"
+#include "main/shell/ShellState.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/PreviousInstance.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettings.h"
 #include "main/infrastructure/Statline.h"
 #include "main/objectmodel/AutomationServer.h"
+#include "main/startup/StartupState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -62,8 +64,8 @@ void InstallEndMainUnload() { setUnloadMainFormRoutine(unloadMainForm); }
 UnloadDecision QueryUnloadDecision() {
   ProgramState& s = state();
   if (!s.gStartupDone) {
-    if (s.gStartupAborted) return UnloadDecision::Unload;
-    s.gShutdownDuringStartup = true;
+    if (objectModelState().gStartupAborted) return UnloadDecision::Unload;
+    objectModelState().gShutdownDuringStartup = true;
     WriteLog(QStringLiteral("QueryUnload - shutdown request during startup"));
     return UnloadDecision::Cancel;
   }
@@ -76,6 +78,7 @@ UnloadDecision QueryUnloadDecision() {
 
 void EndMain() {
   ProgramState& s = state();
+  ObjectModelState& om = objectModelState();
   step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Entering EndMain")); });
   // The events of the end reach clients that may hang: the end waits on them a short time only.
   step(QStringLiteral("LimitClientWaitsForClose"), [] { LimitClientWaitsForClose(); });
@@ -87,32 +90,32 @@ void EndMain() {
     step(QStringLiteral("QXObjEnd"), [&] { qx::com::call(s.gServicesEngine, "QXObjEnd"); });
     step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Called QXDesign.QXObjEnd")); });
   }
-  if (s.gHooksInstalled) {
+  if (shellState().gHooksInstalled) {
     for (int slot : kHookSlotOrder) {
-      const qint32 handle = s.gHookHandles[slot];
+      const qint32 handle = shellState().gHookHandles[slot];
       if (handle == 0) continue;
       step(QStringLiteral("removing hook %1").arg(slot), [handle] {
         if (threadHookRemover()) threadHookRemover()(handle);
       });
     }
-    s.gHooksInstalled = false;
+    shellState().gHooksInstalled = false;
   }
   if (s.gStartupDone) step(QStringLiteral("SaveSettings"), [] { SaveSettings(); });
   // Each release may run the object's termination code.
-  step(QStringLiteral("releasing the Application object"), [&] { objectModelState().gApplication = nullptr; });
+  step(QStringLiteral("releasing the Application object"), [&] { om.gApplication = nullptr; });
   step(QStringLiteral("releasing the IMF engine"), [&] { s.gImfEngine = nullptr; });
   step(QStringLiteral("releasing the services engine"), [&] { s.gServicesEngine = nullptr; });
   // The asset-manager credentials stay in memory only as long as the run needs them.
-  s.gKestorServerURL.clear();
-  s.gKestorUserID.clear();
-  s.gKestorPassword.clear();
+  om.gKestorServerURL.clear();
+  om.gKestorUserID.clear();
+  om.gKestorPassword.clear();
   step(QStringLiteral("giving up the bus name"), [] { ReleaseInstanceName(); });
   step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Closedown complete")); });
-  EndProcess(s.endExitCode);
+  EndProcess(startupState().endExitCode);
 }
 
 void SetEndExitCode(int code) {
-  ProgramState& s = state();
+  StartupState& s = startupState();
   if (s.endExitCode == kExitDone) s.endExitCode = code;
 }
 
@@ -120,7 +123,7 @@ void EndProcess(int code) {
   ProgramState& s = state();
   if (s.processEnding) return;
   s.processEnding = true;
-  s.processExitCode = code;
+  startupState().processExitCode = code;
   if (QCoreApplication::instance()) QCoreApplication::exit(code);
 }
 

@@ -1,11 +1,13 @@
 #include "main/startup/HandOver.h"
 
 #include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EncyStateCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/EncyOpen.h"
 #include "main/shell/FQXMain.h"
 #include "main/startup/StartupPhases.h"
@@ -34,7 +36,7 @@ HandOverQueue& queue() {
 }
 
 void carryOut(const HandOverRequest& request) {
-  ProgramState& s = state();
+  CommandLineOptions& s = commandLineOptions();
   if (!request.encyclopedia.isEmpty()) {
     WriteLog(QStringLiteral("Opening the encyclopedia a later start asked for: ") +
              EscapeControlCharacters(request.encyclopedia));
@@ -80,7 +82,7 @@ void workOff() {
     q.requests.clear();
     return;
   }
-  if (!s.gFullyStarted) {
+  if (!objectModelState().gFullyStarted) {
     q.scheduled = true;
     QTimer::singleShot(kStartupPollMs, workOff);
     return;

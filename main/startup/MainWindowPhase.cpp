@@ -3,6 +3,7 @@
 #include "main/heatmaps/HeatMapManager.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/menus/MenusState.h"
 #include "main/shell/CloseWindows.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/EncyToolStates.h"
@@ -25,6 +26,7 @@
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
+#include "main/shell/ShellState.h"
 #include "main/startup/ProgramEngineCalls.h"
 #include "main/startup/BrowserActions.h"
 #include "main/browser/FNewRequested.h"
@@ -138,7 +140,7 @@ qint32 RunMainWindowPhase(StartupRun& run) {
   if (!quiet && main) {
     main->Load();
     if (main->loadEnded()) {
-      s.gStartupAborted = true;
+      objectModelState().gStartupAborted = true;
       SetEndExitCode(kExitFailed);
       return kStartupFailed;
     }
@@ -149,8 +151,8 @@ qint32 RunMainWindowPhase(StartupRun& run) {
   }
 
   WriteLog(QStringLiteral("InterceptMessages = True"));
-  s.InterceptMessages = true;
-  s.gEngineMainMenu = 0;
+  shellState().InterceptMessages = true;
+  menusState().gEngineMainMenu = 0;
 
   WriteLog(QStringLiteral("setting up callbacks"));
   qx::com::call(s.gServicesEngine, "SetOpenDiagramWindowCallback", {callbackAddress(&OpenDiagramWindowCallback)});
@@ -161,13 +163,13 @@ qint32 RunMainWindowPhase(StartupRun& run) {
   if (quiet && main) main->Load();
   const qint32 hwnd = qint32(qx::ui::handleOf(main));
   WriteLog(QStringLiteral("Callbacks in place - calling QXObjStart hwnd:%1").arg(hwnd));
-  QVariantList args{hwnd, hwnd, s.gCommandLine, s.gEngineMainMenu};
+  QVariantList args{hwnd, hwnd, s.gCommandLine, menusState().gEngineMainMenu};
   const qint32 code = qx::com::call(s.gServicesEngine, "QXObjStart", args).toInt();
-  s.gEngineMainMenu = args.value(3).toInt();
+  menusState().gEngineMainMenu = args.value(3).toInt();
   if (code != 0) {
     run.restorePointer();
     if (code == 1) ShowMessage(LocalString(21) + QStringLiteral("1"), qx::win::vbCritical);
-    s.gStartupAborted = true;
+    objectModelState().gStartupAborted = true;
     SetEndExitCode(kExitFailed);
     unloadMainWindow();
     return kStartupFailed;
@@ -187,7 +189,7 @@ qint32 RunMainWindowPhase(StartupRun& run) {
   if (code2 != 0) {
     run.restorePointer();
     WriteLog(QStringLiteral("QXModeler Failed to startup code phase 2 %1").arg(code2));
-    s.gStartupAborted = true;
+    objectModelState().gStartupAborted = true;
     SetEndExitCode(kExitFailed);
     unloadMainWindow();
     return kStartupFailed;

@@ -16,6 +16,7 @@
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/PreviousInstance.h"
 #include "main/startup/StartApplication.h"
+#include "main/startup/StartupState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -48,13 +49,15 @@ bool markerLoads(const QString& name) {
 // The settings store and the engine library are told of the quiet mode.
 void setUpQuietMode() {
   ProgramState& s = state();
+  StartupState& startup = startupState();
   const qx::com::Ptr<qx::com::Object> settings = QXDUtilsVBObject();
   s.gQuietMode = true;
-  s.gQXZWProfilePath = qx::com::call(settings, "QXDUTILSVB_ReadQXZWProfilePath").toString();
-  if (!s.gQXZWProfilePath.isEmpty())
-    qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("ProfilePath"), s.gQXZWProfilePath});
-  s.gFolderGUID = qx::com::call(QXUtilitiesObject(), "QXGuidGen").toString();
-  qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("FolderGUID"), s.gFolderGUID});
+  startup.gQXZWProfilePath = qx::com::call(settings, "QXDUTILSVB_ReadQXZWProfilePath").toString();
+  if (!startup.gQXZWProfilePath.isEmpty())
+    qx::com::call(settings, "QXDUtilsVB_SetUtilSetting",
+                  {QStringLiteral("ProfilePath"), startup.gQXZWProfilePath});
+  startup.gFolderGUID = qx::com::call(QXUtilitiesObject(), "QXGuidGen").toString();
+  qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("FolderGUID"), startup.gFolderGUID});
   qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("bQuiet"), QStringLiteral("true")});
   engineRequests().QXSetIsQuietMode();
   s.gAppLogging = GetIniBool(LocalString(55911), QStringLiteral("AppLogging"), QStringLiteral("F"));
@@ -149,7 +152,7 @@ EntryOutcome startOnce(const QStringList& arguments, const EntryOptions& options
     engineRequests().QXSetIsNoisyMode();
   if (options.installCrashNet && !exceptionHandlingInstalled()) installCrashNet();
   const qint32 result = StartApplication();
-  if (s.processEnding) return {true, s.processExitCode};
+  if (s.processEnding) return {true, startupState().processExitCode};
   if (result == kStartupStopAtOnce) return {true, kExitAnotherInstance};
   if (mode == kModeQuiet && result == kStartupFailed) return {true, kExitFailed};
   // The process lives while the main window is loaded; with none loaded there is nothing

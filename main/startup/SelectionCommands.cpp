@@ -3,7 +3,6 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/QXUI.h"
 

@@ -1,11 +1,16 @@
 #include "main/startup/StartApplication.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/macros/MacroState.h"
+#include "main/menus/MenusState.h"
+#include "main/shell/ShellState.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/startup/PreviousInstance.h"
@@ -15,6 +20,7 @@
 #include "main/startup/EndMain.h"
 #include "main/infrastructure/StartupSettings.h"
 #include "main/infrastructure/Timing.h"
+#include "main/startup/StartupState.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -58,7 +64,7 @@ qint32 endAfterFirstPhase(StartupRun& run) {
   WriteLog(QStringLiteral("The main window and the later start-up phases are not in this build: start-up ends here"));
   run.restorePointer();
   run.unloadSplash();
-  state().gStartupAborted = true;
+  objectModelState().gStartupAborted = true;
   UnloadMainForm();
   return kStartupFailed;
 }
@@ -66,15 +72,18 @@ qint32 endAfterFirstPhase(StartupRun& run) {
 // Phase 1 (steps 1 to 21).
 qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   ProgramState& s = state();
+  MenusState& menus = menusState();
+  ShellState& shell = shellState();
+  ObjectModelState& om = objectModelState();
   const QString programFolder = QCoreApplication::applicationDirPath();
 
   // 1-2. String tables, help state, user interface held back, timing.
   qx::com::call(ResourceObject(), "SetStringtablePath", {StringTableFolder(programFolder)});
-  s.gHelpContext = 0;
-  s.gHelpToolName.clear();
-  s.gHelpToolCaption.clear();
-  s.gHelpCountdown = 0;
-  s.gHelpModifiers = {};
+  om.gHelpContext = 0;
+  shell.gHelpToolName.clear();
+  shell.gHelpToolCaption.clear();
+  shell.gHelpCountdown = 0;
+  shell.gHelpModifiers = {};
   s.gHoldBackUI = true;
   StartTiming();
 
@@ -101,7 +110,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
 
   // 7-9. Macro tool ids, the hourglass, the IMF engine (no handler: a failure reaches the
   // process entry, which starts the repair tool for error 429).
-  s.gNextMacroToolId = 31000;
+  macroState().gNextMacroToolId = 31000;
   run.setHourglass();
   s.gImfEngine = NewImfEngine();
 
@@ -114,13 +123,13 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   // 11-13. Permanent auto-load macros, start values, settings.
   WriteIni(QStringLiteral("Macros"), QStringLiteral("PermanentAutoLoad1"), LocalString(55907));
   WriteIni(QStringLiteral("Macros"), QStringLiteral("PermanentAutoLoad2"), QStringLiteral("QXSimulator.mac"));
-  s.gShowExplorerSetting = true;
-  s.gShowExplorer = true;
-  s.gShowDrawToolbox = true;
-  s.gDrawBandsCreated = false;
-  s.gDrawToolbarBand = QStringLiteral("Draw");
-  s.gDrawMenuBand = QStringLiteral("id_Draw");
-  s.gMainMenuBandName = LocalString(55910);
+  commandBarsState().gShowExplorerSetting = true;
+  commandBarsState().gShowExplorer = true;
+  menus.gShowDrawToolbox = true;
+  menus.gDrawBandsCreated = false;
+  menus.gDrawToolbarBand = QStringLiteral("Draw");
+  menus.gDrawMenuBand = QStringLiteral("id_Draw");
+  startupState().gMainMenuBandName = LocalString(55910);
   s.gDetailKnownOnly = true;
   s.gDetailFormatted = true;
   LoadSettings();
@@ -130,16 +139,16 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
 
   // 15-17 under H1: the generation-run check, the late options, the main Application object.
   // Each statement on its own: after an error H1 goes on with the next one.
-  if (s.gDDLGen && s.gMacroGen) {
+  if (commandLineOptions().gDDLGen && commandLineOptions().gMacroGen) {
     run.underH1([] { ShowMessage(LocalString(336), qx::win::vbCritical); });
-    s.gDDLGen = false;
+    commandLineOptions().gDDLGen = false;
   }
   run.underH1([] { ReadLateCommandLineOptions(); });
-  if (!objectModelState().gApplication) {
-    s.gCreatingMainApplication = true;
+  if (!om.gApplication) {
+    om.gCreatingMainApplication = true;
     run.underH1([] { WriteLog(QStringLiteral("Setting main application object")); });
-    run.underH1([&] { objectModelState().gApplication = newMainApplication(); });
-    s.gCreatingMainApplication = false;
+    run.underH1([&] { om.gApplication = newMainApplication(); });
+    om.gCreatingMainApplication = false;
   }
 
   // 18. The Application object.
@@ -154,7 +163,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   if (!s.gServicesEngine) run.underH1([&] { s.gServicesEngine = NewServicesEngine(); });
   if (run.failed) {
     run.underH1([] { ShowMessage(LocalString(19), qx::win::vbCritical); });
-    objectModelState().gApplication = nullptr;
+    om.gApplication = nullptr;
     s.gImfEngine = nullptr;
     run.unloadSplash();
     return kStartupFailed;
@@ -165,7 +174,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   if (MainWindowHost* host = mainWindowHost()) run.underH1([host] { host->CreateMainForm(); });
   if (run.failed) {
     run.underH1([] { ShowMessage(LocalString(20), qx::win::vbCritical); });
-    objectModelState().gApplication = nullptr;
+    om.gApplication = nullptr;
     s.gServicesEngine = nullptr;
     s.gImfEngine = nullptr;
     run.unloadSplash();
@@ -190,7 +199,7 @@ bool StartupRun::underH1(const std::function<void()>& statement) {
     if (e.number() == kCloseError) {
       if (!quiet())
         ShowMessage(LocalString(55022) + LocalString(338) + QStringLiteral("\r\n") + LocalString(22), qx::win::vbCritical);
-      state().gShutdownDuringStartup = true;
+      objectModelState().gShutdownDuringStartup = true;
     }
     failed = true;
     return false;
@@ -203,7 +212,7 @@ bool StartupRun::underH2(const std::function<void()>& statement) {
     return true;
   } catch (const qx::com::ComError&) {
     if (!quiet()) ShowMessage(LocalString(339), qx::win::vbCritical, QStringLiteral("-permmapgen"));
-    state().gShutdownDuringStartup = true;
+    objectModelState().gShutdownDuringStartup = true;
     failed = true;
     return false;
   }

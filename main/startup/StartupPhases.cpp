@@ -6,6 +6,7 @@
 #include "main/commands/CommandHandlers.h"
 #include "main/commands/SymbolStyleToolbar.h"
 #include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EncyLogin.h"
 #include "main/shell/EncyOpen.h"
 #include "main/infrastructure/EncyStateCalls.h"
@@ -19,6 +20,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/objectmodel/Application.h"
+#include "main/shell/ShellState.h"
 #include "main/startup/CloseSignals.h"
 #include "main/startup/PermMapGen.h"
 #include "main/infrastructure/ProgramState.h"
@@ -67,7 +69,7 @@ void logExternalProjectsSuppressed() { WriteLog(QStringLiteral("Load of external
 
 // The macro host, or the outside macro projects without it, by -novba and -noextprjs.
 void startMacroProjects(StartupPhaseServices& services) {
-  const ProgramState& s = state();
+  const CommandLineOptions& s = commandLineOptions();
   services.WarmUpXmlCommandDialog();
   if (!s.gNoVBA) {
     services.LoadVBA();
@@ -96,7 +98,7 @@ bool offerWizard(StartupRun& run, StartupPhaseServices& services) {
   qint32 code = 0;
   // A launch that raises counts as a failed one.
   try {
-    code = services.LaunchWizard(state().gShellVerb, GetAppPath() + QStringLiteral("/QXWizard.exe"));
+    code = services.LaunchWizard(shellState().gShellVerb, GetAppPath() + QStringLiteral("/QXWizard.exe"));
   } catch (const qx::com::ComError&) {
     code = 0;
   }
@@ -125,12 +127,16 @@ void reportingOpen(const std::function<void()>& open) {
 // line, and a quiet run then ends with its own exit code.
 void runPlanningTool(StartupPhaseServices& services, const Step& step) {
   ProgramState& s = state();
-  const bool exchange = !s.gLSProfile.isEmpty() && (s.gLSExport || s.gLSImport);
-  const QString work = exchange ? QStringLiteral("The automated %1 for Profile %2")
-                                      .arg(s.gLSExport ? QStringLiteral("Export") : QStringLiteral("Import"), s.gLSProfile)
-                                : QStringLiteral("The automated storing of the planning-tool credentials");
+  CommandLineOptions& options = commandLineOptions();
+  const bool exchange =
+      !options.gLSProfile.isEmpty() && (options.gLSExport || options.gLSImport);
+  const QString work =
+      exchange ? QStringLiteral("The automated %1 for Profile %2")
+                     .arg(options.gLSExport ? QStringLiteral("Export") : QStringLiteral("Import"),
+                          options.gLSProfile)
+               : QStringLiteral("The automated storing of the planning-tool credentials");
   QStringList failures;
-  if (!s.gEncyclopediaOption.isEmpty()) {
+  if (!options.gEncyclopediaOption.isEmpty()) {
     step([&] {
       reportingOpen([&] {
         if (!services.HasEncyclopedia() && !services.ReopenLastEncyclopedia(GetAppPath()))
@@ -138,33 +144,35 @@ void runPlanningTool(StartupPhaseServices& services, const Step& step) {
       });
     });
     if (!services.HasEncyclopedia())
-      failures << QStringLiteral("the encyclopedia %1 did not open").arg(WithoutConnectionPassword(s.gEncyclopediaOption));
+      failures << QStringLiteral("the encyclopedia %1 did not open")
+                      .arg(WithoutConnectionPassword(options.gEncyclopediaOption));
   } else {
     step([] { WriteLog(QStringLiteral("Encyclopedia was not set, cannot run Lodestar Export/Import automatically")); });
     if (exchange) failures << QStringLiteral("no encyclopedia was named (-Encyclopedia)");
-    s.gLSProfile.clear();
+    options.gLSProfile.clear();
   }
   // The component's own failure, as its box said it.
   const auto componentRun = [&](const QString& target, bool import) {
-    QString failure = services.RunLodestarAutomation(target, import, s.gLSUser, s.gLSPassword);
+    QString failure =
+        services.RunLodestarAutomation(target, import, options.gLSUser, options.gLSPassword);
     if (failure.isEmpty()) return true;
     failure[0] = failure[0].toLower();
     failures << failure;
     return false;
   };
-  if (!s.gLSUser.isEmpty() && !s.gLSPassword.isEmpty()) {
+  if (!options.gLSUser.isEmpty() && !options.gLSPassword.isEmpty()) {
     // The export wins when both directions are asked for.
-    if (!s.gLSProfile.isEmpty() && s.gLSExport) {
+    if (!options.gLSProfile.isEmpty() && options.gLSExport) {
       step([&] {
-        WriteLog(QStringLiteral("Starting automated Export for Profile ") + s.gLSProfile);
-        if (componentRun(s.gLSProfile, false))
-          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+        WriteLog(QStringLiteral("Starting automated Export for Profile ") + options.gLSProfile);
+        if (componentRun(options.gLSProfile, false))
+          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + options.gLSProfile);
       });
-    } else if (!s.gLSProfile.isEmpty() && s.gLSImport) {
+    } else if (!options.gLSProfile.isEmpty() && options.gLSImport) {
       step([&] {
-        WriteLog(QStringLiteral("Starting automated Import for Profile ") + s.gLSProfile);
-        if (componentRun(s.gLSProfile, true))
-          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+        WriteLog(QStringLiteral("Starting automated Import for Profile ") + options.gLSProfile);
+        if (componentRun(options.gLSProfile, true))
+          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + options.gLSProfile);
       });
     } else {
       step([&] {
@@ -262,7 +270,7 @@ void StartupPhaseServices::NotifyStartupComplete() { qx::com::call(state().gServ
 
 bool StartupPhaseServices::CloseRequested() {
   TakePendingCloseSignals();
-  return state().gShutdownDuringStartup;
+  return objectModelState().gShutdownDuringStartup;
 }
 
 qint32 StartupPhaseServices::ShowLoginDialog() { return qx::main::ShowLoginDialog(false); }
@@ -314,12 +322,14 @@ std::shared_ptr<StartupPhaseServices> setStartupPhaseServices(std::shared_ptr<St
 
 std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH1) {
   ProgramState& s = state();
+  CommandLineOptions& options = commandLineOptions();
+  ObjectModelState& om = objectModelState();
   StartupPhaseServices& services = startupPhaseServices();
   underH1 = false;
   // A close asked for while the program starts ends the start before a window asks the user
   // anything more (the wizard's offer, the login, the open).
   const auto endClosedStart = [&]() -> qint32 {
-    s.gStartupAborted = true;
+    om.gStartupAborted = true;
     SetEndExitCode(kExitClosedDuringStartup);
     run.underH1([] { WriteLog(QStringLiteral("Shutdown requested during startup.")); });
     run.underH1([&] { services.UnloadMainForm(); });
@@ -327,30 +337,32 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
   };
 
   // 1. This platform's shell is of the generation that elevates with "runas".
-  s.gShellVerb = QStringLiteral("runas");
+  shellState().gShellVerb = QStringLiteral("runas");
 
   // 2. The set-up wizard, once per user.
-  if (s.gStartupMacro.isEmpty() && !s.gQuietMode &&
+  if (options.gStartupMacro.isEmpty() && !s.gQuietMode &&
       GetIni(kWizardSection, kWizardInvokedKey, QStringLiteral("N")).toUpper() == u"N") {
     if (services.CloseRequested()) return endClosedStart();
     if (offerWizard(run, services)) {
-      s.gStartupAborted = true;
+      om.gStartupAborted = true;
       services.UnloadMainForm();
       return kStartupFailed;
     }
   }
 
   // 3. The macro host, or the outside projects (errors reach the process entry).
-  if (!s.gDDLGen && !s.gPermMapGen && !s.gQuietMode && !s.gMinimalStart) startMacroProjects(services);
+  if (!options.gDDLGen && !options.gPermMapGen && !s.gQuietMode &&
+      !options.gMinimalStart)
+    startMacroProjects(services);
 
   // 4. DDL generation.
-  if (s.gDDLGen) {
+  if (options.gDDLGen) {
     services.GenerateDDL(GetAppPath());
     s.gShutdownRequested = true;
   }
 
   // 5. Login and encyclopedia, under H1 to the end of start-up.
-  if (!s.gMacroGen && !s.gDDLGen && !s.gPermMapGen) {
+  if (!options.gMacroGen && !options.gDDLGen && !options.gPermMapGen) {
     underH1 = true;
     if (services.CloseRequested()) return endClosedStart();
     qint32 code = 0;
@@ -359,27 +371,27 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
     // A login cancelled by a close asked for meanwhile is that close.
     if (code != 0 && services.CloseRequested()) return endClosedStart();
     if (code != 0) {
-      s.gStartupAborted = true;
+      om.gStartupAborted = true;
       SetEndExitCode(kExitLoginRefused);
       run.underH1([&] { services.UnloadMainForm(); });
       return kStartupFailed;
     }
     if (services.CloseRequested()) return endClosedStart();
-    if (s.gInitiatorRef != 0 || s.gQuietMode) {
-      s.gPendingEncyclopediaOpen = true;
+    if (om.gInitiatorRef != 0 || s.gQuietMode) {
+      om.gPendingEncyclopediaOpen = true;
       run.underH1([] {
         WriteLog(QStringLiteral(
             "Pending autoload of ency - will autoload if the initiator accesses Application.Encyclopedia"));
       });
     } else {
-      s.gPendingEncyclopediaOpen = false;
+      om.gPendingEncyclopediaOpen = false;
       bool reopened = false;
       run.underH1([&] { reportingOpen([&] { reopened = services.ReopenLastEncyclopedia(GetAppPath()); }); });
-      if (!reopened && s.gStartupMacro.isEmpty())
+      if (!reopened && options.gStartupMacro.isEmpty())
         run.underH1([&] { reportingOpen([&] { services.BrowseOpenEncyclopedia(GetAppPath()); }); });
     }
     run.underH1([] { WriteLog(QStringLiteral("Audit Run finished")); });
-  } else if (s.gPermMapGen) {
+  } else if (options.gPermMapGen) {
     // 6. The permission-map run: a refused login skips the generation and the run goes on.
     if (services.ShowLoginDialog() == 0) {
       run.underH2([&] { services.RunPermMapGen(); });
@@ -391,6 +403,7 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
 
 qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
   ProgramState& s = state();
+  CommandLineOptions& options = commandLineOptions();
   StartupPhaseServices& services = startupPhaseServices();
   // One statement: under H1 in a normal run; otherwise its error reaches the process entry.
   const Step step = [&](const std::function<void()>& statement) {
@@ -402,7 +415,7 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
 
   // 1-4. The main window finishes loading, recovery, the temporary data-link folder, tool states.
   step([&] { services.DoneLoading(); });
-  if (s.gStartupMacro.isEmpty()) step([&] { services.AttemptRecovery(); });
+  if (options.gStartupMacro.isEmpty()) step([&] { services.AttemptRecovery(); });
   step([] {
     const QVariant folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_QXLocalAppData, false});
     qx::com::call(FileUtilsObject(), "QX_File_ConstructFolderPath", {qx::vb::CStr(folder) + QStringLiteral("Temp UDL Files")});
@@ -417,16 +430,18 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
   step([&] { services.UpdateReadOnlyToolStates(); });
   step([&] { services.RaiseStartup(); });
   step([] { ReportTiming(QStringLiteral("Startup Complete ")); });
-  if (s.gStartupMacro.isEmpty() && !s.gMacroGen && !s.gDDLGen && !s.gPermMapGen && !s.gQuietMode && !s.gMinimalStart)
+  if (options.gStartupMacro.isEmpty() && !options.gMacroGen &&
+      !options.gDDLGen && !options.gPermMapGen && !s.gQuietMode &&
+      !options.gMinimalStart)
     step([&] { services.ShowTipsAtStartup(); });
 
   // 11. An engine batch file ends the run.
-  const bool batchRun = !s.gBatchFile.isEmpty() && s.gRunBatchFile;
+  const bool batchRun = !options.gBatchFile.isEmpty() && options.gRunBatchFile;
   if (batchRun) {
-    s.gShutdownDuringStartup = true;
+    objectModelState().gShutdownDuringStartup = true;
     bool done = false;
     step([&] {
-      services.ExecuteBatchFile(s.gBatchFile);
+      services.ExecuteBatchFile(options.gBatchFile);
       done = true;
     });
     if (!done) SetEndExitCode(kExitBatchFailed);
@@ -434,7 +449,7 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
   s.gHoldBackUI = false;
 
   // 13. A close asked for during start-up is carried out now.
-  if (s.gShutdownDuringStartup) {
+  if (objectModelState().gShutdownDuringStartup) {
     // A batch run ends here by design; any other run was closed before it had started.
     if (!batchRun) SetEndExitCode(kExitClosedDuringStartup);
     step([] { WriteLog(QStringLiteral("Shutdown requested during startup.")); });
@@ -448,15 +463,15 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
     services.InitSymbolStyleBand();
   });
   step([&] {
-    if (services.HasEncyclopedia() && s.gAutoLoadGen) services.ExecuteMenuCommand(1);
+    if (services.HasEncyclopedia() && options.gAutoLoadGen) services.ExecuteMenuCommand(1);
   });
   services.DoEvents();
-  s.gFullyStarted = true;
+  objectModelState().gFullyStarted = true;
   step([&] { services.NotifyStartupComplete(); });
   step([] { WriteLog(QStringLiteral("QX Fully started")); });
 
   // 17-19. The automated work of the command line; each asks for the program to close.
-  if (s.gLSAutomation) {
+  if (options.gLSAutomation) {
     runPlanningTool(services, step);
   } else if (HasOption(QStringLiteral("-disableui"))) {
     // Only a planning-tool run may go without user interface: say so, shown for certain.
@@ -465,15 +480,17 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
     step([] { ShowMessage(LocalString(kNoUserInterfaceRefused), qx::win::vbCritical); });
     s.gShutdownRequested = true;
   }
-  if (!s.gDDLGen && !s.gPermMapGen && !s.gQuietMode && !s.gMinimalStart && !s.gShutdownRequested && !s.gNoVBA &&
-      !s.gStartupMacro.isEmpty()) {
+  if (!options.gDDLGen && !options.gPermMapGen && !s.gQuietMode &&
+      !options.gMinimalStart && !s.gShutdownRequested && !options.gNoVBA &&
+      !options.gStartupMacro.isEmpty()) {
     bool hostPresent = false;
     step([&] { hostPresent = services.MacroHostPresent(); });
     if (hostPresent) {
       step([&] {
-        QVariant argument = s.gStartupMacroArg.isEmpty() ? QString() : s.gStartupMacroArg;
+        QVariant argument =
+            options.gStartupMacroArg.isEmpty() ? QString() : options.gStartupMacroArg;
         bool flag = false;
-        macroHost().ExecuteVBAMacroCommand2(s.gStartupMacro, argument, flag);
+        macroHost().ExecuteVBAMacroCommand2(options.gStartupMacro, argument, flag);
       });
       s.gShutdownRequested = true;
     }

@@ -3,6 +3,7 @@
 // command, and its "Advanced..." button clicked as a user does. The engine's dialog shows the
 // diagram's fields and the properties of its type; what the user changed is in the diagram,
 // which turns dirty, and after the diagram's save in the encyclopedia's file.
+#include "main/shell/ShellState.h"
 #include "main/tests/ProgramRunFixture.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/FQXMain.h"
@@ -161,7 +162,7 @@ TEST_F(ProgramAttributesTest, AdvancedOnADiagramEditsItsPropertiesWhichItsSaveSt
   const QString diagramName = view->diagram()->document.record().item.name;
 
   // The properties pane, opened by its command, shows the diagram with its Advanced button.
-  state().gShowPropertiesRequest = true;
+  shellState().gShowPropertiesRequest = true;
   QPushButton* advanced = advancedButton();
   ASSERT_NE(advanced, nullptr) << "the properties pane shows no Advanced button for the diagram";
 

@@ -3,8 +3,8 @@
 // into a fresh encyclopedia, and the two compared item by item: the diagram, its symbols and the
 // definitions they depict with every property.
 #include "main/browser/FViewBrowser.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/tests/ProgramFixture.h"
 #include "platform/com/Dispatch.h"
@@ -39,7 +39,9 @@ class ProgramBpmnRoadTest : public ProgramFixture {
  protected:
   // The control of the first views explorer, opened from the View menu when none is.
   engine::QXViewBrowser* viewsExplorer(QMainWindow* window) {
-    for (int tries = 0; tries < 10 && (!state().gViewsExplorers || state().gViewsExplorers->Count() == 0); ++tries) {
+    for (int tries = 0;
+         tries < 10 && (!commandBarsState().gViewsExplorers || commandBarsState().gViewsExplorers->Count() == 0);
+         ++tries) {
       // The pane opens when the main window's timer next looks at the request.
       if (tries == 0) {
         QAction* open = menuAction(window, "View", "Views Explorer");
@@ -48,11 +50,11 @@ class ProgramBpmnRoadTest : public ProgramFixture {
       }
       settle(200);
     }
-    if (!state().gViewsExplorers || state().gViewsExplorers->Count() == 0) return nullptr;
+    if (!commandBarsState().gViewsExplorers || commandBarsState().gViewsExplorers->Count() == 0) return nullptr;
     // (After another encyclopedia was opened the list may still name the closed one's form.)
     FViewBrowser* explorer = nullptr;
-    for (qint32 i = 1; i <= state().gViewsExplorers->Count() && !explorer; ++i)
-      explorer = qobject_cast<FViewBrowser*>(qx::ui::widgetFromVariant(state().gViewsExplorers->Item(i)));
+    for (qint32 i = 1; i <= commandBarsState().gViewsExplorers->Count() && !explorer; ++i)
+      explorer = qobject_cast<FViewBrowser*>(qx::ui::widgetFromVariant(commandBarsState().gViewsExplorers->Item(i)));
     return explorer ? dynamic_cast<engine::QXViewBrowser*>(explorer->control()) : nullptr;
   }
 

@@ -7,10 +7,13 @@
 #include "main/browser/FBrowse.h"
 #include "main/browser/QXBrowser.h"
 #include "main/browser/QXMainBrowse.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/ClassesXml.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -117,17 +120,16 @@ class ProgramClassicExplorerMenuTest : public RealMainWindowTest {
     auto ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
     objectModelState().gEncyclopedia = ency;
-    state().gCreatingMainApplication = true;
+    objectModelState().gCreatingMainApplication = true;
     objectModelState().gApplication = qx::com::makePtr<Application>();
-    state().gCreatingMainApplication = false;
+    objectModelState().gCreatingMainApplication = false;
     calls = std::make_shared<RecordingBrowserCalls>();
     setBrowserCalls(calls);
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
     setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
     qx::engine::setEngineDialogs(dialogs);
-    ProgramState& s = state();
-    s.gEnableClassicExplorer = true;
-    s.gUniformSelection = true;
+    startupSettings().gEnableClassicExplorer = true;
+    commandLineOptions().gUniformSelection = true;
     // The browsers follow the engine's new items without asking.
     qxdesign().SetAutoRefresh(1);
     form->resize(1100, 750);
@@ -152,9 +154,9 @@ class ProgramClassicExplorerMenuTest : public RealMainWindowTest {
   // The explorer's pane, open, with the tab that lists the definitions of a type current; the
   // tree of that tab, loaded, with the type's items read.
   qx::engine::QXTreeBrowser* treeWith(qint32 type) {
-    if (!state().gClassicExplorerForm) OpenClassicExplorer(true);
+    if (!commandBarsState().gClassicExplorerForm) OpenClassicExplorer(true);
     QApplication::processEvents();
-    auto* browse = qobject_cast<FBrowse*>(state().gClassicExplorerForm.data());
+    auto* browse = qobject_cast<FBrowse*>(commandBarsState().gClassicExplorerForm.data());
     auto* pane = browse ? qobject_cast<QXMainBrowse*>(browse->ctlBrowse()) : nullptr;
     if (!pane) return nullptr;
     for (qint32 tab = 0; tab < pane->browserTabCount(); ++tab) {
@@ -316,12 +318,13 @@ TEST_F(ProgramClassicExplorerMenuTest, TheExplorersOwnEntriesDoWhatTheySay) {
   ASSERT_TRUE(matrix && tree);
   TreeBrowserModel* model = tree->model();
 
-  ASSERT_FALSE(state().gOpenReadOnly);
+  ASSERT_FALSE(commandsState().gOpenReadOnly);
   choose(tree, matrix, QStringLiteral("Open Read-Only"));
-  EXPECT_TRUE(state().gOpenReadOnly);
+  EXPECT_TRUE(commandsState().gOpenReadOnly);
 
   choose(tree, matrix, QStringLiteral("Properties"));
-  EXPECT_TRUE(QTest::qWaitFor([] { return state().gPropertiesPaneOpen; }, 20000)) << "the properties pane opens";
+  EXPECT_TRUE(QTest::qWaitFor([] { return commandBarsState().gPropertiesPaneOpen; }, 20000))
+      << "the properties pane opens";
 
   qx::engine::ItemRecord later;
   ASSERT_TRUE(store().prepareNew(qx::engine::kDefinitionClass, kMatrixType, QStringLiteral("Stored Meanwhile"), &later));
@@ -358,7 +361,7 @@ TEST_F(ProgramClassicExplorerMenuTest, TheFrameworkBrowserPaneHostsTheProgramsTr
   const qint32 matrix = store().findByName(qx::engine::kDefinitionClass, kMatrixType, QStringLiteral("Systems and Tasks"));
   ASSERT_TRUE(matrix);
   ASSERT_TRUE(treeWith(kMatrixType));
-  auto* classic = qobject_cast<FBrowse*>(state().gClassicExplorerForm.data());
+  auto* classic = qobject_cast<FBrowse*>(commandBarsState().gClassicExplorerForm.data());
   const qint32 collection = qobject_cast<QXMainBrowse*>(classic->ctlBrowse())->QXClass();
   ASSERT_GE(collection, 0);
 

@@ -5,8 +5,10 @@
 #include "main/browser/BrowserPopupMenu.h"
 #include "main/browser/FBrowse.h"
 #include "main/browser/FViewBrowser.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/SpecialPanes.h"
@@ -73,9 +75,8 @@ class ProgramExplorersTest : public RealMainWindowTest {
     setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
     setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
-    ProgramState& s = state();
-    s.gEnableClassicExplorer = true;
-    s.gUniformSelection = true;
+    startupSettings().gEnableClassicExplorer = true;
+    commandLineOptions().gUniformSelection = true;
     form->resize(1100, 750);
     form->show();
   }
@@ -105,7 +106,7 @@ class ProgramExplorersTest : public RealMainWindowTest {
   qx::engine::QXViewBrowser* viewsControl() {
     OpenViewsExplorer(0);
     QApplication::processEvents();
-    auto* f = qobject_cast<FViewBrowser*>(qx::ui::widgetFromVariant(state().gViewsExplorers->Item(1)));
+    auto* f = qobject_cast<FViewBrowser*>(qx::ui::widgetFromVariant(commandBarsState().gViewsExplorers->Item(1)));
     return f ? dynamic_cast<qx::engine::QXViewBrowser*>(f->control()) : nullptr;
   }
 

@@ -2,6 +2,7 @@
 // process entry with every start-up phase and the program's own services, the engine libraries
 // of the build and a copy of the sample encyclopedia.
 #include "main/Registration.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -370,7 +371,7 @@ TEST_F(ProgramFaultsTest, TheRefreshToolLoadsTheExplorerAfterAStartWithoutAutoLo
     settle(300);
   };
   click("QXIDM_60299");  // View > Classic Explorer
-  ASSERT_TRUE(state().gClassicExplorerForm);
+  ASSERT_TRUE(commandBarsState().gClassicExplorerForm);
   const int before = loadedTrees();
   click("QXIDM_10007");
   EXPECT_GT(loadedTrees(), before);

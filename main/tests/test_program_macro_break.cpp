@@ -6,6 +6,7 @@
 // in a child process of this program on that display; without Xvfb, openbox or xdotool it is
 // skipped.
 #include "main/infrastructure/MainStrings.h"
+#include "main/menus/MenusState.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/commandbars/QXStatusBar.h"
@@ -215,7 +216,7 @@ TEST_F(ProgramMacroBreakChild, CtrlBreakOnTheMainWindowStopsTheMacroAndSaysSo) {
   QApplication::setActiveWindow(window);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   settle(500);
-  ASSERT_TRUE(state().gAuditIDSeen) << messages.join(" | ").toStdString();
+  ASSERT_TRUE(menusState().gAuditIDSeen) << messages.join(" | ").toStdString();
   messages.clear();
   QAction* macros = findMenuAction(window->menuBar()->actions(), QStringLiteral("Macros..."));
   ASSERT_TRUE(macros) << "Tools > Macros...";

@@ -4,9 +4,11 @@
 // shows the sample's relations, brings the Matrix menu, takes a mark that is stored as a relation
 // in the encyclopedia's file and shows it again when the matrix is opened anew from the pop-up.
 #include "main/browser/FViewBrowser.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/menus/PendingToolUpdates.h"
@@ -86,9 +88,9 @@ class ProgramMatrixTest : public RealMainWindowTest {
     ency->InitEncyclopedia();
     objectModelState().gEncyclopedia = ency;
     // The main Application object, which start-up makes after the main window.
-    state().gCreatingMainApplication = true;
+    objectModelState().gCreatingMainApplication = true;
     objectModelState().gApplication = qx::com::makePtr<Application>();
-    state().gCreatingMainApplication = false;
+    objectModelState().gCreatingMainApplication = false;
     setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
     setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
@@ -162,7 +164,7 @@ class ProgramMatrixTest : public RealMainWindowTest {
   }
   // One pass of the pending tool updates, as the menu timer runs it.
   void toolPass() {
-    state().gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
     ApplyPendingToolUpdates();
     for (int i = 0; i < 2; ++i) form->ctlCommandBar()->runUpdatePass();
     QApplication::processEvents();
@@ -183,8 +185,8 @@ TEST_F(ProgramMatrixTest, AMatrixOpensFromTheExplorerTakesAMarkAndShowsItWhenOpe
   // The user finds the matrix in the views explorer's "All Items" collection and selects it.
   OpenViewsExplorer(0);
   QApplication::processEvents();
-  ASSERT_EQ(state().gViewsExplorers->Count(), 1);
-  auto* explorer = qobject_cast<FViewBrowser*>(qx::ui::widgetFromVariant(state().gViewsExplorers->Item(1)));
+  ASSERT_EQ(commandBarsState().gViewsExplorers->Count(), 1);
+  auto* explorer = qobject_cast<FViewBrowser*>(qx::ui::widgetFromVariant(commandBarsState().gViewsExplorers->Item(1)));
   ASSERT_TRUE(explorer);
   auto* control = dynamic_cast<qx::engine::QXViewBrowser*>(explorer->control());
   ASSERT_TRUE(control);
@@ -225,7 +227,7 @@ TEST_F(ProgramMatrixTest, AMatrixOpensFromTheExplorerTakesAMarkAndShowsItWhenOpe
   form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
   QApplication::processEvents();
   form->MDIChild_ActivateDeactivateTests();
-  EXPECT_EQ(state().gActiveMatrixForm.data(), grid);
+  EXPECT_EQ(commandsState().gActiveMatrixForm.data(), grid);
   toolPass();
   QXToolbarTool* matrixMenu = form->ATB()->Tools()->item(QStringLiteral("id_Matrix")).get();
   ASSERT_TRUE(matrixMenu);
@@ -235,14 +237,14 @@ TEST_F(ProgramMatrixTest, AMatrixOpensFromTheExplorerTakesAMarkAndShowsItWhenOpe
   // A double click on the cell marks it: the relation is in the file at once, and the grid's
   // event asks for the Matrix tools again.
   grid->view()->scrollTo(cell);
-  state().gActivatedChildKind = 0;
+  commandsState().gActivatedChildKind = 0;
   QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(cell).center());
   QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(cell).center());
   QApplication::processEvents();
   EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
   EXPECT_TRUE(grid->model()->isMarked(cell.row(), cell.column()));
   EXPECT_EQ(storedRelations(file, kLinkedTo, crm, receiveOrder), 1);
-  EXPECT_EQ(state().gActivatedChildKind, 2);
+  EXPECT_EQ(commandsState().gActivatedChildKind, 2);
 
   // The window closes; the matrix opens again from the selection: the mark is there.
   qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();

@@ -4,6 +4,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -59,7 +60,7 @@ class ProgramMergeTest : public RealMainWindowTest {
     objectModelState().gApplication = qx::com::makePtr<Application>();
     previousHandlers = setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
     state().gStartupDone = true;
-    state().gWorkspacesOn = true;
+    commandLineOptions().gWorkspacesOn = true;
     qx::com::makePtr<QXUI>()->EncyOpen();
     ASSERT_TRUE(objectModelState().gEncyclopedia);
     previousDialogs = qx::engine::setConnectionDialogs(dialogs);

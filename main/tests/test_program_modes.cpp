@@ -2,6 +2,7 @@
 // band follows the active diagram and puts it into the mode picked, which the diagram keeps;
 // Verify and Assert relations of the views explorer report in an output window.
 #include "main/browser/FViewBrowser.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/display/frmDisplay.h"
 #include "main/infrastructure/MainStrings.h"
@@ -140,7 +141,7 @@ class ProgramModesTest : public RealMainWindowTest {
   static qx::engine::QXViewBrowser* viewsExplorer() {
     OpenViewsExplorer(0);
     QApplication::processEvents();
-    auto* f = qobject_cast<FViewBrowser*>(qx::ui::widgetFromVariant(state().gViewsExplorers->Item(1)));
+    auto* f = qobject_cast<FViewBrowser*>(qx::ui::widgetFromVariant(commandBarsState().gViewsExplorers->Item(1)));
     return f ? dynamic_cast<qx::engine::QXViewBrowser*>(f->control()) : nullptr;
   }
   static QModelIndex rowOf(qx::engine::QXViewBrowser* ctl, qint32 ddId, const QModelIndex& parent = {}) {

@@ -3,6 +3,8 @@
 // engine libraries registered from the build, and a copy of the sample encyclopedia. The test
 // works the main window as a user would (menus, the explorer's tree, the properties pane, the
 // diagram window) and reads the encyclopedia's file after each change.
+#include "main/infrastructure/StartupSettingsState.h"
+#include "main/startup/StartupState.h"
 #include "main/tests/ProgramFixture.h"
 #include "main/browser/FBrowserTabConfig.h"
 #include "testsupport/ChildCase.h"
@@ -845,7 +847,7 @@ TEST_F(ProgramRoadTest, ACompanionProgramsReleaseOfDizuvEndsTheProgram) {
   const QDeadlineTimer deadline(120000);
   while (!state().processEnding && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(state().processEnding) << "the release did not end the program";
-  EXPECT_EQ(state().processExitCode, 0);
+  EXPECT_EQ(startupState().processExitCode, 0);
   if (client.state() != QProcess::NotRunning) ASSERT_TRUE(client.waitForFinished(30000));
   EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
   const QStringList lines = QString::fromUtf8(client.readAllStandardOutput()).split(u'\n');
@@ -885,7 +887,7 @@ TEST_F(ProgramRoadTest, PublishAnAssetAndABpmnArchiveAndImportBothIntoAFreshEncy
   QDir().mkpath(work + "bpmnwork");
   QDir().mkpath(work + "retrieve");
   WriteIni(QStringLiteral("QX Kestor"), QStringLiteral("AssetStoreFolder"), work + "store");
-  state().gIncludeJPEGinKestor = true;
+  startupSettings().gIncludeJPEGinKestor = true;
   const QByteArray shots = qgetenv("QX_SHOTS_116");
   const auto shot = [&](QDialog* d, const char* name) {
     d->resize(520, d->sizeHint().height());

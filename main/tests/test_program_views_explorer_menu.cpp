@@ -8,7 +8,7 @@
 // and record what the pane asks of it instead of reaching a remote tool; the asset exchange, which
 // asks for files, is recorded likewise.
 #include "main/browser/FViewBrowser.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/SpecialPanes.h"
@@ -135,7 +135,7 @@ class ProgramViewsExplorerMenuTest : public RealMainWindowTest {
   qx::engine::QXViewBrowser* viewsControl() {
     OpenViewsExplorer(0);
     QApplication::processEvents();
-    auto* f = qobject_cast<FViewBrowser*>(qx::ui::widgetFromVariant(state().gViewsExplorers->Item(1)));
+    auto* f = qobject_cast<FViewBrowser*>(qx::ui::widgetFromVariant(commandBarsState().gViewsExplorers->Item(1)));
     return f ? dynamic_cast<qx::engine::QXViewBrowser*>(f->control()) : nullptr;
   }
 

@@ -6,6 +6,9 @@
 // the encyclopedia's file. A drawing another session edits opens read-only; one this program
 // edits is held against that session; a deleted drawing leaves no file behind.
 #include "main/Registration.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
+#include "main/menus/MenusState.h"
 #include "main/tests/ProgramRunFixture.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -119,7 +122,7 @@ class ProgramVoxTest : public ProgramRunTest {
   // The window comes forward as the active child, as a click on it makes it.
   void activate(FGenericMDI* window) {
     mainWindow()->findChild<QMdiArea*>()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state().gActiveEditorChild.data() == editorOf(window); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commandsState().gActiveEditorChild.data() == editorOf(window); }, 10000))
         << "the drawing's editor did not become the active editor";
   }
   // The Edit menu's entries of these texts that are on now (brought up to date as the menu opens).
@@ -131,7 +134,7 @@ class ProgramVoxTest : public ProgramRunTest {
   }
   // The program's menu timer has no pending work: the tools show the editor's answers. (Opening
   // a menu marks the menus for another pass, so the menus are read only between passes.)
-  static bool menusSettled() { return !state().gMenusDirty && !state().gMenusDue; }
+  static bool menusSettled() { return !commandBarsState().gMenusDirty && !menusState().gMenusDue; }
   // The Edit menu's entries that are on once the program has taken up the editor's state: the
   // expected ones, or what is on when they do not come within the limit.
   QStringList enabled(const QStringList& texts, const QStringList& expected) {
@@ -146,7 +149,7 @@ class ProgramVoxTest : public ProgramRunTest {
     ASSERT_TRUE(a->isEnabled()) << menu.toStdString() << " > " << text.toStdString() << " is off";
     // The user works in the drawing: its view has the focus (the program sends the clipboard
     // commands to an editor only while it has it).
-    if (VoxEditor* editor = qobject_cast<VoxEditor*>(state().gActiveEditorChild.data())) {
+    if (VoxEditor* editor = qobject_cast<VoxEditor*>(commandsState().gActiveEditorChild.data())) {
       mainWindow()->activateWindow();
       editor->view()->setFocus(Qt::OtherFocusReason);
     }

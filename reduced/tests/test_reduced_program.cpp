@@ -9,12 +9,15 @@
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/StartupSettings.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/menus/CommandConfig.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/startup/MainWindowHost.h"
@@ -488,25 +491,26 @@ TEST_F(ReducedStartup, TheOptionsAndSettingsAreReadAndAMissingMainWindowStopsThe
   const QStringList said = startWith({"-ExportMacro", "-QAReporting", "-WSOff", "-macrogen", "-ddlgen", "-lsexport",
                                       "exp", "-lsimport", "imp"});
   const ProgramState& s = state();
+  const CommandLineOptions& options = commandLineOptions();
   EXPECT_TRUE(s.gCommandLine.contains("-QAReporting"));
   EXPECT_FALSE(s.gCommandLine.contains("-ExportMacro"));
-  EXPECT_TRUE(s.gQAReporting);
-  EXPECT_FALSE(s.gWorkspacesOn);
-  EXPECT_TRUE(s.gMacroGen);
-  EXPECT_FALSE(s.gDDLGen);
-  EXPECT_TRUE(s.gLSExport);
-  EXPECT_FALSE(s.gLSImport);
-  EXPECT_EQ(s.gLSProfile, "exp");
+  EXPECT_TRUE(options.gQAReporting);
+  EXPECT_FALSE(options.gWorkspacesOn);
+  EXPECT_TRUE(options.gMacroGen);
+  EXPECT_FALSE(options.gDDLGen);
+  EXPECT_TRUE(options.gLSExport);
+  EXPECT_FALSE(options.gLSImport);
+  EXPECT_EQ(options.gLSProfile, "exp");
   EXPECT_TRUE(s.gCommandLine.contains("-lsimport"));
   // The settings' defaults.
-  EXPECT_EQ(s.gInitialWindowPos.windowState, 2);
-  EXPECT_EQ(s.gMaxSymbolSelectStyle, 50);
+  EXPECT_EQ(startupSettings().gInitialWindowPos.windowState, 2);
+  EXPECT_EQ(startupSettings().gMaxSymbolSelectStyle, 50);
   constexpr qint32 kTemporaryFolder = 259;  // the file utilities' number of the temporary folder
   const QString temporaryFolder =
       qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kTemporaryFolder, false})
           .toString();
   EXPECT_FALSE(temporaryFolder.isEmpty());
-  EXPECT_EQ(s.gBPMNTempFolder, temporaryFolder);
+  EXPECT_EQ(startupSettings().gBPMNTempFolder, temporaryFolder);
   // The trapped error is said first, then the main window's failure.
   EXPECT_EQ(said, (QStringList{LocalString(336), LocalString(55022) + LocalString(338) + "\r\n" + LocalString(22),
                                LocalString(20)}));
@@ -530,8 +534,8 @@ TEST_F(ReducedStartup, TheEntryEndsWithOneWhenNoMainWindowWasLoaded) {
 TEST_F(ReducedStartup, SavingTheSettingsStoresNothing) {
   ProgramState& s = state();
   const auto before = settingsOf();
-  s.gInitialWindowPos = {120, 80, 900, 700, 0};
-  s.gLastMacroPath = qx::test::testRoot();
+  startupSettings().gInitialWindowPos = {120, 80, 900, 700, 0};
+  startupSettings().gLastMacroPath = qx::test::testRoot();
   s.gVersionText = "9.9";
   s.gStartupDone = true;
   SaveSettings();
@@ -545,9 +549,9 @@ TEST_F(ReducedStartup, ExtraOptionsOfTheSettingsActAsTypedOnesAndThePasswordIsNo
   WriteIni(MainSection(), LocalString(56317), "-ToolCheck");
   setShellVariant(ShellVariant::Reduced);
   startWith({"-lsuser", "planner", "-lspassword", "s3cret"});
-  EXPECT_TRUE(state().gToolCheck);
-  EXPECT_EQ(state().gLSUser, "planner");
-  EXPECT_TRUE(state().gLSPassword.isEmpty());
+  EXPECT_TRUE(commandLineOptions().gToolCheck);
+  EXPECT_EQ(commandLineOptions().gLSUser, "planner");
+  EXPECT_TRUE(commandLineOptions().gLSPassword.isEmpty());
   EXPECT_FALSE(state().gCommandLine.contains("s3cret"));
 }
 
@@ -562,23 +566,24 @@ TEST_F(ReducedStartup, ASecondInstanceOnTheBusStopsWithMessage335) {
 // The generic command routine of the reduced shell runs no engine command and opens no help.
 TEST_F(ReducedStartup, CommandsReachNoEngineAndAHelpContextHandedInIsSilent) {
   ProgramState& s = state();
+  ObjectModelState& om = objectModelState();
   s.gStartupDone = false;
-  s.gShutdownDuringStartup = false;
+  om.gShutdownDuringStartup = false;
   qint32 command = 100;
   EXPECT_NO_THROW(ExecuteMenuCommand(command));  // before start-up has ended: nothing
-  EXPECT_FALSE(s.gShutdownDuringStartup);
+  EXPECT_FALSE(om.gShutdownDuringStartup);
   // Exit is taken before start-up has ended: the close is recorded for when it has.
   command = 251;
   EXPECT_NO_THROW(ExecuteMenuCommand(command));
-  EXPECT_TRUE(s.gShutdownDuringStartup);
-  s.gShutdownDuringStartup = false;
+  EXPECT_TRUE(om.gShutdownDuringStartup);
+  om.gShutdownDuringStartup = false;
   s.gStartupDone = true;
   EXPECT_NO_THROW(ExecuteMenuCommand(command));  // no services engine to run it
   for (const qint32 context : {42, 0}) {
-    s.gHelpContext = context;
+    om.gHelpContext = context;
     command = 173;
     EXPECT_NO_THROW(ExecuteMenuCommand(command)) << context;
-    EXPECT_EQ(s.gHelpContext, 0);
+    EXPECT_EQ(om.gHelpContext, 0);
   }
   EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
 }

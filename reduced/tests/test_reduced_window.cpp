@@ -7,6 +7,7 @@
 #include "reduced/ReducedMenus.h"
 #include "reduced/ReducedShell.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -16,11 +17,16 @@
 #include "main/commandbars/tests/ToolbarFixture.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellVariant.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/ToolCalls.h"
+#include "main/menus/MenusState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/CommandRouting.h"
+#include "main/shell/ShellState.h"
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/startup/MainWindowPhase.h"
 
@@ -128,7 +134,7 @@ TEST_F(ReducedWindowTest, LoadsTheShippedFileAndPlacesOrCentresItself) {
       {{300, -15, 9000, 6000, 0}, false},        {{screenWidth, 450, 9000, 6000, 0}, false},
   };
   for (const auto& c : cases) {
-    state().gInitialWindowPos = c.saved;
+    startupSettings().gInitialWindowPos = c.saved;
     ReducedMainWindow* window = makeReduced();
     const QSize before = window->size();
     neighbours->journal.clear();
@@ -146,12 +152,12 @@ TEST_F(ReducedWindowTest, LoadsTheShippedFileAndPlacesOrCentresItself) {
   EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
   // Its own steps: no combos filled, no localisation, no macro tool renumbering.
   EXPECT_EQ(neighbours->journal, QStringList({"ResetDrawMenus", "HideBandTools 0", "SetInitialToolStates 0", "InitSearchTools"}));
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
   EXPECT_TRUE(form->MenuTimer()->isActive());
   // The colour tools of the shipped file are there.
   EXPECT_TRUE(form->ATB()->Tools()->item("COLOR_PEN"));
 
-  state().gInitialWindowPos = {300, 450, 9000, 6000, 2};
+  startupSettings().gInitialWindowPos = {300, 450, 9000, 6000, 2};
   ReducedMainWindow* window = loadReduced();
   window->show();
   QCoreApplication::processEvents();
@@ -354,10 +360,11 @@ TEST_F(ReducedWindowTest, TheHelpCommandShowsWhatTheKeysAskForOrBeepsAndNeverOpe
     }
     EXPECT_EQ(messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
     EXPECT_EQ(qx::ui::beepCount() - beepsBefore, c.beeps);
-    EXPECT_EQ(s.gHelpContext, 0);
-    EXPECT_TRUE(s.gHelpToolName.isEmpty());
-    EXPECT_TRUE(s.gHelpToolCaption.isEmpty());
-    EXPECT_FALSE(s.gHelpModifiers.ctrl || s.gHelpModifiers.ctrlShift || s.gHelpModifiers.shift);
+    EXPECT_EQ(objectModelState().gHelpContext, 0);
+    EXPECT_TRUE(shellState().gHelpToolName.isEmpty());
+    EXPECT_TRUE(shellState().gHelpToolCaption.isEmpty());
+    EXPECT_FALSE(shellState().gHelpModifiers.ctrl || shellState().gHelpModifiers.ctrlShift ||
+                 shellState().gHelpModifiers.shift);
   }
 
   // Without the test keys the keyboard is asked: Ctrl held on the window system's side.
@@ -398,23 +405,23 @@ TEST_F(ReducedWindowTest, TheEditDialogsPopupLosesItsEntries600To699AndGetsNoneB
     EXPECT_EQ(bool(band->Tools()->item(name)), kept) << name.toStdString();
   }
   EXPECT_EQ(neighbours->journal, QStringList({"ApplyPendingToolUpdates", "RefreshPopupBandTools id_EditDialogs 0"}));
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
 
   // The Draw band's events follow the toolbox flag; a hide before the draw bands exist does not.
   QXToolbarBand* draw = atb->Bands()->find("Draw");
   ASSERT_TRUE(draw);
-  state().gShowDrawToolbox = true;
-  state().gDrawBandsCreated = false;
+  menusState().gShowDrawToolbox = true;
+  menusState().gDrawBandsCreated = false;
   window->ATB_BandHide(draw);
-  EXPECT_TRUE(state().gShowDrawToolbox);
-  state().gDrawBandsCreated = true;
+  EXPECT_TRUE(menusState().gShowDrawToolbox);
+  menusState().gDrawBandsCreated = true;
   window->ATB_BandHide(draw);
-  EXPECT_FALSE(state().gShowDrawToolbox);
+  EXPECT_FALSE(menusState().gShowDrawToolbox);
   window->ATB_BandShow(draw);
-  EXPECT_TRUE(state().gShowDrawToolbox);
+  EXPECT_TRUE(menusState().gShowDrawToolbox);
 
   window->btnCancel_Click();
-  EXPECT_TRUE(state().gCancelRequested);
+  EXPECT_TRUE(commandBarsState().gCancelRequested);
 }
 
 // ---- closing ---------------------------------------------------------------------------------
@@ -425,7 +432,7 @@ TEST_F(ReducedWindowTest, ACloseIsRefusedDuringStartUpDeferredWhileBusyAndNeverW
   ReducedMainWindow* window = loadReduced();
   s.gStartupDone = false;
   EXPECT_FALSE(window->close());
-  EXPECT_TRUE(s.gShutdownDuringStartup);
+  EXPECT_TRUE(objectModelState().gShutdownDuringStartup);
   EXPECT_TRUE(log().contains("QueryUnload - shutdown request during startup"));
 
   // While busy: refused, then carried out by the next tick.
@@ -447,7 +454,7 @@ TEST_F(ReducedWindowTest, ACloseIsRefusedDuringStartUpDeferredWhileBusyAndNeverW
     form->ATB()->Save(reduced::GetUserToolbarFile(), form->Dock()->GetState());
     window = loadReduced();
     ASSERT_TRUE(window->ATB()->IsUserTBFile() || toolCheck);
-    s.gToolCheck = toolCheck;
+    commandLineOptions().gToolCheck = toolCheck;
     const auto before = programFolder();
     neighbours->journal.clear();
     EXPECT_TRUE(window->close());
@@ -455,7 +462,7 @@ TEST_F(ReducedWindowTest, ACloseIsRefusedDuringStartUpDeferredWhileBusyAndNeverW
     EXPECT_TRUE(window->bGetDoNotSaveToolbar());
     EXPECT_EQ(neighbours->journal.contains("FinishToolCheck " + GetAppPath() + "/QARepTBF.TBF"), toolCheck);
     EXPECT_EQ(neighbours->only({"CloseAllWindows", "EndMain"}), QStringList({"CloseAllWindows 0 1", "EndMain"}));
-    s.gToolCheck = false;
+    commandLineOptions().gToolCheck = false;
   }
 }
 
@@ -490,15 +497,15 @@ TEST_F(ReducedWindowTest, ThePendingUpdatePassLeavesEveryNonMacroToolItTurnedOnD
     tool->setUpdateFlags(c.flags);
   }
   // Nothing pending: the tools keep their marks, the flags are cleared.
-  state().gMenusDirty = false;
-  state().gMenusDue = false;
-  state().gMenusDelayed = true;
+  commandBarsState().gMenusDirty = false;
+  menusState().gMenusDue = false;
+  menusState().gMenusDelayed = true;
   reduced::ApplyPendingToolUpdates();
   EXPECT_EQ(atb->Tools()->item("QXIDM_91001")->UpdateFlags(), 0x4);
-  EXPECT_FALSE(state().gMenusDelayed);
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(menusState().gMenusDelayed);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
 
-  state().gMenusDue = true;
+  menusState().gMenusDue = true;
   reduced::ApplyPendingToolUpdates();
   for (const auto& c : cases) {
     const Ptr<QXToolbarTool> tool = atb->Tools()->item(c.name);
@@ -508,7 +515,7 @@ TEST_F(ReducedWindowTest, ThePendingUpdatePassLeavesEveryNonMacroToolItTurnedOnD
     EXPECT_EQ(tool->Checked(), c.checked) << c.name;
     EXPECT_EQ(tool->UpdateFlags(), c.after) << c.name;
   }
-  EXPECT_FALSE(state().gMenusDue || state().gMenusDirty || state().gMenuUpdateBusy);
+  EXPECT_FALSE(menusState().gMenusDue || commandBarsState().gMenusDirty || commandBarsState().gMenuUpdateBusy);
   EXPECT_TRUE(atb->Tools()->item("QXIDM_500")->Enabled());
 
   // The state query answers 15 and leaves the flags as given.
@@ -538,7 +545,7 @@ TEST_F(ReducedWindowTest, TheEncyclopediaToolStatesMarkTheFixedToolsForTheNextTi
   const Ptr<QXToolbarTool> other = atb->Tools()->item("QXIDM_500");
   ASSERT_TRUE(other);
   other->setUpdateFlags(0);
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
 
   reduced::UpdateEncyclopediaToolStates();
   const qint32 marks = kToolEnablePending | kToolDisablePending | kToolHidePending | kToolShowPending;
@@ -548,14 +555,14 @@ TEST_F(ReducedWindowTest, TheEncyclopediaToolStatesMarkTheFixedToolsForTheNextTi
   for (const QString& name : disabled)
     EXPECT_EQ(atb->Tools()->item(name)->UpdateFlags() & marks, kToolDisablePending) << name.toStdString();
   EXPECT_EQ(other->UpdateFlags(), 0);
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
 
   // The pending-update pass applies them: every one of these tools is off.
-  state().gMenusDue = true;
+  menusState().gMenusDue = true;
   reduced::ApplyPendingToolUpdates();
   for (const QString& name : enabled + disabled)
     EXPECT_FALSE(atb->Tools()->item(name)->Enabled()) << name.toStdString();
-  EXPECT_FALSE(state().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenusDirty);
   setShellVariant(ShellVariant::Main);
 }
 
@@ -592,7 +599,7 @@ class ReducedToolbarTest : public ToolbarTest {
 };
 
 TEST_F(ReducedToolbarTest, TheShippedFileLoadsWithItsColourToolsAsPlainTools) {
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   atb->Load(binFolder() + "/qxmodeler.tbf", QString());
   EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
   const struct {
@@ -624,7 +631,7 @@ TEST_F(ReducedToolbarTest, TheVariantsOfBandsToolsPopupsPanesAndStatusBar) {
 
   // A tool missing from the main collection: reported with id and caption, but not 9148, 9400
   // or 9401.
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   tools()->Remove("QXIDM_9400");
   const struct {
     qint32 id;

@@ -3,6 +3,7 @@
 // it holds no real tab), every page shown, and the tabs applied to the engine as at start-up.
 // Any file gives a model of at least one tab whose types all belong to a tab of the model, and
 // every collection the engine is told to start is ended before the next one starts.
+#include "main/browser/BrowserState.h"
 #include "main/browser/BrowserTabFiles.h"
 #include "main/browser/FBrowserTabConfig.h"
 #include "main/infrastructure/ProgramState.h"
@@ -140,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
       fail("the file cannot be written");
   }
-  ProgramState& s = state();
+  BrowserState& s = browserState();
   bool loaded = false;
   s.gBrowserTabsDoc = LoadTabsDocument(file, &loaded);
   if (!loaded) MakePlaceholderDocument(s.gBrowserTabsDoc);

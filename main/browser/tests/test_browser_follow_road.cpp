@@ -4,12 +4,15 @@
 // engine's first new item asks the auto-refresh question once.
 #include "main/browser/FBrowse.h"
 #include "main/browser/QXMainBrowse.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/shell/SpecialPanes.h"
 #include "main/tests/RealMainWindowFixture.h"
 #include "main/startup/MainWindowHost.h"
@@ -55,9 +58,8 @@ class BrowserFollowRoadTest : public RealMainWindowTest {
     ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe"));
     setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
-    ProgramState& s = state();
-    s.gEnableClassicExplorer = true;
-    s.gUniformSelection = true;
+    startupSettings().gEnableClassicExplorer = true;
+    commandLineOptions().gUniformSelection = true;
   }
   void TearDown() override {
     qx::ui::clearModalHandlers();
@@ -72,7 +74,7 @@ class BrowserFollowRoadTest : public RealMainWindowTest {
     QApplication::processEvents();
     form->resize(1100, 750);
     QApplication::processEvents();
-    return qobject_cast<FBrowse*>(state().gClassicExplorerForm.data());
+    return qobject_cast<FBrowse*>(commandBarsState().gClassicExplorerForm.data());
   }
   // A new definition made and saved through the engine, as an editor or a macro does.
   static qint32 createItem(const QString& name) {

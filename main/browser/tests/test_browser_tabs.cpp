@@ -7,9 +7,10 @@
 #include "main/browser/FBrowserTabRename.h"
 #include "main/browser/FBrowserTabReset.h"
 
+#include "main/browser/BrowserState.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/startup/tests/EncyTestSupport.h"
 
 #include "platform/engine/EngineState.h"
@@ -119,7 +120,7 @@ class BrowserTabsTest : public EncyTest {
   }
   void TearDown() override {
     qx::ui::clearModalHandlers();
-    if (!state().gEncyTabsTempFile.isEmpty()) QFile::remove(state().gEncyTabsTempFile);
+    if (!objectModelState().gEncyTabsTempFile.isEmpty()) QFile::remove(objectModelState().gEncyTabsTempFile);
     setQxdesignCalls(nullptr);
     EngineState::instance().closeEncyclopedia();
     EncyTest::TearDown();
@@ -132,8 +133,8 @@ class BrowserTabsTest : public EncyTest {
     return t ? t->name : QString();
   }
   static void setDocument(const QString& xml) {
-    state().gBrowserTabsDoc = qx::xml::Document::create();
-    ASSERT_TRUE(state().gBrowserTabsDoc.loadXML(xml)) << xml.toStdString();
+    browserState().gBrowserTabsDoc = qx::xml::Document::create();
+    ASSERT_TRUE(browserState().gBrowserTabsDoc.loadXML(xml)) << xml.toStdString();
   }
   static void writeFile(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -205,7 +206,6 @@ TEST_F(BrowserTabsTest, StartUpFileWrittenUnderTheOlderSpellingIsFound) {
 }
 
 TEST_F(BrowserTabsTest, EncyclopediaFileIsCopiedOnceAlsoWithoutAStoredFile) {
-  ProgramState& s = state();
   // The encyclopedia holds no tab file: the answer is "", the copy is made all the same (from the
   // default file) and only once.
   writeFile(GetDefaultConfigFileName(), "<BrowserTabs><BrowserTab Name=\"Default\"/></BrowserTabs>");
@@ -214,24 +214,25 @@ TEST_F(BrowserTabsTest, EncyclopediaFileIsCopiedOnceAlsoWithoutAStoredFile) {
   EXPECT_EQ(calls->existsCalls, 1);
   EXPECT_EQ(calls->tempCalls, 1);
   EXPECT_EQ(QString::fromUtf8(calls->lastDefaultPath), GetDefaultConfigFileName());
-  ASSERT_FALSE(s.gEncyTabsTempFile.isEmpty());
-  QFile copy(s.gEncyTabsTempFile);
+  ASSERT_FALSE(objectModelState().gEncyTabsTempFile.isEmpty());
+  QFile copy(objectModelState().gEncyTabsTempFile);
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_EQ(copy.readAll(), "<BrowserTabs><BrowserTab Name=\"Default\"/></BrowserTabs>");
   copy.close();
-  QFile::remove(s.gEncyTabsTempFile);
+  QFile::remove(objectModelState().gEncyTabsTempFile);
 
   // A stored file, asked again after the flags were reset by an open: its name, and a copy of it.
   const QByteArray stored = "<BrowserTabs><BrowserTab Name=\"Stored\"/></BrowserTabs>";
   ASSERT_TRUE(ency()->files().write("EncyBrowserTabs.xml", stored));
-  s.gEncyTabsLookedUp = false;
-  s.gEncyTabsTempFile.clear();
+  browserState().gEncyTabsLookedUp = false;
+  objectModelState().gEncyTabsTempFile.clear();
   EXPECT_EQ(GetEncyConfigFileName(), "EncyBrowserTabs.xml");
-  EXPECT_TRUE(s.gEncyTabsExist);
-  QFile storedCopy(s.gEncyTabsTempFile);
+  EXPECT_TRUE(browserState().gEncyTabsExist);
+  QFile storedCopy(objectModelState().gEncyTabsTempFile);
   ASSERT_TRUE(storedCopy.open(QIODevice::ReadOnly));
   EXPECT_EQ(storedCopy.readAll(), stored);
-  EXPECT_TRUE(s.gEncyTabsTempFile.startsWith(QDir::cleanPath(qEnvironmentVariable("TMPDIR")))) << s.gEncyTabsTempFile.toStdString();
+  EXPECT_TRUE(objectModelState().gEncyTabsTempFile.startsWith(QDir::cleanPath(qEnvironmentVariable("TMPDIR"))))
+      << objectModelState().gEncyTabsTempFile.toStdString();
 }
 
 // ---- the model -----------------------------------------------------------------------------------
@@ -254,7 +255,7 @@ TEST_F(BrowserTabsTest, HasBrowserTabsCountsRealTabs) {
     setDocument(c.xml);
     EXPECT_EQ(form.HasBrowserTabs(), c.has) << c.xml;
   }
-  state().gBrowserTabsDoc = qx::xml::Document();
+  browserState().gBrowserTabsDoc = qx::xml::Document();
   EXPECT_FALSE(form.HasBrowserTabs());
 }
 
@@ -324,7 +325,7 @@ TEST_F(BrowserTabsTest, LoadFromXmlReadsTabsByPositionAndTypesByNumber) {
   FBrowserTabConfig form;
   form.LoadFromXml();
   // The empty tab left the document as well as the model.
-  EXPECT_EQ(state().gBrowserTabsDoc.getElementsByTagName("BrowserTab").length(), 3);
+  EXPECT_EQ(browserState().gBrowserTabsDoc.getElementsByTagName("BrowserTab").length(), 3);
   ASSERT_EQ(form.m_lngTabCount, 3);
   EXPECT_EQ(form.SSTab1->Tabs(), 3);
   const auto collection0 = ency()->collections()[0];
@@ -416,7 +417,7 @@ TEST_F(BrowserTabsTest, FileLabelShowsTheCompactedFileOrTheRepository) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    state().gBrowserTabsFile = c.file;
+    browserState().gBrowserTabsFile = c.file;
     form.ShowFileLocation();
     EXPECT_EQ(form.lblFileLocation->text(), c.shown);
     EXPECT_LE(form.lblFileLocation->text().size(), 69);
@@ -446,20 +447,20 @@ TEST_F(BrowserTabsTest, ActivationLoadsTheConfigurationFileOrTheEngine) {
   };
   for (const auto& c : cases) {
     qx::win::MessageBoxService::reset();
-    state().gBrowserTabsDoc = qx::xml::Document();
+    browserState().gBrowserTabsDoc = qx::xml::Document();
     QFile::remove(defaults);
     if (!c.file.isEmpty()) writeFile(defaults, c.file);
-    state().gCurrentBrowserTab = c.currentTab;
+    browserState().gCurrentBrowserTab = c.currentTab;
     FBrowserTabConfig form;
     form.Form_Activate();
     EXPECT_EQ(form.m_strConfigFile, defaults) << c.what;
-    EXPECT_EQ(state().gBrowserTabsFile, defaults) << c.what;
+    EXPECT_EQ(browserState().gBrowserTabsFile, defaults) << c.what;
     EXPECT_EQ(form.m_lngTabCount, c.tabs) << c.what;
     EXPECT_EQ(form.SSTab1->Tab(), c.page) << c.what;
     EXPECT_EQ(form.lblFileLocation->text().right(22), "BrowserTabsDefault.xml") << c.what;
     EXPECT_TRUE(messages().isEmpty()) << c.what;
     EXPECT_TRUE(form.m_blnActivated);
-    EXPECT_FALSE(state().gBrowserTabsEdited);
+    EXPECT_FALSE(browserState().gBrowserTabsEdited);
   }
 }
 
@@ -606,7 +607,7 @@ TEST_F(BrowserTabsTest, DialogShowsOnePagePerTabAndRereadsOnlyAfterAnEdit) {
   for (int i = 0; i < 5; ++i) five += tab.arg(QString("Tab number %1").arg(i), QString("T%1").arg(i));
   five += "</BrowserTabs>";
   writeFile(defaults, five.toUtf8());
-  state().gCurrentBrowserTab = 3;
+  browserState().gCurrentBrowserTab = 3;
 
   struct Seen {
     qint32 tabs = 0, perRow = 0, rows = 0, page = 0;
@@ -672,7 +673,7 @@ TEST_F(BrowserTabsTest, DialogShowsOnePagePerTabAndRereadsOnlyAfterAnEdit) {
   EXPECT_EQ(second.captions[1], "Tab number 1");
 
   // After an edit the file is read again.
-  state().gBrowserTabsEdited = true;
+  browserState().gBrowserTabsEdited = true;
   Seen third;
   showAndCancel(&third, {});
   EXPECT_EQ(third.tabs, 2);
@@ -766,8 +767,8 @@ TEST_F(SaveTest, StartUpSaveWritesTheModelInTheFileFormat) {
             {"Mixed", "M", "", "F"}},
            {{0, 3, "Process"}, {2, 3, "Task"}, {3, 3, "Task"}, {4, 3, "TASK"}, {4, 1, "process flow"},
             {4, 3, "No such type"}, {4, 3, "process"}});
-  MakePlaceholderDocument(state().gBrowserTabsDoc);
-  state().gBrowserTabsFile = file;
+  MakePlaceholderDocument(browserState().gBrowserTabsDoc);
+  browserState().gBrowserTabsFile = file;
   form.m_blnStartUpSave = true;
   form.cmdOK_Click();
   const QString quill = LocalString(56187);
@@ -786,7 +787,7 @@ TEST_F(SaveTest, StartUpSaveWritesTheModelInTheFileFormat) {
   EXPECT_EQ(form.m_astrTabName[1], "<deleted>");
   // A start-up save applies nothing and keeps no document.
   EXPECT_TRUE(apply->journal.isEmpty());
-  EXPECT_TRUE(state().gBrowserTabsDoc.isNull());
+  EXPECT_TRUE(browserState().gBrowserTabsDoc.isNull());
 }
 
 TEST_F(SaveTest, ApplyRebuildsTheAdditionalCollectionsInOrder) {
@@ -861,9 +862,9 @@ TEST_F(SaveTest, ApplyThroughTheEngineReplacesItsCollectionsUntilDestroyed) {
   // Save the engine's own tabs as a start-up file, then apply that file: nothing changes but the QUILL tab.
   {
     FBrowserTabConfig form;
-    MakePlaceholderDocument(state().gBrowserTabsDoc);
+    MakePlaceholderDocument(browserState().gBrowserTabsDoc);
     form.LoadFromEngine();
-    state().gBrowserTabsFile = startUp;
+    browserState().gBrowserTabsFile = startUp;
     form.m_blnStartUpSave = true;
     form.cmdOK_Click();
   }
@@ -911,9 +912,9 @@ TEST_F(SaveTest, OverridesExistPicksTheFileByOptionAndWritesTheChoiceBack) {
     QFile::remove(startUp);
     QFile::remove(own);
     ency()->files().remove("EncyBrowserTabs.xml");
-    if (!state().gEncyTabsTempFile.isEmpty()) QFile::remove(state().gEncyTabsTempFile);
-    state().gEncyTabsLookedUp = false;
-    state().gEncyTabsTempFile.clear();
+    if (!objectModelState().gEncyTabsTempFile.isEmpty()) QFile::remove(objectModelState().gEncyTabsTempFile);
+    browserState().gEncyTabsLookedUp = false;
+    objectModelState().gEncyTabsTempFile.clear();
     if (c.files & Own) writeFile(own, a);
     if (c.files & Ency) ASSERT_TRUE(ency()->files().write("EncyBrowserTabs.xml", a));
     if (c.files & (DefaultDiffers | DefaultSame)) {
@@ -925,7 +926,7 @@ TEST_F(SaveTest, OverridesExistPicksTheFileByOptionAndWritesTheChoiceBack) {
     FBrowserTabConfig form;
     QString path = "old";
     EXPECT_EQ(form.BrowserTabOverridesExist(path), c.found) << c.what;
-    EXPECT_EQ(path, c.path == "ency" ? state().gEncyTabsTempFile : c.path) << c.what;
+    EXPECT_EQ(path, c.path == "ency" ? objectModelState().gEncyTabsTempFile : c.path) << c.what;
     EXPECT_EQ(TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideOption", 10)), c.optionAfter) << c.what;
     EXPECT_EQ(TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideFileName", 500)), c.nameAfter) << c.what;
   }
@@ -989,7 +990,7 @@ TEST_F(SaveTest, UserAddsDeletesRenamesAndChecksTypes) {
   EXPECT_EQ(form.m_astrTabShortName[19], LocalString(248) + "20");
   EXPECT_EQ(form.SSTab1->Tab(), 19);
   EXPECT_TRUE(form.typesOf(19).isEmpty());
-  EXPECT_TRUE(state().gBrowserTabsEdited);
+  EXPECT_TRUE(browserState().gBrowserTabsEdited);
 
   // Delete tab 2 (Yes): tab 3 moves down with its names and types; page 0 is shown.
   form.SSTab1->setTab(2);
@@ -1092,7 +1093,7 @@ TEST_F(SaveTest, UnwritableTargetIsReportedAndNothingIsRecorded) {
   const QString blocked = qx::test::testRoot() + "/blocked";
   writeFile(blocked, "a file where a folder should be");
   FBrowserTabConfig form;
-  MakePlaceholderDocument(state().gBrowserTabsDoc);
+  MakePlaceholderDocument(browserState().gBrowserTabsDoc);
   form.LoadFromEngine();
   qx::ui::onNextModalDialog([&](QDialog* target) {
     target->findChild<QRadioButton*>("optOverride")->click();
@@ -1135,15 +1136,15 @@ TEST_F(SaveTest, ResetsGoBackToTheStartUpOrThePriorConfiguration) {
   };
   for (const auto& c : cases) {
     qx::win::MessageBoxService::reset();
-    state().gBrowserTabsDoc = qx::xml::Document();
-    state().gCurrentBrowserTab = 0;
+    browserState().gBrowserTabsDoc = qx::xml::Document();
+    browserState().gCurrentBrowserTab = 0;
     FBrowserTabConfig form;
     form.Form_Activate();
     ASSERT_EQ(form.m_lngTabCount, 3) << c.what;
     // The page's types edited before the reset.
     form.RemoveTabTypes(c.page);
     form.AddTabType(QString::number(c.page), 3, typeName(3, 14), 6);
-    state().gBrowserTabsEdited = false;
+    browserState().gBrowserTabsEdited = false;
     form.SSTab1->setTab(c.page);
     qx::ui::onNextModalDialog([&](QDialog* d) {
       auto* r = static_cast<FBrowserTabReset*>(d);
@@ -1154,13 +1155,13 @@ TEST_F(SaveTest, ResetsGoBackToTheStartUpOrThePriorConfiguration) {
     (c.all ? form.cmdResetAll : form.cmdResetTab)->click();
     EXPECT_EQ(form.m_lngTabCount, c.tabs) << c.what;
     EXPECT_EQ(form.typesOf(c.page), c.pageTypes) << c.what;
-    EXPECT_EQ(state().gBrowserTabsEdited, c.choice != CancelIt) << c.what;
+    EXPECT_EQ(browserState().gBrowserTabsEdited, c.choice != CancelIt) << c.what;
     const auto shown = qx::win::MessageBoxService::recorded();
     EXPECT_EQ(shown.isEmpty() ? QString() : shown[0].request.text, c.message) << c.what;
   }
   // Without a start-up file, a reset of all tabs says so (250) and keeps the engine's model.
   QFile::remove(startUp);
-  state().gBrowserTabsDoc = qx::xml::Document();
+  browserState().gBrowserTabsDoc = qx::xml::Document();
   qx::win::MessageBoxService::reset();
   FBrowserTabConfig form;
   form.Form_Activate();

@@ -9,9 +9,13 @@
 #include "main/browser/FBrowse.h"
 #include "main/browser/FGeneric.h"
 #include "main/browser/QXBrowser.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
+#include "main/commands/CommandsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/shell/SpecialPanes.h"
 #include "main/tests/RealMainWindowFixture.h"
 #include "main/startup/MainWindowHost.h"
@@ -75,9 +79,8 @@ class BrowserUserRoadTest : public RealMainWindowTest {
     registerFakeBrowserControls();
     setBrowserCalls(std::make_shared<RoadBrowserCalls>());
     setPaneNeighbours(neighbours);
-    ProgramState& s = state();
-    s.gEnableClassicExplorer = true;
-    s.gUniformSelection = true;
+    startupSettings().gEnableClassicExplorer = true;
+    commandLineOptions().gUniformSelection = true;
   }
   void TearDown() override {
     BrowserPopupMenu::setPopupHandler(nullptr);
@@ -103,9 +106,9 @@ class BrowserUserRoadTest : public RealMainWindowTest {
 TEST_F(BrowserUserRoadTest, ClassicExplorerOpensItemsFeedsThePanesAndRunsItsPopup) {
   OpenClassicExplorer(true);
   QApplication::processEvents();
-  auto* browse = qobject_cast<FBrowse*>(state().gClassicExplorerForm.data());
+  auto* browse = qobject_cast<FBrowse*>(commandBarsState().gClassicExplorerForm.data());
   ASSERT_TRUE(browse);
-  ASSERT_TRUE(state().gClassicExplorerLoaded);
+  ASSERT_TRUE(commandBarsState().gClassicExplorerLoaded);
   QXDockSystem& dock = *form->Dock();
   ASSERT_NE(dock.FindLastPaneByType(PaneTypeClassicExplorer), 0);
   QPointer<FakeBrowserControl> tree = qobject_cast<FakeBrowserControl*>(browse->ctlBrowse());
@@ -114,7 +117,7 @@ TEST_F(BrowserUserRoadTest, ClassicExplorerOpensItemsFeedsThePanesAndRunsItsPopu
 
   // Right-click the tree: the popup's states come from the tree; the user chooses Refresh.
   tree->visible = {2, 11, 19, 43};
-  state().gShowNodeEvents = true;  // the check mark of 19 shows the switch
+  commandsState().gShowNodeEvents = true;  // the check mark of 19 shows the switch
   QStringList shown;
   bool checked19 = false;
   // The user, once the popup is up (the handler lets pending messages run before it opens it).
@@ -157,7 +160,7 @@ TEST_F(BrowserUserRoadTest, ClassicExplorerOpensItemsFeedsThePanesAndRunsItsPopu
   browserJournal().clear();
   emit tree->Details(true, false);
   EXPECT_NE(dock.FindLastPaneByType(PaneTypeProperties), 0);
-  EXPECT_TRUE(state().gPropertiesPaneOpen);
+  EXPECT_TRUE(commandBarsState().gPropertiesPaneOpen);
   EXPECT_TRUE(browserJournal().contains("control CheckMenu 8 1"));
 
   // Select a definition: the properties pane hears it.

@@ -4,11 +4,16 @@
 #include "main/browser/tests/BrowserTestSupport.h"
 
 #include "main/browser/BrowserPopupMenu.h"
+#include "main/browser/BrowserState.h"
 #include "main/browser/FBrowse.h"
 #include "main/browser/FGeneric.h"
 #include "main/browser/QXBrowser.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettingsState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/ComError.h"
@@ -99,21 +104,21 @@ TEST_F(BrowserWindowsTest, ClassicExplorerLoadsAndUnloadsItsPane) {
   browse->Form_Load();
   EXPECT_EQ(browserJournal(), QStringList({"control Init NoAutoLoad=1"}));
   EXPECT_EQ(browserEngine->toolRequests, QStringList({"Updating 1", "Enable QXIDM_10007 1", "Updating 0"}));
-  EXPECT_TRUE(state().gClassicExplorerLoaded);
+  EXPECT_TRUE(commandBarsState().gClassicExplorerLoaded);
   EXPECT_EQ(browse->windowTitle(), LocalString(12));
   EXPECT_EQ(browse->mnuPopup().mnuQUILL().Caption, LocalString(228));
 
   browserJournal().clear();
   browserEngine->toolRequests.clear();
-  state().gClassicExplorerForm = browse.data();
+  commandBarsState().gClassicExplorerForm = browse.data();
   browse->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(browse.isNull());
   EXPECT_EQ(browserJournal(), QStringList({"control Terminate"}));
   EXPECT_EQ(browserEngine->toolRequests, QStringList({"Updating 1", "Enable QXIDM_10007 0", "Updating 0"}));
   EXPECT_TRUE(browserEngine->calls.contains("UpdateEncyclopediaToolStates"));
-  EXPECT_FALSE(state().gClassicExplorerLoaded);
-  EXPECT_TRUE(state().gClassicExplorerForm.isNull());
+  EXPECT_FALSE(commandBarsState().gClassicExplorerLoaded);
+  EXPECT_TRUE(commandBarsState().gClassicExplorerForm.isNull());
 }
 
 TEST_F(BrowserWindowsTest, ClassicExplorerReactsToEveryEventOfItsPane) {
@@ -173,13 +178,12 @@ TEST_F(BrowserWindowsTest, ClassicExplorerRunsTheBrowserCommandChosenInItsPopup)
     QStringList controlCalls;
     std::function<void()> check;
   };
-  ProgramState& s = state();
   const QList<Case> cases = {
-      {"read-only", 7, "Item 7", {"UpdateBrowserForms 1 1"}, {}, [&] { EXPECT_TRUE(s.gOpenReadOnly); }},
-      {"show node", 19, "Item 19", {}, {"RefreshAllTabs"}, [&] { EXPECT_TRUE(s.gShowNodeEvents); }},
-      {"third switch", 39, "Item 39", {}, {}, [&] { EXPECT_TRUE(s.gBrowserCommand39State); }},
+      {"read-only", 7, "Item 7", {"UpdateBrowserForms 1 1"}, {}, [&] { EXPECT_TRUE(commandsState().gOpenReadOnly); }},
+      {"show node", 19, "Item 19", {}, {"RefreshAllTabs"}, [&] { EXPECT_TRUE(commandsState().gShowNodeEvents); }},
+      {"third switch", 39, "Item 39", {}, {}, [&] { EXPECT_TRUE(commandsState().gBrowserCommand39State); }},
       // The popup is prepared up to code 49: a later code keeps the caption it had (none).
-      {"close", 51, "", {}, {}, [&] { EXPECT_TRUE(s.gCloseExplorersRequest); }},
+      {"close", 51, "", {}, {}, [&] { EXPECT_TRUE(browserState().gCloseExplorersRequest); }},
       {"refresh", 11, "Item 11", {}, {"MenuActivated 11"}, {}},
       {"QUILL item 2", 43, "Item 43", {}, {"MenuActivated 43"}, {}},
   };
@@ -204,7 +208,7 @@ TEST_F(BrowserWindowsTest, ClassicExplorerRunsTheBrowserCommandChosenInItsPopup)
   // The switches toggle back on the next choice.
   choose = [](BrowserPopupMenu&) { return 7; };
   emit control->OpenMenu();
-  EXPECT_FALSE(s.gOpenReadOnly);
+  EXPECT_FALSE(commandsState().gOpenReadOnly);
 }
 
 TEST_F(BrowserWindowsTest, ClassicExplorerRunsNothingWithoutAChoiceWhileBuildingOrWithAnEmptyPopup) {
@@ -229,9 +233,9 @@ TEST_F(BrowserWindowsTest, ClassicExplorerRemadeAfterATabChangeOnlyOnceItsHandle
   loadedBrowse();
   control->visible = {11};
   choose = [](BrowserPopupMenu&) { return 11; };
-  state().gBrowserTabsChanged = true;
+  browserState().gBrowserTabsChanged = true;
   emit control->OpenMenu();
-  EXPECT_FALSE(state().gBrowserTabsChanged);
+  EXPECT_FALSE(browserState().gBrowserTabsChanged);
   EXPECT_TRUE(operations().isEmpty()) << "nothing closes the window under its own handler";
   QApplication::processEvents();
   EXPECT_EQ(operations(), QStringList({"CloseClassicExplorer", "OpenClassicExplorer 0", "FinishTabConfigChange"}));
@@ -275,9 +279,9 @@ TEST_F(BrowserWindowsTest, FocusChangeDuringRefreshDetailGivesOneMorePassWithThe
                                      "SetPendingSelection 3 32 9", "ProcessPendingSelection"}));
   // A refresh already being processed elsewhere: only recorded.
   browserJournal().clear();
-  state().selectionRefresh.busy = true;
+  browserState().selectionRefresh.busy = true;
   emit control->FocusChange(3, 30, 7);
-  state().selectionRefresh.busy = false;
+  browserState().selectionRefresh.busy = false;
   EXPECT_EQ(operations(), QStringList({"SetPendingSelection 3 30 7", "SetPendingRefBy 7"}));
 }
 
@@ -313,11 +317,11 @@ TEST_F(FrameworkBrowserTest, PaneShowsItsCollectionAndAnswersTheMemberSet) {
   EXPECT_FALSE(qobject_cast<QLabel*>(pane->browserLabel())->isVisibleTo(pane));
 
   tree->visible = {11, 12, 19};
-  state().gBrowserUserFilters = false;
+  startupSettings().gBrowserUserFilters = false;
   EXPECT_FALSE(pane->MenuVisible(12));
   EXPECT_FALSE(pane->MenuVisible(19));
   EXPECT_TRUE(pane->MenuVisible(11));
-  state().gBrowserUserFilters = true;
+  startupSettings().gBrowserUserFilters = true;
   EXPECT_TRUE(pane->MenuVisible(19));
   EXPECT_FALSE(pane->MenuVisible(12));
 
@@ -375,7 +379,7 @@ TEST_F(FrameworkBrowserTest, PopupCommandsOfTheFrameworkBrowser) {
   }
   choose = [](BrowserPopupMenu&) { return 7; };
   emit tree->ContextMenuRequest();
-  EXPECT_TRUE(state().gOpenReadOnly);
+  EXPECT_TRUE(commandsState().gOpenReadOnly);
   EXPECT_FALSE(operations().contains("UpdateBrowserForms 1 1")) << "the views explorers are left alone";
 
   choose = [](BrowserPopupMenu&) { return 51; };
@@ -390,19 +394,19 @@ TEST_F(FrameworkBrowserTest, PopupCommandsOfTheFrameworkBrowser) {
 // ---- FGeneric --------------------------------------------------------------------------------
 
 TEST_F(BrowserWindowsTest, GenericWindowRefusesToCloseWhileAGenericOpenRuns) {
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   generic = new FGeneric;
   generic->Form_Load();
-  EXPECT_TRUE(state().gMenusDirty);
-  state().gProcessingGenericOpen = true;
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
+  objectModelState().gProcessingGenericOpen = true;
   EXPECT_FALSE(generic->close());
   EXPECT_FALSE(generic.isNull());
-  state().gProcessingGenericOpen = false;
-  state().gMenusDirty = false;
+  objectModelState().gProcessingGenericOpen = false;
+  commandBarsState().gMenusDirty = false;
   EXPECT_TRUE(generic->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(generic.isNull());
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
 }
 
 TEST_F(BrowserWindowsTest, GenericWindowKeepsItsControlOverTheClientAreaAboveFiftyTwips) {

@@ -1,7 +1,10 @@
 // The properties pane: ChangeDetail over the editor road and the legacy grid, ClearDetail,
 // RefreshPropertyEditor, the grid's resource library and the editor's three events, against a
 // recording editor, a scripted encyclopedia and a real docking system.
+#include "main/browser/BrowserState.h"
 #include "main/browser/FDetail.h"
+#include "main/commands/CommandsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/tests/DetailFakes.h"
@@ -84,7 +87,7 @@ class DetailTest : public MainTest {
     objectModelState().gEncyclopedia = ency;
     objectModelState().gApplication = app;
     s.gServicesEngine = services;
-    s.gDetailEditable = true;
+    browserState().gDetailEditable = true;
     s.gAppRunning = true;
 
     ency->definitions[42] = item<FakeDefinition>(42, QStringLiteral("Customer"), 7, QStringLiteral("Entity"), 8);
@@ -221,7 +224,7 @@ TEST_F(DetailTest, ChangeDetailTable) {
 }
 
 TEST_F(DetailTest, TheEditorGetsItsPropertiesInOrderThenRefresh) {
-  state().gOpenReadOnly = true;
+  commandsState().gOpenReadOnly = true;
   load().ChangeDetail(2, 5, 77);
   EXPECT_EQ(editorCalls(), QStringList({"Encyclopedia=set", "SelectedId=77", "SaveEnabled=1", "ApplyEnabled=1",
                                         "dClass=2", "dType=5", "ContainingDiagram=300", "bIsBrowserReadOnly=1",
@@ -230,7 +233,7 @@ TEST_F(DetailTest, TheEditorGetsItsPropertiesInOrderThenRefresh) {
 
 TEST_F(DetailTest, SaveAndApplyFollowTheSelectionsEditability) {
   for (bool editable : {false, true}) {
-    state().gDetailEditable = editable;
+    browserState().gDetailEditable = editable;
     detailJournal().clear();
     load().ChangeDetail(3, 13, 42);
     const QString v = editable ? "1" : "0";
@@ -371,7 +374,7 @@ TEST_F(DetailTest, EditorEvents) {
     SCOPED_TRACE(r.expected.toStdString());
     detailJournal().clear();
     imf->clear();
-    state().gOpenReadOnly = r.readOnly;
+    commandsState().gOpenReadOnly = r.readOnly;
     editor()->cls = r.cls;
     editor()->id = r.id;
     emit editor()->DoAdvancedEdit();
@@ -402,7 +405,7 @@ class LegacyDetailTest : public DetailTest {
  protected:
   void SetUp() override {
     DetailTest::SetUp();
-    state().gOldPropertyGrid = true;
+    commandLineOptions().gOldPropertyGrid = true;
     // As after start-up without -fulldetails.
     state().gDetailKnownOnly = true;
     state().gDetailFormatted = true;

@@ -4,10 +4,13 @@
 // user's clicks on a real (offscreen) window.
 #include "main/browser/QXMainBrowse.h"
 
+#include "main/browser/BrowserState.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/startup/tests/EncyTestSupport.h"
 
 #include "platform/com/ComError.h"
@@ -101,8 +104,8 @@ class MainBrowseTest : public EncyTest {
     QXMainBrowse::setTreeFactory(nullptr);
     setCommandHandlers(nullptr);
     setQxdesignCalls(nullptr);
-    state().gShowNodeEvents = false;
-    state().gBrowserUserFilters = false;
+    commandsState().gShowNodeEvents = false;
+    startupSettings().gBrowserUserFilters = false;
     EngineState::instance().closeEncyclopedia();
     EncyTest::TearDown();
   }
@@ -168,7 +171,7 @@ TEST_F(MainBrowseTest, InitMakesATabPerCollectionAndLoadsOnlyTheCurrentTree) {
   // The next tab loads on its first showing, once.
   pane->SSTab1()->setTab(1);
   EXPECT_TRUE(pane->Qxsl1(1)->isLoaded());
-  EXPECT_EQ(state().gCurrentBrowserTab, 1);
+  EXPECT_EQ(browserState().gCurrentBrowserTab, 1);
 
   // Terminate releases the loaded trees and leaves no browser tab.
   pane->Terminate();
@@ -213,12 +216,12 @@ TEST_F(MainBrowseTest, NoAutoLoadLeavesTreesEmptyUntilRefresh) {
 TEST_F(MainBrowseTest, ShowNodeEventsTurnsTheProgramSwitch) {
   pane->NoAutoLoad = true;
   pane->Init();
-  ASSERT_FALSE(state().gShowNodeEvents);
+  ASSERT_FALSE(commandsState().gShowNodeEvents);
   pane->MenuActivated(19);
-  EXPECT_TRUE(state().gShowNodeEvents);
+  EXPECT_TRUE(commandsState().gShowNodeEvents);
   EXPECT_FALSE(pane->Qxsl1(0)->isLoaded());
   pane->MenuActivated(19);
-  EXPECT_FALSE(state().gShowNodeEvents);
+  EXPECT_FALSE(commandsState().gShowNodeEvents);
 }
 
 TEST_F(MainBrowseTest, CtrlTabAndCtrlShiftTabWrapAround) {
@@ -293,9 +296,9 @@ TEST_F(MainBrowseTest, MenuStatesCombineTheTreeAndTheCommandIds) {
   }
   // Command 19 only with the setting BrowserUserFilters on.
   commands->shown = {760};
-  state().gBrowserUserFilters = false;
+  startupSettings().gBrowserUserFilters = false;
   EXPECT_FALSE(pane->MenuVisible(19));
-  state().gBrowserUserFilters = true;
+  startupSettings().gBrowserUserFilters = true;
   EXPECT_TRUE(pane->MenuVisible(19));
   // No browser tab: every answer is no.
   pane->Terminate();

@@ -2,13 +2,14 @@
 // scripted menu control, a scripted encyclopedia, recording main-module calls and a real
 // docking system.
 #include "main/browser/BrowserCalls.h"
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/FIsReferencedBy.h"
 #include "main/browser/FNewRequested.h"
 #include "main/browser/tests/DetailFakes.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -172,7 +173,6 @@ class RefByTest : public MainTest {
     qx::com::registerClass(QStringLiteral("QXUtils.QXDUtilsVB"),
                            [] { return qx::com::Ptr<qx::com::Object>(new FakeSettings); }, {},
                            qx::com::Instancing::GlobalMultiUse);
-    ProgramState& s = state();
     ency = qx::com::makePtr<FakeEncyclopedia>();
     app = qx::com::makePtr<FakeApplication>();
     app->ency = ency;
@@ -202,7 +202,6 @@ class RefByTest : public MainTest {
     setBrowserCalls(previousCalls);
     setShellCalls(previousShell);
     setQxdesignCalls(previousDesign);
-    ProgramState& s = state();
     objectModelState().gEncyclopedia.reset();
     objectModelState().gApplication.reset();
     qx::com::unregisterClass(QStringLiteral("QXUtils.QXDUtilsVB"));
@@ -214,7 +213,7 @@ class RefByTest : public MainTest {
   FIsReferencedBy& load(bool asDefault) {
     form = std::make_unique<FIsReferencedBy>(&ctl);
     form->resize(400, 300);
-    if (asDefault) state().defaultForms[QStringLiteral("FIsReferencedBy")] = form.get();
+    if (asDefault) browserState().defaultForms[QStringLiteral("FIsReferencedBy")] = form.get();
     journal().clear();
     return *form;
   }
@@ -276,7 +275,7 @@ TEST_F(RefByTest, ChangeReferencedByTable) {
     EXPECT_EQ(pane->Title(), row.title);
     EXPECT_FALSE(ency->readOnlyValue) << "the read-only switch is back as it was";
     form.reset();
-    state().defaultForms.clear();
+    browserState().defaultForms.clear();
   }
 }
 
@@ -522,7 +521,7 @@ TEST_F(RefByTest, NewPaneDocksAFurtherPaneAndClosingItKeepsTheFlag) {
     struct Ctl : qx::com::Object, ScriptedMenuCtrl {};
     return qx::com::Ptr<qx::com::Object>(new Ctl);
   });
-  state().gReferencedByPaneOpen = true;
+  commandBarsState().gReferencedByPaneOpen = true;
   load(true);
   form->NewPaneRequest(3, 13, 42, QStringLiteral("Customer refs"), 0, 0);
   const qint32 id = dock->FindLastPaneByType(PaneTypeFurtherReferencedBy);
@@ -539,9 +538,9 @@ TEST_F(RefByTest, NewPaneDocksAFurtherPaneAndClosingItKeepsTheFlag) {
   EXPECT_EQ(furtherForm->ddId(), 42);
   EXPECT_FALSE(furtherForm->isDefaultInstance());
   dock->DestroyPaneByID(id);
-  EXPECT_TRUE(state().gReferencedByPaneOpen) << "closing a further pane keeps the first one refreshed";
+  EXPECT_TRUE(commandBarsState().gReferencedByPaneOpen) << "closing a further pane keeps the first one refreshed";
   form.reset();
-  EXPECT_FALSE(state().gReferencedByPaneOpen);
+  EXPECT_FALSE(commandBarsState().gReferencedByPaneOpen);
   qx::com::unregisterClass(QStringLiteral("QXViewBrowser.uctMenuCtrl"));
 }
 

@@ -2,11 +2,11 @@
 // (offscreen), with the engine's own objects and the real menu control over a fresh copy of the
 // sample encyclopedia.
 #include "main/browser/FIsReferencedBy.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/FNewRequested.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/EngineObjects.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/PaneNeighbours.h"
@@ -90,7 +90,7 @@ TEST_F(RefByRoadTest, ReferencedByPaneListsOpensAndTheNewItemDialogCreates) {
   QApplication::processEvents();
   auto* pane = qobject_cast<FIsReferencedBy*>(LoadedDefaultForm(QStringLiteral("FIsReferencedBy")));
   ASSERT_TRUE(pane);
-  EXPECT_TRUE(state().gReferencedByPaneOpen);
+  EXPECT_TRUE(commandBarsState().gReferencedByPaneOpen);
   QXDockSystem& dock = *form->Dock();
   ASSERT_NE(dock.FindLastPaneByType(PaneTypeReferencedBy), 0);
   pane->ChangeReferencedBy(target);

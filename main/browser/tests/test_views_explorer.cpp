@@ -2,6 +2,10 @@
 // main-module and neighbour calls, and scripted encyclopedia objects: what each control event
 // calls, the menu-state answers, the asset packages and the unload's tool state.
 #include "main/browser/BrowserCalls.h"
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
@@ -11,7 +15,6 @@
 #include "main/browser/ViewsExplorerCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/tests/MainTestSupport.h"
 
@@ -479,7 +482,7 @@ TEST_F(ViewsExplorerTest, EachControlEventCallsItsOperation) {
     EXPECT_EQ(journal(), row.expected);
     EXPECT_EQ(result, row.result);
   }
-  EXPECT_TRUE(state().gOpenReadOnly);  // set by ReadOnlyModeChanged
+  EXPECT_TRUE(commandsState().gOpenReadOnly);  // set by ReadOnlyModeChanged
   EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
 }
 
@@ -566,7 +569,7 @@ TEST_F(ViewsExplorerTest, MenuStatesFollowTheEngineAndTheProviders) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    state().gBrowserUserFilters = row.userFilters;
+    startupSettings().gBrowserUserFilters = row.userFilters;
     calls->flags = row.flags;
     calls->cm = row.cm;
     calls->am = row.am;
@@ -699,10 +702,10 @@ TEST_F(ViewsExplorerTest, UnloadDisablesTheRefreshToolOnlyWithNoExplorerInFront)
     auto f = std::make_unique<FViewBrowser>(&ctl, nullptr);
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     f->SetFocusToBrowserTree();
-    EXPECT_EQ(state().gExplorerFocusWindow, qint32(qx::ui::handleOf(f.get())));
-    EXPECT_TRUE(state().gViewsExplorerFocused);
+    EXPECT_EQ(objectModelState().gExplorerFocusWindow, qint32(qx::ui::handleOf(f.get())));
+    EXPECT_TRUE(browserState().gViewsExplorerFocused);
     calls->activeForm = row.active;
-    state().gClassicExplorerLoaded = row.classic;
+    commandBarsState().gClassicExplorerLoaded = row.classic;
     engine->toolRequests.clear();
     journal().clear();
     f->close();
@@ -712,9 +715,9 @@ TEST_F(ViewsExplorerTest, UnloadDisablesTheRefreshToolOnlyWithNoExplorerInFront)
                                                    QStringLiteral("Updating 0")}));
     else
       EXPECT_TRUE(engine->toolRequests.isEmpty());
-    EXPECT_EQ(state().gViewsExplorerFocused, !row.disabled);
+    EXPECT_EQ(browserState().gViewsExplorerFocused, !row.disabled);
     f.reset();  // terminate
-    EXPECT_EQ(state().gExplorerFocusWindow, 0);
+    EXPECT_EQ(objectModelState().gExplorerFocusWindow, 0);
     EXPECT_EQ(journal().count(QStringLiteral("TerminateBrowser")), 1);  // unload runs once
   }
   calls->activeForm = nullptr;

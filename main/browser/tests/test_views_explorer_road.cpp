@@ -1,6 +1,8 @@
 // The views explorer driven as a user on the real main window (offscreen), with the engine's own
 // objects and the real view-browser control over a fresh copy of the sample encyclopedia.
 #include "main/browser/FDetail.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/FIsReferencedBy.h"
 #include "main/browser/FViewBrowser.h"
@@ -103,9 +105,9 @@ TEST_F(ViewsRoadTest, TwoExplorersBrowseSelectOpenAndFollowNewDefinitions) {
   OpenViewsExplorer(0);
   OpenViewsExplorer(0);
   QApplication::processEvents();
-  ASSERT_EQ(state().gViewsExplorers->Count(), 2);
-  QWidget* first = qx::ui::widgetFromVariant(state().gViewsExplorers->Item(1));
-  QWidget* second = qx::ui::widgetFromVariant(state().gViewsExplorers->Item(2));
+  ASSERT_EQ(commandBarsState().gViewsExplorers->Count(), 2);
+  QWidget* first = qx::ui::widgetFromVariant(commandBarsState().gViewsExplorers->Item(1));
+  QWidget* second = qx::ui::widgetFromVariant(commandBarsState().gViewsExplorers->Item(2));
   auto* a = controlOf(first);
   auto* b = controlOf(second);
   ASSERT_TRUE(a && b);
@@ -122,7 +124,7 @@ TEST_F(ViewsRoadTest, TwoExplorersBrowseSelectOpenAndFollowNewDefinitions) {
   EXPECT_EQ(a->model()->node(a->model()->index(0, 0, folderRow))->ddId, view);
 
   // Select a definition: after the tick the properties and referenced-by panes show it.
-  state().gUniformSelection = true;
+  commandLineOptions().gUniformSelection = true;
   OpenPropertiesPane();
   OpenReferencedByPane();
   QApplication::processEvents();

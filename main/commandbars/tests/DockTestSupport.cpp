@@ -1,7 +1,5 @@
 #include "main/commandbars/tests/DockTestSupport.h"
 
-#include "main/infrastructure/ProgramState.h"
-
 #include "platform/ui/WindowHandles.h"
 
 #include <QCloseEvent>

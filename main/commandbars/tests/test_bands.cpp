@@ -3,8 +3,8 @@
 // default layout of the standard toolbars.
 #include "main/commandbars/tests/ToolbarFixture.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
@@ -121,7 +121,7 @@ TEST_F(ToolbarTest, PopupBandsNeedAToolId) {
   bands()->Add("id_File", 2, 201);
   for (bool qa : {false, true}) {
     qx::win::MessageBoxService::reset();
-    state().gQAReporting = qa;
+    commandLineOptions().gQAReporting = qa;
     EXPECT_FALSE(bands()->Add("id_File", 2, 0));  // even though the band exists
     EXPECT_FALSE(bands()->Add("id_Edit", 2, 0));
     EXPECT_EQ(messages().size(), qa ? 2 : 0);
@@ -158,7 +158,7 @@ TEST_F(ToolbarTest, APopupBandGetsAPopupControlThatItsToolTakesOver) {
 }
 
 TEST_F(ToolbarTest, TheToolCheckHearsOfPopupBandsWithCommandIds) {
-  state().gToolCheck = true;
+  commandLineOptions().gToolCheck = true;
   bands()->Add("id_File", 2, 201);
   bands()->Add("id_Draw", 2, 12000);       // a shell-internal id
   bands()->Add("id_None", 2, 35001);       // an id without a command
@@ -186,7 +186,7 @@ TEST_F(ToolbarTest, AddFromFileBindsBandsToTheBarsThatExist) {
 
   for (bool qa : {false, true}) {
     qx::win::MessageBoxService::reset();
-    state().gQAReporting = qa;
+    commandLineOptions().gQAReporting = qa;
     EXPECT_FALSE(bands()->AddFromFile("id_Empty", "Empty", true));
     EXPECT_EQ(messages(), qa ? QStringList({"A popup band is being added which has no tool - it may be empty\r\nid_Empty"})
                              : QStringList());

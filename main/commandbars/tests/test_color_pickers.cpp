@@ -2,8 +2,8 @@
 // automatic and more-colours entries, and what it takes from the tool-id pool.
 #include "main/commandbars/tests/ToolbarFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/ui/commandbars/CommandBars.h"
 
@@ -27,15 +27,15 @@ constexpr qint32 kSeed = 61000;
 
 TEST_F(ToolbarTest, TheColourTableIsFilledOncePerToolbar) {
   EXPECT_TRUE(atb->InitColorTable());
-  const auto& table = state().gColorTable;
+  const auto& table = commandBarsState().gColorTable;
   EXPECT_EQ(table[0], 0);
   EXPECT_EQ(table[1], 153 + 256 * 51);
   EXPECT_EQ(table[3], 255 * 65536);
   EXPECT_EQ(table[9], 192 + 256 * 192 + 65536 * 192);
   EXPECT_EQ(table[14], 0xFFFFFF);
-  state().gColorTable[0] = 7;
+  commandBarsState().gColorTable[0] = 7;
   EXPECT_FALSE(atb->InitColorTable());
-  EXPECT_EQ(state().gColorTable[0], 7);
+  EXPECT_EQ(commandBarsState().gColorTable[0], 7);
 }
 
 TEST_F(ToolbarTest, AColourPickerHoldsFifteenSwatchesAutomaticAndMoreColours) {

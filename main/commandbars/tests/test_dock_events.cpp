@@ -4,6 +4,7 @@
 #include "main/commandbars/tests/DockTestSupport.h"
 #include "platform/ui/docking/tests/DockingTestSupport.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/PaneForm.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
@@ -103,7 +104,7 @@ TEST_F(DockEventsTest, AFloatingFrameClosesItsSelectedPaneOnlyAndOnceIn500ms) {
 }
 
 TEST_F(DockEventsTest, AClosedPaneClearsItsFlagsAndSettings) {
-  ProgramState& s = state();
+  CommandBarsState& s = commandBarsState();
   const struct {
     qint32 type;
     bool* flag;
@@ -141,7 +142,7 @@ TEST_F(DockEventsTest, ClosingThePropertiesPaneUnchecksItInTheClassicExplorer) {
   EXPECT_EQ(services->take(), "") << "no classic explorer";
 
   TestForm* browse = form("Explorer");
-  state().gClassicExplorerForm = browse;
+  commandBarsState().gClassicExplorerForm = browse;
   dock->Dock(form("Properties"), QXDOCKState_Right, PaneTypeProperties, QString(), nullptr, true, false, id);
   dock->ClosePane(id);
   EXPECT_EQ(browse->browse.checks, QStringList{"8 0"});
@@ -161,7 +162,7 @@ TEST_F(DockEventsTest, ClosingAViewsExplorerUpdatesTheListTheSettingAndTheTool) 
     resetProgramState();
     WriteIni(kUserInterfaceSection, "ShowExplorer", "T");
     engine->toolRequests.clear();
-    ProgramState& s = state();
+    CommandBarsState& s = commandBarsState();
     s.gShowExplorer = true;
     for (int i = 0; i < c.others; ++i) {
       TestForm* other = form("Other");
@@ -184,11 +185,11 @@ TEST_F(DockEventsTest, TheHeatMapPaneFlagFollowsAutoHideAndDocking) {
   const qint32 other = dock->Dock(form("Output"), QXDOCKState_Right, PaneTypeOutput, QString(), nullptr, true, false, 0);
   const qint32 host = dock->Dock(form("Heat maps"), QXDOCKState_Right, PaneTypeHeatMapHost, QString(), nullptr, true, false, 0);
   pane(other)->Hide();
-  EXPECT_FALSE(state().g_bHMPaneHide) << "other panes leave it alone";
+  EXPECT_FALSE(commandBarsState().g_bHMPaneHide) << "other panes leave it alone";
   pane(host)->Hide();
-  EXPECT_TRUE(state().g_bHMPaneHide);
+  EXPECT_TRUE(commandBarsState().g_bHMPaneHide);
   control->userUnpin(pane(host));
-  EXPECT_FALSE(state().g_bHMPaneHide);
+  EXPECT_FALSE(commandBarsState().g_bHMPaneHide);
 }
 
 TEST_F(DockEventsTest, ActivationRemembersThePaneAndItsFormAndUpdatesTheBrowserTool) {
@@ -198,18 +199,18 @@ TEST_F(DockEventsTest, ActivationRemembersThePaneAndItsFormAndUpdatesTheBrowserT
   const qint32 o = dock->Dock(output, QXDOCKState_Bottom, PaneTypeOutput, QString(), nullptr, false, false, 0);
   dock->ShowPane(v);
   EXPECT_EQ(dock->activePaneId(), v);
-  EXPECT_EQ(state().gLastActivatedForm, views);
+  EXPECT_EQ(commandBarsState().gLastActivatedForm, views);
   EXPECT_EQ(views->focusCalls, 1);
   EXPECT_TRUE(engine->toolRequests.isEmpty()) << "a views explorer takes the focus instead";
 
   dock->ShowPane(o);
   EXPECT_EQ(dock->activePaneId(), o);
-  EXPECT_EQ(state().gLastActivatedForm, output);
+  EXPECT_EQ(commandBarsState().gLastActivatedForm, output);
   const QStringList update{"Updating 1", "Enable QXIDM_10007 0", "Updating 0"};
   EXPECT_EQ(engine->toolRequests, update + update) << "for the deactivated and for the activated pane";
 
   engine->toolRequests.clear();
-  state().gClassicExplorerLoaded = true;
+  commandBarsState().gClassicExplorerLoaded = true;
   dock->ShowPane(v);
   EXPECT_TRUE(engine->toolRequests.isEmpty()) << "the classic explorer keeps the tool";
 }
@@ -219,12 +220,12 @@ TEST_F(DockEventsTest, AnActivationWhileAPaneIsDestroyedDoesNotChangeTheLastActi
   TestForm* preview = form("Preview");
   const qint32 o = dock->Dock(output, QXDOCKState_Bottom, PaneTypeOutput, QString(), nullptr, true, false, 0);
   const qint32 p = dock->Dock(preview, QXDOCKState_Right, PaneTypePreview, QString(), nullptr, true, false, 0);
-  ASSERT_EQ(state().gLastActivatedForm, preview);
+  ASSERT_EQ(commandBarsState().gLastActivatedForm, preview);
   // Unloading the preview form activates the output pane.
   preview->onUnload = [this, o] { pane(o)->Select(); };
   dock->DestroyPaneByID(p);
   EXPECT_EQ(dock->activePaneId(), o);
-  EXPECT_EQ(state().gLastActivatedForm, preview);
+  EXPECT_EQ(commandBarsState().gLastActivatedForm, preview);
 }
 
 TEST_F(DockEventsTest, APaneFromTheLayoutStaysEmptyUntilAFormIsDocked) {

@@ -5,10 +5,12 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/StartupSettingsState.h"
 
 using namespace qx::main;
 using namespace qx::main::test;
@@ -137,30 +139,29 @@ TEST_F(SpecialPanesTest, RestoreModesReopenThroughTheOpeners) {
   }
   EXPECT_EQ(LocalString(55912), "MAC_QXAUTO.MatrixBrowser.Show");
 
-  ProgramState& s = state();
-  EXPECT_TRUE(s.gShowExplorerSetting);
-  EXPECT_TRUE(s.gShowExplorer);
-  EXPECT_TRUE(s.gEnableClassicExplorer);
-  EXPECT_TRUE(s.gShowClassicExplorerSetting);
-  EXPECT_TRUE(s.gShowClassicExplorer);
+  EXPECT_TRUE(commandBarsState().gShowExplorerSetting);
+  EXPECT_TRUE(commandBarsState().gShowExplorer);
+  EXPECT_TRUE(startupSettings().gEnableClassicExplorer);
+  EXPECT_TRUE(commandBarsState().gShowClassicExplorerSetting);
+  EXPECT_TRUE(commandBarsState().gShowClassicExplorer);
 
   // The first views explorer reopens only while "ShowExplorer" says so; a disabled classic
   // explorer keeps its setting copy.
   set({{"ShowExplorer", "F"}, {"ShowClassicExplorer", "T"}});
   WriteIni(MainSection(), "EnableClassicExplorer", "N");
-  s.gShowClassicExplorerSetting = false;
+  commandBarsState().gShowClassicExplorerSetting = false;
   dock->LoadSpecialPanesState(0);
   EXPECT_FALSE(services->calls.contains("OpenViewsExplorer 0"));
   EXPECT_TRUE(services->calls.contains("OpenViewsExplorer 3")) << "further explorers follow their own key";
-  EXPECT_FALSE(s.gEnableClassicExplorer);
-  EXPECT_FALSE(s.gShowClassicExplorer);
+  EXPECT_FALSE(startupSettings().gEnableClassicExplorer);
+  EXPECT_FALSE(commandBarsState().gShowClassicExplorer);
   EXPECT_TRUE(services->calls.contains("OpenClassicExplorer 0")) << "the opener decides";
 }
 
 TEST_F(SpecialPanesTest, NothingIsRestoredOnAMinimalStart) {
   rebuild(layoutWith(kTypes));
   set({{"ShowProperties", "T"}, {"ShowPicBrowser", "T"}, {"ShowPropertiesSelected", "T"}});
-  state().gMinimalStart = true;
+  commandLineOptions().gMinimalStart = true;
   for (qint16 mode : {0, 1, 2, 3, 4}) dock->LoadSpecialPanesState(mode);
   EXPECT_EQ(services->take(), "");
   EXPECT_EQ(control->activePane(), nullptr);

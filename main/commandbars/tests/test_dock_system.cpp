@@ -3,8 +3,8 @@
 #include "main/commandbars/tests/DockTestSupport.h"
 #include "platform/ui/docking/tests/DockingTestSupport.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/SettingsAccess.h"
 
@@ -361,10 +361,10 @@ TEST_F(DockSystemTest, ResizeLimitsPanesToTheWindowAndHalfOfItWhenAutoHidden) {
 
   // With the heat-map pane open its host fits its frames.
   TestForm* host = form("Heat maps");
-  state().g_frmHMHost = host;
+  commandBarsState().g_frmHMHost = host;
   dock->Resize();
   EXPECT_EQ(host->resizeCalls, 0);
-  state().bDVMOpen = true;
+  commandBarsState().bDVMOpen = true;
   dock->Resize();
   EXPECT_EQ(host->resizeCalls, 1);
 }

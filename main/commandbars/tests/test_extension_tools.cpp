@@ -2,8 +2,8 @@
 // tool, the macro registration, and the public class that add-ins use.
 #include "main/commandbars/tests/ToolbarFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolBarExtension.h"
 #include "main/commandbars/QXToolBarExtensions.h"
 #include "main/infrastructure/TextHelpers.h"
@@ -114,11 +114,11 @@ TEST_F(ToolbarTest, AddInsChangeTheirToolThroughTheExtensionObject) {
       {"Checked", true, [&] { return QVariant(tool->Checked()); }},
   };
   for (const auto& c : cases) {
-    state().gMenusDirty = false;
+    commandBarsState().gMenusDirty = false;
     qx::com::put(object, c.member, c.value);
     EXPECT_EQ(c.onTool(), c.value) << c.member;
     EXPECT_EQ(qx::com::get(object, c.member), c.value) << c.member;
-    EXPECT_TRUE(state().gMenusDirty) << c.member;
+    EXPECT_TRUE(commandBarsState().gMenusDirty) << c.member;
   }
   EXPECT_EQ(extension->TextValue().toString(), "entered");
 
@@ -134,10 +134,10 @@ TEST_F(ToolbarTest, AddInsChangeTheirToolThroughTheExtensionObject) {
 
   // The command handlers move the text between the tool and the extension.
   tool->setText("from the tool");
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   extension->ReadTextFromTool();
   EXPECT_EQ(extension->TextValue().toString(), "from the tool");
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
   qx::com::put(object, "Text", "from the add-in");
   tool->setText("overwritten");
   extension->WriteTextToTool();
@@ -149,10 +149,10 @@ TEST_F(ToolbarTest, ExtensionTextsMoveOnlyForComboAndEditTools) {
   Ptr<QXToolbarTool> button = mainTool(extension->InternalToolID(), GetExtensionToolKey(kGuid, 4), 0, "Button");
   extension->setTool(button.get());
   button->setText("button text");
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   extension->ReadTextFromTool();
   EXPECT_EQ(extension->TextValue().toString(), "");
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
   extension->WriteTextToTool();
   EXPECT_EQ(button->Text(), "button text");
 }

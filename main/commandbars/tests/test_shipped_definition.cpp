@@ -5,8 +5,8 @@
 // temporary folder.
 #include "main/commandbars/tests/ToolbarFileFixture.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/commandbars/CommandBars.h"
@@ -55,7 +55,7 @@ QStringList fileEntries(const Node& band) {
 }  // namespace
 
 TEST_F(ShippedDefinitionTest, LoadsCompletelyWithoutAProblem) {
-  state().gQAReporting = true;  // every problem of the file is shown
+  commandLineOptions().gQAReporting = true;  // every problem of the file is shown
   atb->Load(shippedDefinition(), QString());
   EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
   EXPECT_FALSE(atb->IsUserTBFile());
@@ -147,7 +147,7 @@ TEST_F(ShippedDefinitionTest, SavedAndLoadedAgainItGivesTheSameBands) {
   atb->Save(path, "layout");
 
   auto toolbar = freshToolbar();
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   toolbar->Load(shippedDefinition(), path);
   ASSERT_TRUE(toolbar->IsUserTBFile());
   EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();

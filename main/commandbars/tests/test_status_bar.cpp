@@ -3,8 +3,8 @@
 // the status bar, shown offscreen.
 #include "main/commandbars/tests/DockTestSupport.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXStatusBar.h"
 #include "main/infrastructure/Statline.h"
 
@@ -142,11 +142,11 @@ TEST_F(StatusBarTest, TheCancelPaneEnablesTheButtonAndClearsTheCancelRequest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pane << " " << c.visible);
     cancel.setEnabled(false);
-    state().gCancelRequested = true;
+    commandBarsState().gCancelRequested = true;
     bar.SetState(c.pane, c.visible);
     EXPECT_EQ(bar.GetState(c.pane), c.visible);
     EXPECT_EQ(cancel.isEnabled(), c.enabled);
-    EXPECT_EQ(state().gCancelRequested, !c.cleared);
+    EXPECT_EQ(commandBarsState().gCancelRequested, !c.cleared);
   }
 }
 

@@ -2,7 +2,7 @@
 // the toolbar makes them, renamed macro tools, and the result file written at exit.
 #include "main/infrastructure/AppPath.h"
 #include "main/commandbars/MissingToolChecker.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/commandbars/tests/ToolbarFixture.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@ class ToolCheckTest : public ToolbarTest {
   void SetUp() override {
     ToolbarTest::SetUp();
     setToolCheckHooks(nullptr);  // as in the program: the check's start installs its recorder
-    state().gToolCheck = true;
+    commandLineOptions().gToolCheck = true;
     // The message about the missing pretty-printer is not what these tests look at.
     QFile printer(installFolder() + "/ppxml.exe");
     ASSERT_TRUE(printer.open(QIODevice::WriteOnly));
@@ -174,7 +174,7 @@ TEST_F(ToolCheckTest, ExitWritesTheResultOnlyAfterAChange) {
   EXPECT_EQ(readFile(out), "previous");  // nothing recorded: nothing written
   EXPECT_FALSE(QFileInfo::exists(out + ".BAK"));
 
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   mainTool(5, "QXIDM_5");
   toolbarBand("File", {})->Tools()->add(5, "QXIDM_5");
   FinishToolCheck(out);
@@ -207,7 +207,7 @@ TEST_F(ToolCheckTest, ThePrettyPrinterFormatsTheResultWhenItIsThere) {
 }
 
 TEST_F(ToolCheckTest, NothingHappensWhileTheCheckIsOff) {
-  state().gToolCheck = false;
+  commandLineOptions().gToolCheck = false;
   StartToolCheck(QDir::tempPath() + "/none.tbf");
   EXPECT_FALSE(toolChecker());
   FinishToolCheck(ToolCheckOutputPath());

@@ -2,6 +2,7 @@
 // the two states in which it must hand out nothing usable (not seeded, run out).
 #include "main/commandbars/tests/ToolbarFixture.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -77,7 +78,7 @@ TEST_F(ToolIdPoolTest, BeforeSeedingNoIdIsHandedOut) {
   for (bool qa : {false, true}) {
     SCOPED_TRACE(qa);
     qx::win::MessageBoxService::reset();
-    state().gQAReporting = qa;
+    commandLineOptions().gQAReporting = qa;
     ToolIdPool pool;
     // Never -1, 0, 1 ... counting up: those are the ids of engine commands.
     EXPECT_EQ(pool.next(), -1);

@@ -4,9 +4,10 @@
 // pop-up's entries.
 #include "main/commandbars/tests/ToolbarFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
@@ -126,28 +127,28 @@ TEST_F(ToolbarTest, ExecutionRaisesClickWithTheToolAndCopiesTypedText) {
   QXToolbarBand* band = toolbarBand("Standard", {"QXIDM_101", "QXIDM_300", "QXIDM_301"});
   const auto control = [&](const char* name) { return band->Tools()->lookup(name)->Control(); };
 
-  state().gCurrentMenuPopupName = "id_File";
+  commandBarsState().gCurrentMenuPopupName = "id_File";
   control("QXIDM_101")->Execute();
   EXPECT_EQ(log.take(), QStringList{"Click QXIDM_101"});
-  EXPECT_EQ(state().gExecutedMenuPopupName, "id_File");
-  EXPECT_EQ(state().gExecutedToolName, "QXIDM_101");
-  EXPECT_FALSE(state().gMenusDirty);
+  EXPECT_EQ(commandBarsState().gExecutedMenuPopupName, "id_File");
+  EXPECT_EQ(commandBarsState().gExecutedToolName, "QXIDM_101");
+  EXPECT_FALSE(commandBarsState().gMenusDirty);
 
   control("QXIDM_300")->setTextFromView("typed", 0);
   control("QXIDM_300")->Execute();
   EXPECT_EQ(log.take(), QStringList{"Click QXIDM_300"});
   EXPECT_EQ(tools()->item("QXIDM_300")->Text(), "typed");
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
 
   // A combo's text goes into the tool, its list index does not (the tool's follows its text).
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   control("QXIDM_301")->setListIndex(2);
   control("QXIDM_301")->setTextFromView("150%", 2);
   control("QXIDM_301")->Execute();
   EXPECT_EQ(log.take(), QStringList{"Click QXIDM_301"});
   EXPECT_EQ(zoom->Text(), "150%");
   EXPECT_EQ(zoom->CBListIndex(), 0);
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
 
   // A control without a name finds its tool through its twin in the catalogue (same type and
   // id); without a twin nothing is raised.
@@ -155,7 +156,7 @@ TEST_F(ToolbarTest, ExecutionRaisesClickWithTheToolAndCopiesTypedText) {
   bars->ActiveMenuBar()->Controls()->Add(qx::ui::ControlEdit, 101, "Not a twin")->Execute();
   bars->ActiveMenuBar()->Controls()->Add(qx::ui::ControlButton, 999, "Nobody")->Execute();
   EXPECT_EQ(log.take(), QStringList{"Click QXIDM_101"});
-  EXPECT_EQ(state().gExecutedToolName, "");
+  EXPECT_EQ(commandBarsState().gExecutedToolName, "");
 }
 
 TEST_F(ToolbarTest, TheHideEntryOfAContextPopupHidesTheCommandWithoutClick) {
@@ -232,11 +233,11 @@ TEST_F(ToolbarTest, AForcedRefreshPassCoversEveryBarOnceAndEndsAfterAsManyFallsA
   EXPECT_TRUE(onStandard->Checked());
 
   // Nothing at all while the user interface is held back.
-  state().gMenuUpdateBusy = true;
+  commandBarsState().gMenuUpdateBusy = true;
   tools()->item("QXIDM_104")->setCaption("&Print...");
   bars->updatePopup(fileBand->Band());
   EXPECT_EQ(inMenu->Caption(), "&Print");
-  state().gMenuUpdateBusy = false;
+  commandBarsState().gMenuUpdateBusy = false;
   bars->updatePopup(fileBand->Band());
   EXPECT_EQ(inMenu->Caption(), "&Print...");
 
@@ -308,16 +309,16 @@ TEST_F(ToolbarTest, SelectionRecordsTheOutermostShellPopupAbove) {
       {line, "id_DrawLine"},    {lines, "id_DrawLine"}, {plain, ""},
   };
   for (const auto& c : cases) {
-    state().gCurrentMenuPopupName = "stale";
+    commandBarsState().gCurrentMenuPopupName = "stale";
     bars->raiseControlSelected(c.selected);
-    EXPECT_EQ(state().gCurrentMenuPopupName, c.popupName) << c.selected->Caption().toStdString();
+    EXPECT_EQ(commandBarsState().gCurrentMenuPopupName, c.popupName) << c.selected->Caption().toStdString();
   }
   // The name at the time of an execution stays until the next one.
   bars->raiseControlSelected(recentEntry);
   recentEntry->Execute();
   bars->raiseControlSelected(plain);
-  EXPECT_EQ(state().gExecutedMenuPopupName, "id_File");
-  EXPECT_EQ(state().gCurrentMenuPopupName, "");
+  EXPECT_EQ(commandBarsState().gExecutedMenuPopupName, "id_File");
+  EXPECT_EQ(commandBarsState().gCurrentMenuPopupName, "");
 }
 
 // ---- bands ------------------------------------------------------------------------------------
@@ -368,21 +369,21 @@ TEST_F(ToolbarTest, LeavingABarCopiesTypedTextsIntoToolsThatWantThem) {
   QXToolbarBand* band = toolbarBand("Search", names);
   bars->setTrackingBar(band->Band());
   for (const auto& c : cases) band->Tools()->lookup(c.name)->Control()->setTextFromView(c.typed, c.listIndex);
-  EXPECT_FALSE(state().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenusDirty);
   bars->setTrackingBar(nullptr);
   for (const auto& c : cases) {
     EXPECT_EQ(tools()->item(c.name)->Text(), c.text) << c.name;
     EXPECT_EQ(tools()->item(c.name)->CBListIndex(), c.toolIndex) << c.name;
   }
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
 
   // The bar is forgotten once harvested: leaving again changes nothing.
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   tools()->item("QXIDM_300")->setText("changed");
   bars->setTrackingBar(nullptr);
   emit bars->TrackingModeChanged(ObjectRef(Ptr<CommandBar>(band->Band())), false);
   EXPECT_EQ(tools()->item("QXIDM_300")->Text(), "changed");
-  EXPECT_FALSE(state().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenusDirty);
 }
 
 TEST_F(ToolbarTest, TheWorkReferenceComboTellsTheMainWindowAtEveryLeaveUntilAnotherToolIsTracked) {
@@ -426,7 +427,7 @@ TEST_F(ToolbarTest, TheToolbarPopupGetsTheResetEntryAndTheProgramsCustomizeEntry
   EXPECT_TRUE(tools()->item("QXIDM_10008")->Visible());
 
   // Without the kit's entry only -QAReporting says so; the reset entry is still appended.
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   Ptr<CommandBar> bare = bars->createPopupBar("Toolbars");
   emit bars->CustomizePopupBuilt(ObjectRef(Ptr<CommandBar>(bars->ActiveMenuBar())), ObjectRef(bare));
   EXPECT_EQ(messages(), QStringList{"The Customize tool of the command bars was not found"});

@@ -3,8 +3,9 @@
 // and what an error of the definition file leaves behind.
 #include "main/commandbars/tests/ToolbarFileFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolBarExtension.h"
 #include "main/commandbars/QXToolBarExtensions.h"
 #include "main/infrastructure/TextHelpers.h"
@@ -56,7 +57,7 @@ TEST_F(ToolbarFileTest, TheDefinitionFileGivesToolsBandsEntriesAndKeys) {
 
   EXPECT_FALSE(atb->IsUserTBFile());
   EXPECT_TRUE(atb->GetDockState().isEmpty());
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
 
   Ptr<QXToolbarTool> save = tools()->item("QXIDM_157");
   ASSERT_TRUE(save);
@@ -232,7 +233,7 @@ TEST_F(ToolbarFileTest, ExtensionEntriesGoAfterTheirPreviousToolOrAtTheEnd) {
 }
 
 TEST_F(ToolbarFileTest, AnErrorInTheDefinitionFileEndsTheLoadAndReleasesTheHold) {
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   atb->Load(definitionFile("<QXTool Name='QXIDM_157' ToolID='157' Caption='Save'/>"
                            "<QXTool Name='QXIDM_158' ToolID='158'/>"  // no caption
                            "<QXTool Name='QXIDM_159' ToolID='159' Caption='Never read'/>",
@@ -242,7 +243,7 @@ TEST_F(ToolbarFileTest, AnErrorInTheDefinitionFileEndsTheLoadAndReleasesTheHold)
   EXPECT_FALSE(tools()->item("QXIDM_159"));
   EXPECT_FALSE(tools()->item("QXVersion"));
   // The menu timer applies tool updates again.
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
   ASSERT_EQ(messages().size(), 1);
   EXPECT_TRUE(
       messages()[0].startsWith("There is a problem loading the toolbar file. QX may not function correctly.\r\n\r\n"));

@@ -2,7 +2,8 @@
 // (the tools' own data, the pop-up links and the docking layout come back).
 #include "main/commandbars/tests/ToolbarFileFixture.h"
 
-#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 
 #include "platform/ui/commandbars/CommandBars.h"
 #include "platform/xml/NamedNodeMap.h"
@@ -67,7 +68,7 @@ class ToolbarFileSaveTest : public ToolbarFileTest {
 }  // namespace
 
 TEST_F(ToolbarFileSaveTest, SavingLeavesOutHideFlagsWideIconsLooseControlsAndEmptyPopups) {
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   tools()->item("QXIDM_157")->Control()->setHideFlags(2);
   bands()->find("Standard")->Band()->Controls()->Item(1)->setHideFlags(1);
   bars->DesignerControls()->Add(qx::ui::ControlButton, 999, "Loose");  // no tool name
@@ -81,7 +82,7 @@ TEST_F(ToolbarFileSaveTest, SavingLeavesOutHideFlagsWideIconsLooseControlsAndEmp
   bands()->find("Main Menu")->Tools()->Remove(QVariant("id_Unshown"));  // the menu shows it no longer
 
   atb->Save(path, kLayout);
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
   const qx::xml::Document doc = loadXml(path);
 
   EXPECT_EQ(doc.selectNodes("//*[@HideFlags]").length(), 0);
@@ -179,7 +180,7 @@ TEST_F(ToolbarFileSaveTest, SaveAndLoadGiveBackTheToolsTheirLinksAndTheLayout) {
             QStringList({"QXIDM_157", "QXIDM_10036", "QXIDM_10011"}));
   // The run-time tool is made anew by the menu building: it is not in the file's tools.
   EXPECT_FALSE(toolbar->Tools()->item("TB_12000"));
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
 
   // Saving what was loaded gives the same layout text again.
   toolbar->Save(path, toolbar->GetDockState());
@@ -192,5 +193,5 @@ TEST_F(ToolbarFileSaveTest, AFailingWriteReachesTheCallerAndReleasesTheHold) {
   const QString blocked = folder + "/no-such-folder/qxuser.tbf";
   EXPECT_EQ(errorOf([&] { atb->Save(blocked, kLayout); }), 75);
   EXPECT_FALSE(QFile::exists(blocked));
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
 }

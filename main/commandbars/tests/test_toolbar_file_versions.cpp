@@ -2,8 +2,9 @@
 // under what name, and what a rejected file still gives (its docking layout and key bindings).
 #include "main/commandbars/tests/ToolbarFileFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/ui/commandbars/CommandBars.h"
 #include "platform/xml/NodeList.h"
@@ -117,7 +118,7 @@ TEST_F(ToolbarFileVersionTest, TheRulesDecideWhichUserFilesAreUsedAndWhichAreCop
     if (c.copySuffix) {
       EXPECT_EQ(readFile(path + "." + c.copySuffix), readFile(path)) << what;
     }
-    EXPECT_FALSE(state().gMenuUpdateBusy) << what;
+    EXPECT_FALSE(commandBarsState().gMenuUpdateBusy) << what;
   }
   // Nothing was written outside the user folder.
   EXPECT_FALSE(QFile::exists(folder + "/escape"));
@@ -147,7 +148,7 @@ TEST_F(ToolbarFileVersionTest, AUserFileTheCommandBarsRefuseEndsTheProgram) {
       "<Control Parameter='QXVersion' Caption='V9_1_500'/><Control Parameter='QXTBVersion' Caption='5'/>"
       "<Control Parameter='QXTBLocale' Caption='409'/></Controls></CommandBar></Other>");
   for (bool qa : {false, true}) {
-    state().gQAReporting = qa;
+    commandLineOptions().gQAReporting = qa;
     qx::win::MessageBoxService::reset();
     engine->programEnds = 0;
     const QString path = write("user/qxuser.tbf", body);

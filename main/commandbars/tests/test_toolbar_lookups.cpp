@@ -4,7 +4,6 @@
 #include "main/commandbars/tests/ToolbarFixture.h"
 
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolBarExtensions.h"
 #include "main/infrastructure/SettingsAccess.h"

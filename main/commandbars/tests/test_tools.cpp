@@ -4,7 +4,7 @@
 #include "main/commandbars/tests/ToolbarFixture.h"
 
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
@@ -409,7 +409,7 @@ TEST_F(ToolbarTest, AToolMustBeInTheMainCollectionBeforeItGoesOnABand) {
   QXToolbarBand* band = toolbarBand("Standard", {});
   for (bool qa : {false, true}) {
     qx::win::MessageBoxService::reset();
-    state().gQAReporting = qa;
+    commandLineOptions().gQAReporting = qa;
     EXPECT_FALSE(band->Tools()->add(0, "QXIDM_MISSING"));
     EXPECT_EQ(band->Tools()->Count(), 0);
     EXPECT_EQ(messages(), qa ? QStringList({"Toolbar Error - Missing tool from main tools collection - 'QXIDM_MISSING'"})
@@ -471,7 +471,7 @@ TEST_F(ToolbarTest, ASubBandOnAToolThatIsNoPopupIsReportedToQA) {
   QXToolbarBand* band = bands()->Add("id_Print", 0);
   button->setSubBand(band);
   EXPECT_TRUE(messages().isEmpty());
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   button->setSubBand(band);
   EXPECT_EQ(messages(), QStringList{"Error in toolbar file - Unable to convert tool to Popup - Print - QXIDM_1301 OBJ = 1"});
   EXPECT_EQ(button->SubBand(), band);  // kept all the same
@@ -482,7 +482,7 @@ TEST_F(ToolbarTest, TheToolCheckHearsOfChangedTextsOnly) {
   tool->setToolTipText("Opens");
   tool->setCaption("Close");
   EXPECT_TRUE(toolCheck->calls.isEmpty());  // not under the tool check
-  state().gToolCheck = true;
+  commandLineOptions().gToolCheck = true;
   tool->setCaption("Close");
   tool->setToolTipText("Opens");
   tool->setMacroArgument("");
@@ -497,7 +497,7 @@ TEST_F(ToolbarTest, TheToolCheckHearsOfCommandToolsPlacedOnBands) {
   for (auto [id, name] : {std::pair{1501, "QXIDM_1501"}, {1502, "QXIDM_1502"}, {12000, "Internal"}, {60001, "Pool"}})
     mainTool(id, name);
   QXToolbarBand* band = toolbarBand("Standard", {"QXIDM_1501"});
-  state().gToolCheck = true;
+  commandLineOptions().gToolCheck = true;
   band->Tools()->add(1502, "QXIDM_1502");                    // appended: no caption
   band->Tools()->add(1502, "QXIDM_1502", false, false, false, 0);  // inserted: its own caption
   band->Tools()->add(12000, "Internal");                     // shell-internal ids are not recorded

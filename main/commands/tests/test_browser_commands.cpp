@@ -2,12 +2,13 @@
 // answers and entry arrays that are made on first use.
 #include "main/tests/MainTestSupport.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/BrowserCommands.h"
 #include "main/tests/StandInShell.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/ui/Pointer.h"
@@ -190,11 +191,11 @@ TEST_F(BrowserMenuTest, ToolsReachOnlyAShownClassicExplorer) {
   };
   for (const auto& c : cases) {
     ClassicForm form;
-    if (c.exists) state().gClassicExplorerForm = &form;
+    if (c.exists) commandBarsState().gClassicExplorerForm = &form;
     if (c.shown) form.show();
     RunBrowserCommand(c.tool);
     EXPECT_EQ(form.pane.activated, c.sent) << c.name;
-    state().gClassicExplorerForm = nullptr;
+    commandBarsState().gClassicExplorerForm = nullptr;
   }
 }
 
@@ -295,7 +296,7 @@ TEST_F(BrowserMenuTest, StatesComeFromThePaneAndTheSwitchesFromTheProgram) {
   } cases[] = {{false, false, false}, {true, true, true}, {true, false, true}};
   for (const auto& c : cases) {
     entries = {};
-    ProgramState& s = state();
+    CommandsState& s = commandsState();
     s.gOpenReadOnly = c.readOnly;
     s.gShowNodeEvents = c.showNode;
     s.gBrowserCommand39State = c.third;

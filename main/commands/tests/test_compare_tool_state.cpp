@@ -16,6 +16,7 @@
 #include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/FQXMain.h"
 
@@ -80,11 +81,11 @@ class CompareToolStateTest : public MainWindowTest {
     MainWindowTest::SetUp();
     loadWindow();
     objectModelState().gApplication = app;
-    state().gWorkspacesOn = true;
+    commandLineOptions().gWorkspacesOn = true;
   }
   void TearDown() override {
     objectModelState().gApplication.reset();
-    state().gWorkspacesOn = false;
+    commandLineOptions().gWorkspacesOn = false;
     MainWindowTest::TearDown();
     // Docked forms outlive the window's dock; the case owns them.
     for (const QPointer<QWidget>& w : docked) delete w.data();
@@ -126,7 +127,7 @@ class CompareToolStateTest : public MainWindowTest {
 
 TEST_F(CompareToolStateTest, WorkspacesSwitchedOffHideTheToolWhateverTheWindow) {
   ASSERT_TRUE(compare() && other());
-  state().gWorkspacesOn = false;
+  commandLineOptions().gWorkspacesOn = false;
   app->ency->hasCurrentDiagram = true;
   app->ency->workspaces = true;
   showDiagramWindow(new FQXDgmWnd);

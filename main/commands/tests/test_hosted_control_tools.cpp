@@ -6,12 +6,14 @@
 #include "main/commands/MatrixCommands.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/commands/CommandsState.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/MainStrings.h"
@@ -172,13 +174,13 @@ class HostedToolsTest : public MainWindowTest {
     for (qint32 n = kFirstMatrixTool; n <= kLastMatrixTool; ++n) atb->Tools()->add(n, QStringLiteral("QXIDM_%1").arg(n));
     state().gStartupDone = true;  // clicks are taken
     for (qint32 i = 0; i < atb->Tools()->Count(); ++i) clearMarks(atb->Tools()->itemAt(i).get());
-    state().gMenusDirty = false;
+    commandBarsState().gMenusDirty = false;
     questions = 0;
   }
   void TearDown() override {
     setCommandHandlers(nullptr);
-    state().gActiveEditorChild = nullptr;
-    state().gActiveMatrixForm = nullptr;
+    commandsState().gActiveEditorChild = nullptr;
+    commandsState().gActiveMatrixForm = nullptr;
     delete editor;
     delete matrix;
     MainWindowTest::TearDown();
@@ -208,12 +210,12 @@ class HostedToolsTest : public MainWindowTest {
 
   FakeEditor* hostEditor() {
     editor = new FakeEditor;
-    state().gActiveEditorChild = editor.data();
+    commandsState().gActiveEditorChild = editor.data();
     return editor;
   }
   FakeMatrix* hostMatrix() {
     matrix = new FakeMatrix;
-    state().gActiveMatrixForm = matrix.data();
+    commandsState().gActiveMatrixForm = matrix.data();
     return matrix;
   }
   void click(qint32 n) { RunMatrixCommand(atb, matrixTool(n)); }
@@ -269,7 +271,7 @@ TEST_F(HostedToolsTest, EditToolsAreLeftAloneWhenNotActiveOrWithoutAnEditor) {
   for (const char* name : kTenEditTools) EXPECT_EQ(mark(name), "") << name;
   EXPECT_TRUE(e->calls.isEmpty());
   EXPECT_EQ(questions, 0);
-  EXPECT_FALSE(state().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenusDirty);
 }
 
 TEST_F(HostedToolsTest, EditCommandsAreTheNineToolsAndOnlyWithAnEditor) {
@@ -300,7 +302,7 @@ TEST_F(HostedToolsTest, AnEditClickRunsTheToolsNamedCommand) {
     EXPECT_EQ(e->calls, c.calls) << c.tool;
   }
   // Nothing without an editor.
-  state().gActiveEditorChild = nullptr;
+  commandsState().gActiveEditorChild = nullptr;
   e->calls.clear();
   RunEditCommand(atb, tool("QXIDM_83"));
   EXPECT_TRUE(e->calls.isEmpty());
@@ -390,11 +392,11 @@ TEST_F(HostedToolsTest, ToggleToolsPassTheNewMarkAndReadNullAsFalse) {
   m->readsNull = {"XInCell", "CellAutoResize", "IsReadOnly"};
   matrixTool(372)->setChecked(true);
   matrixTool(375)->setChecked(true);
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   UpdateMatrixToolStates(atb);
   EXPECT_FALSE(matrixTool(372)->Checked());
   EXPECT_FALSE(matrixTool(375)->Checked());
-  EXPECT_TRUE(state().gMenusDirty) << "the refresh ran to its end";
+  EXPECT_TRUE(commandBarsState().gMenusDirty) << "the refresh ran to its end";
 }
 
 TEST_F(HostedToolsTest, MemberToolsCallTheControlAndTheRestChangeNothing) {
@@ -412,11 +414,11 @@ TEST_F(HostedToolsTest, MemberToolsCallTheControlAndTheRestChangeNothing) {
   }
   // 373 reloads and asks the next pass to refresh the Matrix tools.
   m->calls.clear();
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   click(373);
   EXPECT_EQ(m->calls, QStringList{"Reload"});
-  EXPECT_EQ(state().gActivatedChildKind, 2);
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_EQ(commandsState().gActivatedChildKind, 2);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
   // 365, 369 and 391 have no command: the control, the marks and the user see nothing.
   const QVariantMap before = m->values;
   const QString marks = checks({367, 368, 372, 375, 382, 384, 385, 386});
@@ -444,7 +446,7 @@ TEST_F(HostedToolsTest, ToolsWithoutAMatrixCommandTellTheUser) {
   EXPECT_FALSE(notBuilt.contains("TODO"));
   EXPECT_TRUE(m->calls.isEmpty());
   // Without a matrix nothing runs.
-  state().gActiveMatrixForm = nullptr;
+  commandsState().gActiveMatrixForm = nullptr;
   qx::win::MessageBoxService::reset();
   click(370);
   click(364);
@@ -475,13 +477,13 @@ TEST_F(HostedToolsTest, TheRefreshFollowsTheControl) {
     for (qint32 n = kFirstMatrixTool; n <= kLastMatrixTool; ++n) clearMarks(matrixTool(n));
     m->values["IsReadOnly"] = c.readOnly;
     m->values["IsDirty"] = c.dirty;
-    state().gMenusDirty = false;
+    commandBarsState().gMenusDirty = false;
     UpdateMatrixToolStates(atb);
     EXPECT_EQ(matrixMark(379), c.save) << c.name;
     EXPECT_EQ(matrixMark(380), c.saveAs) << c.name;
     EXPECT_EQ(matrixMark(364), c.add) << c.name;
     EXPECT_EQ(matrixMark(366), c.add) << c.name;
-    EXPECT_TRUE(state().gMenusDirty) << c.name;
+    EXPECT_TRUE(commandBarsState().gMenusDirty) << c.name;
   }
   EXPECT_EQ(window->windowTitle(), "Processes x Roles") << "the window's caption from MatrixTitle";
   // Two levels of rows: the add-row tool is hidden and disabled.
@@ -499,12 +501,12 @@ TEST_F(HostedToolsTest, TheRefreshStopsAtTheFirstErrorWithoutTheDirtyFlag) {
   m->values["RowTitleAlignment"] = 5;
   m->failing = "RowTitleAlignment";
   matrixTool(384)->setChecked(true);
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   EXPECT_NO_THROW(UpdateMatrixToolStates(atb));
   EXPECT_EQ(checks({367, 368}), "367:0 368:1") << "marked before the error";
   EXPECT_EQ(checks({384, 386}), "384:1 386:0") << "left as they were";
   EXPECT_EQ(matrixMark(379), "") << "not reached";
-  EXPECT_FALSE(state().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenusDirty);
 }
 
 TEST_F(HostedToolsTest, ShowingTheMatrixMenuTwiceDoesNothingTheSecondTime) {
@@ -519,12 +521,12 @@ TEST_F(HostedToolsTest, ShowingTheMatrixMenuTwiceDoesNothingTheSecondTime) {
   for (qint32 n = kFirstMatrixTool; n <= kLastMatrixTool; ++n) clearMarks(matrixTool(n));
   clearMarks(menu);
   questions = 0;
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   EnableMatrixTools(atb, true);
   EXPECT_EQ(questions, 0);
   EXPECT_EQ(mark("id_Matrix"), "");
   EXPECT_EQ(matrixMark(364), "");
-  EXPECT_FALSE(state().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenusDirty);
   // Hiding marks them disabled.
   EnableMatrixTools(atb, false);
   EXPECT_FALSE(menu->Visible());
@@ -557,7 +559,7 @@ TEST_F(HostedToolsTest, ClosingTheMatrixWindowFocusesTheNextChildOrTheMainWindow
   EXPECT_EQ(form->focusWidget(), other) << "the next child has the focus";
   // The last child: the main window gets the focus.
   // (The activation check let go of the matrix when the other child became active.)
-  state().gActiveMatrixForm = matrix.data();
+  commandsState().gActiveMatrixForm = matrix.data();
   click(383);
   QApplication::processEvents();
   EXPECT_TRUE(form->mdiArea()->subWindowList().isEmpty());
@@ -634,11 +636,11 @@ TEST_F(HostedToolsTest, AMatrixWindowBringsTheMatrixMenuWithItsMarks) {
   form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(generic->parentWidget()));
   QApplication::processEvents();
   form->MDIChild_ActivateDeactivateTests();
-  ASSERT_EQ(state().gActiveMatrixForm, m);
+  ASSERT_EQ(commandsState().gActiveMatrixForm, m);
 
   // The next pass of the pending tool updates.
   auto pass = [&] {
-    state().gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
     ApplyPendingToolUpdates();
     for (int i = 0; i < 2; ++i) form->ctlCommandBar()->runUpdatePass();
     QApplication::processEvents();
@@ -666,7 +668,7 @@ TEST_F(HostedToolsTest, AMatrixWindowBringsTheMatrixMenuWithItsMarks) {
   clickEntry(367);
   EXPECT_EQ(m->values["ColumnTitleOrientation"].toInt(), 2);
   m->values["XInCell"] = false;
-  state().gActivatedChildKind = 2;  // the control's UpdateMenus event
+  commandsState().gActivatedChildKind = 2;  // the control's UpdateMenus event
   pass();
   popup = openMenus();
   EXPECT_TRUE(shownChecked(367));
@@ -678,7 +680,7 @@ TEST_F(HostedToolsTest, AMatrixWindowBringsTheMatrixMenuWithItsMarks) {
   // The window closes: the next pass takes the Matrix menu away.
   qobject_cast<QMdiSubWindow*>(generic->parentWidget())->close();
   QApplication::processEvents();
-  EXPECT_TRUE(state().gActiveMatrixForm.isNull());
+  EXPECT_TRUE(commandsState().gActiveMatrixForm.isNull());
   form->MDIChild_ActivateDeactivateTests();
   pass();
   EXPECT_FALSE(matrixMenu->isVisible());

@@ -23,6 +23,8 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/commands/PenCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
+#include "main/infrastructure/StartupSettingsState.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
@@ -274,9 +276,8 @@ TEST_F(SymbolStyleRoadTest, TwoSelectedSymbolsTakeTheFillAndThePenAndTheStoreKee
 
 TEST_F(SymbolStyleRoadTest, BoldAndRightReachTheSelectedSymbolAndTheBandShowsEachSelection) {
   auto& engine = qx::engine::EngineState::instance();
-  ProgramState& s = state();
   objectModelState().gApplication = qx::com::makePtr<RoadApplication>();
-  s.gMaxSymbolSelectStyle = 50;
+  startupSettings().gMaxSymbolSelectStyle = 50;
   const qint32 h = openDiagram(QStringLiteral("Order to Cash"));
   ASSERT_NE(h, 0);
   // As the tick does when the window is activated.
@@ -293,7 +294,7 @@ TEST_F(SymbolStyleRoadTest, BoldAndRightReachTheSelectedSymbolAndTheBandShowsEac
   };
   // The pending-update pass of the next tick.
   const auto pass = [&] {
-    s.gMenusDue = true;
+    menusState().gMenusDue = true;
     ApplyPendingToolUpdates();
     QApplication::processEvents();
   };
@@ -301,7 +302,7 @@ TEST_F(SymbolStyleRoadTest, BoldAndRightReachTheSelectedSymbolAndTheBandShowsEac
 
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(nodes[0]));
   EXPECT_EQ(selected(), QList<qint32>{nodes[0]});
-  EXPECT_TRUE(s.gSymbolStyleRefreshDue);
+  EXPECT_TRUE(menusState().gSymbolStyleRefreshDue);
   pass();
   EXPECT_EQ(tool("QXIDM_10010")->Text(), QGuiApplication::font().family()) << "the font it is drawn in";
   EXPECT_EQ(tool("QXIDM_10011")->Text(), "9");
@@ -362,9 +363,8 @@ TEST_F(SymbolStyleRoadTest, BoldAndRightReachTheSelectedSymbolAndTheBandShowsEac
 
 TEST_F(SymbolStyleRoadTest, ANamedStyleMadeFromTheBandDrawsAnotherSymbolSo) {
   auto& engine = qx::engine::EngineState::instance();
-  ProgramState& s = state();
   objectModelState().gApplication = qx::com::makePtr<RoadApplication>();
-  s.gMaxSymbolSelectStyle = 50;
+  startupSettings().gMaxSymbolSelectStyle = 50;
   // As start-up leaves them: black, not automatic, for the font colour; the screen's fonts
   // (Tahoma among them) in the font combo; the two built-in styles stored.
   SetColorToolState(atb, QStringLiteral("COLOR_FONT"), true, 0, false);
@@ -388,7 +388,7 @@ TEST_F(SymbolStyleRoadTest, ANamedStyleMadeFromTheBandDrawsAnotherSymbolSo) {
     if (sym.type() == kTask && nodes.size() < 2 && view->item(sym.handle)) nodes << sym.handle;
   ASSERT_EQ(nodes.size(), 2);
   const auto pass = [&] {
-    s.gMenusDue = true;
+    menusState().gMenusDue = true;
     ApplyPendingToolUpdates();
     QApplication::processEvents();
   };

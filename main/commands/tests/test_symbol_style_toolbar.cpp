@@ -16,6 +16,8 @@
 #include "main/shell/SymbolSelection.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/DiagramWindowSelection.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXToolbar.h"
@@ -28,6 +30,8 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/StartupSettingsState.h"
+#include "main/menus/MenusState.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/Dispatch.h"
@@ -161,7 +165,7 @@ class SymbolStyleToolbarTest : public MainWindowTest {
     s.gServicesEngine = engine;
     objectModelState().gApplication = application;
     s.gImfEngine = imf;
-    s.gMaxSymbolSelectStyle = 50;
+    startupSettings().gMaxSymbolSelectStyle = 50;
     window = new SelectionForm;
     form->setActiveDiagramForm(window);
     ResetScreenFonts();
@@ -210,7 +214,7 @@ class SymbolStyleToolbarTest : public MainWindowTest {
       const Ptr<QXToolbarTool> t = atb->Tools()->itemAt(i);
       t->setUpdateFlags(t->UpdateFlags() & ~kToolPendingBits);
     }
-    state().gMenusDirty = false;
+    commandBarsState().gMenusDirty = false;
   }
   // Tools marked for enabling ("+name") or disabling ("-name"), in the toolbar's order.
   QStringList marks(const QStringList& names) const {
@@ -405,7 +409,7 @@ TEST_F(SymbolStyleToolbarTest, ToolStatesFollowTheBand) {
   EXPECT_TRUE(m.contains("+QXIDM_10010") && m.contains("+QXIDM_10044") && m.contains("+QXIDM_10032"))
       << m.join(" ").toStdString();
   EXPECT_EQ(tool("QXIDM_10049")->Text(), LocalString(855));
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
 
   clearMarks();
   UpdateSymbolStyleToolStates(false, "Symbol Style");
@@ -423,7 +427,7 @@ TEST_F(SymbolStyleToolbarTest, ToolStatesFollowTheBand) {
   clearMarks();
   UpdateSymbolStyleToolStates(true, "No Such Band");
   EXPECT_TRUE(marks(band).isEmpty());
-  EXPECT_FALSE(state().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenusDirty);
 }
 
 TEST_F(SymbolStyleToolbarTest, DirectionToolsOnlyInBidirectionalBuilds) {
@@ -571,7 +575,7 @@ TEST_F(SymbolStyleToolbarTest, SymbolEventsKeepTheSelectionNewestFirst) {
   select({});
   selectionPanes() = {};
   ProgramState& s = state();
-  s.gSymbolStyleRefreshDue = false;
+  menusState().gSymbolStyleRefreshDue = false;
   imf->definition = 0;
   imf->objectIdentifier = "1234";
   ShowObjectIdentifier(77, 5, kSymbolSelected);
@@ -587,7 +591,7 @@ TEST_F(SymbolStyleToolbarTest, SymbolEventsKeepTheSelectionNewestFirst) {
   EXPECT_EQ(s.gPendingSelection.Major, 2);
   EXPECT_EQ(s.gPendingSelection.Minor, 0);
   EXPECT_EQ(s.gPendingSelection.Id, -1);
-  EXPECT_TRUE(s.gSymbolStyleRefreshDue);
+  EXPECT_TRUE(menusState().gSymbolStyleRefreshDue);
 
   ShowObjectIdentifier(77, 9, kSymbolDeselected);
   ShowObjectIdentifier(77, 42, kSymbolDeselected);  // not listed: ignored
@@ -606,9 +610,9 @@ TEST_F(SymbolStyleToolbarTest, SymbolEventsKeepTheSelectionNewestFirst) {
   imf->objectIdentifier = "ABC";
   s.gPendingSelection.RefById = 0;
   FakeReferencedByPane pane;
-  s.defaultForms.insert(QStringLiteral("FIsReferencedBy"), &pane);
+  browserState().defaultForms.insert(QStringLiteral("FIsReferencedBy"), &pane);
   ShowObjectIdentifier(77, 5, kSymbolSelected);
-  s.defaultForms.remove(QStringLiteral("FIsReferencedBy"));
+  browserState().defaultForms.remove(QStringLiteral("FIsReferencedBy"));
   EXPECT_EQ(s.gPendingSelection.RefById, 0);
   EXPECT_EQ(pane.cleared, QStringList{LocalString(740)});
 }

@@ -7,7 +7,6 @@
 #include "main/commands/TextStyleText.h"
 
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 
 #include "platform/com/Dispatch.h"

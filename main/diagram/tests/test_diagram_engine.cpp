@@ -9,7 +9,6 @@
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/infrastructure/EngineObjects.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/shell/DiagramForms.h"
 #include "main/startup/MainWindowHost.h"

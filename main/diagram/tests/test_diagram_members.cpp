@@ -8,6 +8,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/Definition.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
@@ -263,7 +264,7 @@ TEST_F(DiagramMembersTest, ShowOpensByReadOnlyStateAndRekeys) {
   EXPECT_TRUE(called({"QXOpenDiagram"}).isEmpty());
   EXPECT_EQ(readOnly->Handle(), 55);
   EXPECT_FALSE(readOnly->definitionObject());
-  EXPECT_FALSE(state().gProcessingObjModelDgmOpen) << "busy 7 cleared again by 9";
+  EXPECT_FALSE(objectModelState().gProcessingObjModelDgmOpen) << "busy 7 cleared again by 9";
 
   // A writable wrapper opens through QXOpenDiagram; the engine holding it read-only re-keys it.
   auto d = writable(bound(20));
@@ -286,7 +287,7 @@ TEST_F(DiagramMembersTest, ShowOpensByReadOnlyStateAndRekeys) {
   expectRaised(raisedBy([&] { locked->Show(); }), 8205, "Diagram.OpenDefinition", LocalString(63), "locked");
   EXPECT_TRUE(locked->definitionObject());
   EXPECT_TRUE(locked->Hidden());
-  EXPECT_FALSE(state().gProcessingObjModelDgmOpen);
+  EXPECT_FALSE(objectModelState().gProcessingObjModelDgmOpen);
   // Another failure goes to CheckImfResult.
   imf->answer("QXOpenDiagram", 25);
   EXPECT_EQ(raisedBy([&] { locked->Show(); }).number, kBase + 4096 + 25);

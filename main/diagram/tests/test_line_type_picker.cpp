@@ -18,7 +18,6 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/imf/IQXImf.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/QXUI.h"

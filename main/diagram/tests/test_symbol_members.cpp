@@ -9,6 +9,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/macros/MacroState.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
@@ -117,7 +118,7 @@ class SymbolMembersTest : public SymbolTest {
   }
   void TearDown() override {
     setQxdesignCalls(nullptr);
-    state().gHMManagerLoaded = false;
+    macroState().gHMManagerLoaded = false;
     state().gServicesEngine.reset();
     SymbolTest::TearDown();
   }
@@ -194,7 +195,7 @@ TEST_F(SymbolMembersTest, CreateSymbolChecksInOrder) {
   };
   for (const Row& row : rows) {
     diagramFields[12] = QStringLiteral("F");
-    state().gHMManagerLoaded = row.heatMap;
+    macroState().gHMManagerLoaded = row.heatMap;
     dgm = row.diagram();
     qx::com::ObjectRef made;
     const Raised r = raisedBy([&] { made = dgm->CreateSymbol(QStringLiteral("New"), row.type); });
@@ -207,7 +208,7 @@ TEST_F(SymbolMembersTest, CreateSymbolChecksInOrder) {
     EXPECT_EQ(dgm->FindSymbolByHandle(createdSymbolHandle).get(), made.get()) << row.what;
     EXPECT_TRUE(dgm->isModified()) << row.what;
   }
-  state().gHMManagerLoaded = false;
+  macroState().gHMManagerLoaded = false;
   dgm = bound(kOpenDiagram);
   createSymbolResult = 30;
   const Raised r = raisedBy([&] { dgm->CreateSymbol(QStringLiteral("New"), 7); });

@@ -1,8 +1,9 @@
 // Tips of the day: the tips file, the next-tip number and its wrapping, the navigation
 // buttons, the start-up step and the wizard offer.
+#include "main/dialogs/DialogsState.h"
 #include "main/dialogs/FQuickTip.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/tests/MainTestSupport.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/dialogs/QTips.h"
 #include "main/infrastructure/StartupSettings.h"
 
@@ -73,8 +74,8 @@ TEST_F(TipsTest, TheButtonsWalkThroughTheTipsAndWrapAround) {
   for (const Case& c : cases) {
     QFile::remove(GetTipsFileName());
     if (!c.tips.isEmpty()) writeTips(c.tips);
-    state().gQTEnabled = true;
-    state().gQTNextLine = c.next;
+    startupSettings().gQTEnabled = true;
+    startupSettings().gQTNextLine = c.next;
     QStringList seen;
     bool navigation = false;
     qx::ui::onNextModalDialog([&](QDialog* d) {
@@ -90,19 +91,19 @@ TEST_F(TipsTest, TheButtonsWalkThroughTheTipsAndWrapAround) {
     ShowTipsAtStartup();
     EXPECT_EQ(seen, c.seen) << c.what;
     EXPECT_EQ(navigation, c.navigation) << c.what;
-    EXPECT_EQ(state().gQTNextLine, c.nextAfter) << c.what;
+    EXPECT_EQ(startupSettings().gQTNextLine, c.nextAfter) << c.what;
     EXPECT_EQ(qx::ui::pendingModalHandlers(), 0) << c.what;
   }
 }
 
 TEST_F(TipsTest, WithTipsOffStartUpShowsNoneButTheToolStillWorks) {
   writeTips({"Tip one", "Tip two"});
-  state().gQTEnabled = false;
-  state().gQTNextLine = 1;
+  startupSettings().gQTEnabled = false;
+  startupSettings().gQTNextLine = 1;
   ShowTipsAtStartup();  // a dialog would be rejected at once under the offscreen platform
   EXPECT_EQ(engine->toolRequests, QStringList{"Enable QXIDM_9100 1"});
-  EXPECT_EQ(state().gTipCount, 2);
-  EXPECT_EQ(state().gQTNextLine, 1);
+  EXPECT_EQ(dialogsState().gTipCount, 2);
+  EXPECT_EQ(startupSettings().gQTNextLine, 1);
 
   QString seen;
   qx::ui::onNextModalDialog([&](QDialog* d) {
@@ -112,13 +113,13 @@ TEST_F(TipsTest, WithTipsOffStartUpShowsNoneButTheToolStillWorks) {
   });
   ShowNextTip();
   EXPECT_EQ(seen, "Tip one");
-  EXPECT_TRUE(state().gQTEnabled);
+  EXPECT_TRUE(startupSettings().gQTEnabled);
 }
 
 TEST_F(TipsTest, TheSettingsLoadSetsTheCheckBox) {
   InstallTipsCheckBoxSetter();
   for (bool on : {false, true}) {
-    state().gQTEnabled = on;
+    startupSettings().gQTEnabled = on;
     SaveSettings();
     LoadSettings();
     EXPECT_EQ(control<QCheckBox>(QuickTipForm(), "chkLoadTipsAtStartup")->isChecked(), on);
@@ -132,9 +133,9 @@ TEST_F(TipsTest, TheCheckBoxShowsTheLoadedSettingWhenTheDialogIsMadeLater) {
   setTipCheckBoxSetter({});
   for (bool on : {true, false, true}) {
     UnloadQuickTip();
-    state().gQTEnabled = on;
+    startupSettings().gQTEnabled = on;
     SaveSettings();
-    state().gQTEnabled = !on;
+    startupSettings().gQTEnabled = !on;
     LoadSettings();
     EXPECT_EQ(control<QCheckBox>(QuickTipForm(), "chkLoadTipsAtStartup")->isChecked(), on);
   }
@@ -142,8 +143,8 @@ TEST_F(TipsTest, TheCheckBoxShowsTheLoadedSettingWhenTheDialogIsMadeLater) {
 
 TEST_F(TipsTest, TheWizardOfferAsksYesOrNoAndThenTheDialogShowsTipsAgain) {
   writeTips({"Tip one", "Tip two"});
-  state().gTipCount = 2;
-  state().gQTNextLine = 1;
+  dialogsState().gTipCount = 2;
+  startupSettings().gQTNextLine = 1;
   for (const char* answer : {"btnYes", "btnClose"}) {
     qx::ui::onNextModalDialog([&](QDialog* d) {
       auto* tip = static_cast<FQuickTip*>(d);

@@ -6,6 +6,7 @@
 #include "main/display/DisplayCalls.h"
 #include "main/display/frmDisplay.h"
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
 #include "main/tests/MainTestSupport.h"
@@ -76,7 +77,7 @@ class DisplayTest : public MainTest {
     control.reset();
     setDisplayCalls(previous);
     state().gQuietMode = false;
-    state().gQAReporting = false;
+    commandLineOptions().gQAReporting = false;
     MainTest::TearDown();
   }
   // A setting of the default settings file.

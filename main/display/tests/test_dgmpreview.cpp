@@ -3,6 +3,7 @@
 // the engine's file export are small fakes.
 #include "main/display/frmDgmPreview.h"
 #include "main/diagram/Diagram.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -133,10 +134,10 @@ class PreviewTest : public DisplayTest {
     objectModelState().gEncyclopedia = ency;
     objectModelState().gApplication = qx::com::makePtr<FakeApplication>();
     state().gImfEngine = imf;
-    state().gShowPicturesInOpenDialog = true;
+    startupSettings().gShowPicturesInOpenDialog = true;
     window.resize(900, 700);
     form = new frmDgmPreview;
-    ASSERT_TRUE(state().gPreviewPaneOpen) << "set while loaded";
+    ASSERT_TRUE(objectModelState().gPreviewPaneOpen) << "set while loaded";
     ASSERT_NE(dock->Dock(form, 2, frmDgmPreview::kPaneTypePreview, QStringLiteral("Preview"), nullptr, true, true, 0),
               0);
     window.show();
@@ -202,7 +203,7 @@ TEST_F(PreviewTest, LoadsWithItsCaptionTipsAndAClearedPane) {
   EXPECT_EQ(form->verticalBar()->minimum(), 0);
   EXPECT_TRUE(cleared());
   delete form.data();
-  EXPECT_FALSE(state().gPreviewPaneOpen) << "cleared on unload";
+  EXPECT_FALSE(objectModelState().gPreviewPaneOpen) << "cleared on unload";
 }
 
 TEST_F(PreviewTest, ShowPreviewOfAStoredPicture) {
@@ -244,7 +245,7 @@ TEST_F(PreviewTest, ShowPreviewLeavesThePaneClearedOrSaysTheDiagramIsMissing) {
     SCOPED_TRACE(c.what);
     setTitle(QStringLiteral("Before"));
     ency->readOnlyValue = c.readOnlyBefore;
-    state().gShowPicturesInOpenDialog = c.pictures;
+    startupSettings().gShowPicturesInOpenDialog = c.pictures;
     form->ShowPreview(1, 5, c.id);
     EXPECT_EQ(title(), QStringLiteral("Before"));
     EXPECT_EQ(ency->readOnlyValue, c.readOnlyBefore) << "the setting has its former value";
@@ -341,7 +342,7 @@ TEST_F(PreviewTest, ShowPictureOfFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     setTitle(QStringLiteral("Before"));
-    state().gShowPicturesInOpenDialog = c.pictures;
+    startupSettings().gShowPicturesInOpenDialog = c.pictures;
     form->ShowPicture(c.file, QStringLiteral("Logo"));
     EXPECT_EQ(title(), c.shown ? QStringLiteral("Logo") : QStringLiteral("Before"));
     EXPECT_EQ(shown(form->frame1()), c.shown);

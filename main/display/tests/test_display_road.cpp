@@ -13,7 +13,6 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/shell/FQXMain.h"
 #include "main/tests/RealMainWindowFixture.h"
 #include "main/startup/MainWindowHost.h"

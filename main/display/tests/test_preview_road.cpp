@@ -3,6 +3,8 @@
 // its stored picture shown, zoomed twice and scrolled with the keys; then a PNG and an SVG file
 // shown through QXUI.ShowPicture. Screenshots of each step.
 #include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/display/frmDgmPreview.h"
 #include "main/infrastructure/EngineObjects.h"
@@ -46,8 +48,8 @@ class PreviewRoadTest : public RealMainWindowTest {
  protected:
   void SetUp() override {
     RealMainWindowTest::SetUp();
-    state().gShowPicturesInOpenDialog = true;
-    state().gUniformSelection = true;  // as the command line sets it without -NoUniform
+    startupSettings().gShowPicturesInOpenDialog = true;
+    commandLineOptions().gUniformSelection = true;  // as the command line sets it without -NoUniform
     ASSERT_TRUE(qx::test::openSampleCopy("SamplePreview.qxe"));
     auto ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
@@ -88,7 +90,7 @@ TEST_F(PreviewRoadTest, SelectedDiagramShownZoomedAndScrolledThenPictureFiles) {
   // View > Preview.
   OpenPreviewPane();
   QApplication::processEvents();
-  ASSERT_TRUE(state().gPreviewPaneOpen);
+  ASSERT_TRUE(objectModelState().gPreviewPaneOpen);
   auto* preview = qobject_cast<frmDgmPreview*>(LoadedDefaultForm(QStringLiteral("frmDgmPreview")));
   ASSERT_TRUE(preview) << "made by the program's registry of pane forms";
   EXPECT_EQ(paneTitle(), QStringLiteral("Preview"));

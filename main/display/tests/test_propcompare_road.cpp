@@ -4,11 +4,11 @@
 // docks at the right, is photographed, exported as comma-separated text and as a
 // spreadsheet (both read back) and printed to a PDF file.
 #include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/display/frmPropCompare.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
@@ -51,7 +51,7 @@ class PropCompareRoadTest : public RealMainWindowTest {
     auto ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
     objectModelState().gEncyclopedia = ency;
-    state().gWorkspacesOn = true;  // as a start without -WSOff sets it
+    commandLineOptions().gWorkspacesOn = true;  // as a start without -WSOff sets it
     previousHandlers = setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
     previousServices = setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());

@@ -2,6 +2,7 @@
 // docking system: the call sequences of log and grid windows and their bad input.
 #include "main/display/QXDisplay.h"
 #include "main/display/tests/DisplayTestSupport.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 
 #include "platform/com/ComError.h"
@@ -176,7 +177,7 @@ TEST_F(QXDisplayTest, StopLogDiscardsAnEmptyOrUnshownLog) {
 TEST_F(QXDisplayTest, StopLogThatFailsKeepsTheWindowAndReportsOnlyForQA) {
   for (bool qa : {false, true}) {
     qx::win::MessageBoxService::reset();
-    state().gQAReporting = qa;
+    commandLineOptions().gQAReporting = qa;
     const Obj d = newDisplay();
     ASSERT_EQ(startLog(d, QStringLiteral("Fails"), 1, 16), 0);
     call(d, "LogText", {QStringLiteral("x")});

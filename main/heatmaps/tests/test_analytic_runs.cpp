@@ -12,6 +12,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/macros/MacroRunner.h"
+#include "main/macros/MacroState.h"
 #include "main/macros/tests/MacroFakes.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/QXUI.h"
@@ -62,7 +63,7 @@ class AnalyticRunTest : public MainWindowTest {
     FaultInjector::instance().clear();
     setHeatMapLogSink(previousSink);
     if (form) form->close();
-    state().g_bRunningAnalytic = false;
+    macroState().g_bRunningAnalytic = false;
     macros::setMacroRunner(nullptr);
     setQXUIFactory(nullptr);
     state().gImfEngine.reset();
@@ -98,13 +99,13 @@ TEST_F(AnalyticRunTest, TheMacroGetsTheDefaultValuesOrNothing) {
   HeatMapState& hm = heatMapState();
 
   const qsizetype before = runs();
-  EXPECT_EQ(lAnalyticRun(scored), 0) << state().g_sHMErrText.toStdString() << messages().join("|").toStdString();
+  EXPECT_EQ(lAnalyticRun(scored), 0) << macroState().g_sHMErrText.toStdString() << messages().join("|").toStdString();
   EXPECT_EQ(runs(), before + 1);
   // Element 0 came back with the function's value; the three defaults went in list order.
   EXPECT_TRUE(hm.g_bAnalyticReturned);
   EXPECT_EQ(hm.g_sAnalyticReturn, "12+Sales+");
-  EXPECT_FALSE(state().g_bRunningAnalytic);
-  EXPECT_EQ(state().g_sHMErrText, "Ok");
+  EXPECT_FALSE(macroState().g_bRunningAnalytic);
+  EXPECT_EQ(macroState().g_sHMErrText, "Ok");
   for (const char* line : {"Constructing array", "1", "2", "3", "ExecuteMacroEx returned 0", "Returning from lAnalyticAutoRun"})
     EXPECT_TRUE(hmLog.contains(QString::fromLatin1(line))) << line;
 
@@ -145,7 +146,7 @@ TEST_F(AnalyticRunTest, AMacroThatDoesNotValidateRunsNothing) {
       EXPECT_EQ(lAnalyticRun(id), -1);
       EXPECT_EQ(runs(), before);
       const QString expected = LocalString(552) + kCrLf + name + kCrLf + QString::fromLatin1(c.text);
-      EXPECT_EQ(state().g_sHMErrText, expected);
+      EXPECT_EQ(macroState().g_sHMErrText, expected);
       EXPECT_EQ(boxTexts(), show ? QStringList{expected} : QStringList{});
       if (show) {
         EXPECT_EQ(MessageBoxService::recorded().value(0).request.title, ProductTitle());
@@ -179,7 +180,7 @@ TEST_F(AnalyticRunTest, UnreadableDefinitionsGiveTheirTexts) {
       EXPECT_EQ(lAnalyticRun(*c.failing ? id : 0), -1);
       EXPECT_EQ(runs(), before);
       const QString head = LocalString(552) + kCrLf;
-      EXPECT_EQ(state().g_sHMErrText, c.textId ? head + LocalString(c.textId) : QString());
+      EXPECT_EQ(macroState().g_sHMErrText, c.textId ? head + LocalString(c.textId) : QString());
       EXPECT_EQ(boxTexts(), show && c.textId ? QStringList{head + kCrLf + LocalString(597)} : QStringList{});
     }
   }
@@ -206,7 +207,7 @@ TEST_F(AnalyticRunTest, FixedTextsAreShownWhateverTheSetting) {
   EXPECT_EQ(lAnalyticRun(id), -1);
   EXPECT_EQ(runs(), before);
   EXPECT_EQ(boxTexts(), QStringList{"IDS_QXDLGAnalUtil____error"});
-  EXPECT_FALSE(state().g_bRunningAnalytic);
+  EXPECT_FALSE(macroState().g_bRunningAnalytic);
 }
 
 }  // namespace

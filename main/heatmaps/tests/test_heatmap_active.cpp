@@ -17,6 +17,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/macros/MacroState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -550,7 +551,7 @@ TEST_F(HeatMapActiveTest, UnapplyRestoresTheSymbolsAndStopsAtAMacroAnalytic) {
   EXPECT_EQ(log.count("Going to unapply = Retiring Systems"), 1);
 
   // An id that is no analytic: -999, its text stored; the box only with the setting on.
-  state().g_sHMErrText.clear();
+  macroState().g_sHMErrText.clear();
   MessageBoxService::reset();
   manager()->UnapplyAnalytic({diagramId("Order Platform")});
   EXPECT_EQ(MessageBoxService::recorded().size(), 1) << "45342: it is no report-based analytic";

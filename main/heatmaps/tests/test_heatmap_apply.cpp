@@ -17,6 +17,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/macros/MacroRunner.h"
+#include "main/macros/MacroState.h"
 #include "main/macros/tests/MacroFakes.h"
 #include "main/tests/MainTestSupport.h"
 #include "main/objectmodel/Application.h"
@@ -142,7 +143,7 @@ class HeatMapApplyTest : public DiagramEngineTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qx::com::unregisterClass(QStringLiteral("ReportAnalyticRunner"));
     setHeatMapLogSink(previousSink);
-    state().gHMManagerLoaded = false;
+    macroState().gHMManagerLoaded = false;
     objectModelState().gApplication.reset();
     objectModelState().gEncyclopedia.reset();
     DiagramEngineTest::TearDown();
@@ -260,7 +261,7 @@ TEST_F(HeatMapApplyTest, ARunIsBracketedOnEveryRoad) {
     if (c.repcon) want << "QXSetIMFMode 16777216";
     EXPECT_EQ(brackets(), want);
     EXPECT_EQ(qx::ui::screenMousePointer(), qx::ui::vbArrow);
-    EXPECT_FALSE(state().gOpeningEncyclopedia);
+    EXPECT_FALSE(objectModelState().gOpeningEncyclopedia);
     EXPECT_TRUE(heatMapState().g_colUnapplyAssoc->isEmpty());
     EXPECT_FALSE(heatMapManagerState().gHMApplying);
     EXPECT_TRUE(manager->bUnapplyPending);
@@ -327,7 +328,7 @@ TEST_F(HeatMapApplyTest, ActivityTextsTellEachAnalyticsOwnOutcome) {
   // Two that apply, one macro analytic that fails (no such project) between them.
   defineSaved("Macro", kAnalyticType, {{"Analytic Type", "Macro"}, {"Project", "Nowhere"}, {"Module", "M"}, {"Function", "F"}});
   tick({"Cost", "Macro", "Risk"});
-  state().g_bDiagramEdited = true;
+  objectModelState().g_bDiagramEdited = true;
   heatMapState().g_bAnalyticReturned = false;
   manager->ApplyCheckedAnalytics();
   const QString text = activityText();
@@ -336,20 +337,20 @@ TEST_F(HeatMapApplyTest, ActivityTextsTellEachAnalyticsOwnOutcome) {
   // The failing macro analytic is left out of the run's text and has its own banner.
   EXPECT_FALSE(text.contains("Macro\n")) << text.toStdString();
   EXPECT_EQ(text.count(LocalString(815).section('{', 0, 0)), 2) << text.toStdString();
-  EXPECT_FALSE(state().g_bDiagramEdited) << "a run that applied clears the flag";
+  EXPECT_FALSE(objectModelState().g_bDiagramEdited) << "a run that applied clears the flag";
   EXPECT_EQ(boxTexts().value(0), LocalString(699)) << "asked first, answered Yes (the default)";
 
   // Each failure code: its text, the box but for -998, nothing in the run's text.
   for (const auto& f : failures) {
     SCOPED_TRACE(f.name);
     MessageBoxService::reset();
-    state().g_sHMErrText = "before";
+    macroState().g_sHMErrText = "before";
     QString name = f.name;
     EXPECT_EQ(manager->ApplyAnalytic(name), f.result);
-    EXPECT_EQ(state().g_sHMErrText, f.textId ? LocalString(f.textId) : QString("before"));
-    EXPECT_FALSE(state().g_sHMErrText.isEmpty());
+    EXPECT_EQ(macroState().g_sHMErrText, f.textId ? LocalString(f.textId) : QString("before"));
+    EXPECT_FALSE(macroState().g_sHMErrText.isEmpty());
     EXPECT_EQ(boxTexts(), f.box ? QStringList{LocalString(633) + ' ' + LocalString(597)} : QStringList{});
-    EXPECT_TRUE(activityText().endsWith(state().g_sHMErrText)) << activityText().toStdString();
+    EXPECT_TRUE(activityText().endsWith(macroState().g_sHMErrText)) << activityText().toStdString();
   }
 }
 
@@ -358,10 +359,10 @@ TEST_F(HeatMapApplyTest, NothingTickedWritesNothingAndClearsAnEmptyLegend) {
   ASSERT_TRUE(dgm);
   tick({});
   for (bool edited : {false, true}) {
-    state().g_bDiagramEdited = edited;
+    objectModelState().g_bDiagramEdited = edited;
     if (edited) MessageBoxService::queueAnswer(qx::win::vbYes);
     manager->ApplyCheckedAnalytics();
-    EXPECT_EQ(state().g_bDiagramEdited, edited);
+    EXPECT_EQ(objectModelState().g_bDiagramEdited, edited);
   }
   EXPECT_TRUE(activityText().isEmpty());
   EXPECT_EQ(boxTexts(), QStringList{LocalString(699)});
@@ -371,7 +372,7 @@ TEST_F(HeatMapApplyTest, NothingTickedWritesNothingAndClearsAnEmptyLegend) {
   Depictions d{QMap<QString, QString>{{"2", "255"}}};
   CreateHeatMapLegend(*dgm, "Cost", d, kDepictFillColor);
   DeleteLegendRow({}, "Cost");  // the frame alone stays
-  state().g_bDiagramEdited = false;
+  objectModelState().g_bDiagramEdited = false;
   manager->ApplyCheckedAnalytics();
   EXPECT_TRUE(activityText().isEmpty());
   qint32 frames = 0;
@@ -386,14 +387,14 @@ TEST_F(HeatMapApplyTest, UnsavedChangesAreAskedAboutOnlyWhenNothingWaits) {
   ASSERT_TRUE(dgm);
   tick({"Cost"});
   // Edited and nothing waiting: No ends the run with nothing done.
-  state().g_bDiagramEdited = true;
+  objectModelState().g_bDiagramEdited = true;
   MessageBoxService::queueAnswer(qx::win::vbNo);
   watch();
   manager->ApplyCheckedAnalytics();
   EXPECT_EQ(boxTexts(), QStringList{LocalString(699)});
   EXPECT_EQ(MessageBoxService::recorded().value(0).request.title, LocalString(55022));
   EXPECT_EQ(brackets(), (QStringList{"QXGetIMFMode", "QXSetIMFMode 33554432", "QXSetIMFMode 16777216"}));
-  EXPECT_TRUE(state().g_bDiagramEdited);
+  EXPECT_TRUE(objectModelState().g_bDiagramEdited);
 
   // A record without ids does not count as waiting: the question comes; Yes runs.
   MessageBoxService::reset();
@@ -402,12 +403,12 @@ TEST_F(HeatMapApplyTest, UnsavedChangesAreAskedAboutOnlyWhenNothingWaits) {
   manager->ApplyCheckedAnalytics();
   EXPECT_EQ(boxTexts(), QStringList{LocalString(699)});
   EXPECT_TRUE(manager->unapplied.isEmpty());
-  EXPECT_FALSE(state().g_bDiagramEdited);
+  EXPECT_FALSE(objectModelState().g_bDiagramEdited);
   EXPECT_TRUE(heatMapState().g_colUnapplyAssoc->isEmpty());
 
   // Waiting analytics of two diagrams: unapplied first, no question.
   MessageBoxService::reset();
-  state().g_bDiagramEdited = true;
+  objectModelState().g_bDiagramEdited = true;
   auto a = std::make_shared<clsHMDgmAssoc>();
   a->DgmDDID = 1;
   a->colAnalDDIDs = {5, 6};
@@ -474,10 +475,10 @@ TEST_F(HeatMapApplyTest, ReopenAsksOnlyWhenTheEngineReportsChanges) {
   auto dgm = show();
   ASSERT_TRUE(dgm);
   const qint32 before = manager->m_lngDiagramHandle;
-  state().g_bDiagramEdited = true;
+  objectModelState().g_bDiagramEdited = true;
   manager->ReopenDiagram();
   EXPECT_TRUE(boxTexts().isEmpty()) << "a clean diagram";
-  EXPECT_FALSE(state().g_bDiagramEdited);
+  EXPECT_FALSE(objectModelState().g_bDiagramEdited);
   EXPECT_NE(manager->m_lngDiagramHandle, 0);
   EXPECT_NE(EngineState::instance().diagram(manager->m_lngDiagramHandle), nullptr);
   Q_UNUSED(before);
@@ -522,7 +523,7 @@ class HeatMapApplyMacroTest : public HeatMapApplyTest {
     ASSERT_EQ(macroHost().MacroProjects().size(), 1) << messages().join("|").toStdString();
   }
   void TearDown() override {
-    state().g_bRunningAnalytic = false;
+    macroState().g_bRunningAnalytic = false;
     macros::setMacroRunner(nullptr);
     qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
     HeatMapApplyTest::TearDown();
@@ -556,7 +557,7 @@ TEST_F(HeatMapApplyMacroTest, MacroAnalyticsGetTheirParametersAndTheirTextReache
     manager->ApplyCheckedAnalytics();
     const QString text = activityText();
     EXPECT_TRUE(text.endsWith(QString::fromLatin1(run.text))) << text.toStdString();
-    EXPECT_FALSE(state().g_bRunningAnalytic);
+    EXPECT_FALSE(macroState().g_bRunningAnalytic);
     EXPECT_EQ(dgm->GetProperty("OpenedFromHM"), "F") << "T only while the macro runs";
   }
   EXPECT_TRUE(MessageBoxService::recorded().isEmpty()) << boxTexts().join('|').toStdString();
@@ -591,7 +592,7 @@ class SampleMacroAnalyticTest : public HeatMapApplyTest {
     ASSERT_EQ(macroHost().MacroProjects().size(), 1) << messages().join("|").toStdString();
   }
   void TearDown() override {
-    state().g_bRunningAnalytic = false;
+    macroState().g_bRunningAnalytic = false;
     macros::setMacroRunner(nullptr);
     qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
     HeatMapApplyTest::TearDown();

@@ -8,12 +8,14 @@
 #include "main/heatmaps/frmHMMgr.h"
 #include "main/heatmaps/modHeatMap.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/macros/MacroState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -115,15 +117,15 @@ TEST_F(HeatMapApplyRoadTest, AFloatingManagerIsRebuiltDockedWhileTheRunGoesOn) {
   ASSERT_TRUE(manager());
   EXPECT_NE(manager(), floating.data());
   EXPECT_TRUE(dock().IsPaneDocked(paneId()));
-  EXPECT_TRUE(state().bDVMOpen);
-  EXPECT_TRUE(state().gHMManagerLoaded);
+  EXPECT_TRUE(commandBarsState().bDVMOpen);
+  EXPECT_TRUE(macroState().gHMManagerLoaded);
   EXPECT_FALSE(heatMapManagerState().gHMApplying);
   QPointer<frmHMMgr> rebuilt = manager();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(floating.isNull()) << "the replaced form is deleted after the run";
   EXPECT_EQ(manager(), rebuilt.data());
   EXPECT_FALSE(rebuilt.isNull());
-  EXPECT_TRUE(state().gHMManagerLoaded) << "the replaced form leaves the manager's state alone";
+  EXPECT_TRUE(macroState().gHMManagerLoaded) << "the replaced form leaves the manager's state alone";
   // The run's modes were set back after the rebuild.
   const QStringList calls = EngineState::instance().journal().calls();
   EXPECT_EQ(calls.count("QXSetIMFMode"), 10 + 2) << calls.join(' ').toStdString();
@@ -142,14 +144,14 @@ TEST_F(HeatMapApplyRoadTest, CommandTwoBringsTheDiagramBackAsSaved) {
   open->document.edit(symbol)->data.x = x + 500;
   open->document.markSymbolChanged(symbol);
   ASSERT_TRUE(open->document.isDirty());
-  state().g_bDiagramEdited = true;
+  objectModelState().g_bDiagramEdited = true;
 
   MessageBoxService::queueAnswer(qx::win::vbYes);
   manager()->OnCommandExecute(frmHMMgr::CmdReopen);
   QApplication::processEvents();
   ASSERT_EQ(MessageBoxService::recorded().size(), 1);
   EXPECT_EQ(MessageBoxService::recorded().first().request.text, LocalString(699));
-  EXPECT_FALSE(state().g_bDiagramEdited);
+  EXPECT_FALSE(objectModelState().g_bDiagramEdited);
   qx::engine::OpenDiagram* reopened = EngineState::instance().diagram(manager()->m_lngDiagramHandle);
   ASSERT_TRUE(reopened);
   EXPECT_FALSE(reopened->document.isDirty());

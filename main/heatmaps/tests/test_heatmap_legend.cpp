@@ -8,6 +8,7 @@
 #include "main/heatmaps/HeatMapLegend.h"
 #include "main/heatmaps/HeatMapLog.h"
 #include "main/heatmaps/modHeatMap.h"
+#include "main/macros/MacroState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -48,7 +49,7 @@ class HeatMapLegendTest : public DiagramEngineTest {
     FaultInjector::instance().clear();
     EngineState::instance().journal().setEnabled(false);
     EngineState::instance().journal().clear();
-    state().gHMManagerLoaded = false;
+    macroState().gHMManagerLoaded = false;
     setHeatMapLogSink(previousSink);
     objectModelState().gApplication.reset();
     objectModelState().gEncyclopedia.reset();
@@ -355,13 +356,13 @@ TEST_F(HeatMapLegendTest, ReadOnlyDiagramTakesTheLegendWhileTheManagerIsLoaded) 
   auto dgm = show("Order Platform", 2, true);
   ASSERT_TRUE(dgm);
   ASSERT_TRUE(dgm->ReadOnly());
-  state().gHMManagerLoaded = false;
+  macroState().gHMManagerLoaded = false;
   CreateHeatMapLegend(*dgm, "Refused", depictions({{"2", "255"}}), kDepictFillColor);
   EXPECT_FALSE(frameOf(*dgm));
   EXPECT_EQ(log.size(), 1) << "the refusal is written to the heat-map log";
   EXPECT_FALSE(ency->openObjectsAsReadOnly());
 
-  state().gHMManagerLoaded = true;
+  macroState().gHMManagerLoaded = true;
   // The analytic apply lets the engine edit the diagram opened read-only (its edit override).
   EngineState::instance().diagram(dgm->Handle())->view.insert(QStringLiteral("EditOverride"), true);
   log.clear();

@@ -8,6 +8,7 @@
 #include "main/heatmaps/frmHMHost.h"
 #include "main/heatmaps/frmHMMgr.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -15,6 +16,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/macros/MacroState.h"
 #include "main/objectmodel/NotificationShell.h"
 #include "main/startup/ProgramCommandHandlers.h"
 #include "main/tests/RealMainWindowFixture.h"
@@ -72,16 +74,16 @@ class HeatMapPaneTest : public RealMainWindowTest {
 
 TEST_F(HeatMapPaneTest, TheCommandDocksTheManagerOnceThenShowsOrHidesItAndCloseClearsTheFlags) {
   clickManagerCommand();
-  ASSERT_TRUE(state().bDVMOpen);
-  ASSERT_TRUE(state().g_frmHMHost);
+  ASSERT_TRUE(commandBarsState().bDVMOpen);
+  ASSERT_TRUE(commandBarsState().g_frmHMHost);
   qx::ui::DockingPane* pane = heatMapPane();
   ASSERT_TRUE(pane);
   EXPECT_EQ(pane->Title(), LocalString(547));
   EXPECT_EQ(pane->Title(), "Heat Map Manager");
-  EXPECT_EQ(pane->window(), state().g_frmHMHost.data());
+  EXPECT_EQ(pane->window(), commandBarsState().g_frmHMHost.data());
   EXPECT_TRUE(dock().IsPaneVisible(pane->Id()));
   ASSERT_TRUE(manager());
-  EXPECT_TRUE(state().gHMManagerLoaded);
+  EXPECT_TRUE(macroState().gHMManagerLoaded);
   EXPECT_FALSE(heatMapManagerState().bActClosed);
 
   // The next click focuses the same pane; once the docking system reported it hidden, hides it.
@@ -90,33 +92,33 @@ TEST_F(HeatMapPaneTest, TheCommandDocksTheManagerOnceThenShowsOrHidesItAndCloseC
   EXPECT_EQ(dock().FindLastPaneByType(PaneTypeHeatMapHost), id) << "no second pane";
   EXPECT_TRUE(dock().IsPaneVisible(id));
   EXPECT_FALSE(heatMapPane()->AutoHidden());
-  state().g_bHMPaneHide = true;
+  commandBarsState().g_bHMPaneHide = true;
   clickManagerCommand();
   EXPECT_TRUE(heatMapPane()->AutoHidden()) << "pinned to its side bar";
 
   CloseHeatMapManager();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(state().bDVMOpen);
-  EXPECT_FALSE(state().g_bHMPaneHide);
-  EXPECT_FALSE(state().g_frmHMHost);
+  EXPECT_FALSE(commandBarsState().bDVMOpen);
+  EXPECT_FALSE(commandBarsState().g_bHMPaneHide);
+  EXPECT_FALSE(commandBarsState().g_frmHMHost);
   EXPECT_FALSE(manager());
-  EXPECT_FALSE(state().gHMManagerLoaded);
+  EXPECT_FALSE(macroState().gHMManagerLoaded);
   EXPECT_TRUE(heatMapManagerState().bActClosed);
 }
 
 TEST_F(HeatMapPaneTest, ClosingTheEncyclopediaClosesTheManager) {
   clickManagerCommand();
-  ASSERT_TRUE(state().bDVMOpen);
+  ASSERT_TRUE(commandBarsState().bDVMOpen);
   // What the automation class's EncyClose calls.
   notificationShell().CloseHeatMapManager();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(state().bDVMOpen);
-  EXPECT_FALSE(state().g_frmHMHost);
+  EXPECT_FALSE(commandBarsState().bDVMOpen);
+  EXPECT_FALSE(commandBarsState().g_frmHMHost);
   // Opened again, it docks a fresh host.
   clickManagerCommand();
-  EXPECT_TRUE(state().bDVMOpen);
-  EXPECT_TRUE(state().g_frmHMHost);
-  EXPECT_EQ(heatMapPane()->window(), state().g_frmHMHost.data());
+  EXPECT_TRUE(commandBarsState().bDVMOpen);
+  EXPECT_TRUE(commandBarsState().g_frmHMHost);
+  EXPECT_EQ(heatMapPane()->window(), commandBarsState().g_frmHMHost.data());
 }
 
 TEST_F(HeatMapPaneTest, TheToolbarHoldsTheSevenCommandsInOrderAndThePopupIsBuiltAnew) {
@@ -152,7 +154,7 @@ TEST_F(HeatMapPaneTest, TheToolbarHoldsTheSevenCommandsInOrderAndThePopupIsBuilt
 
 TEST_F(HeatMapPaneTest, ThePanesHeightsFollowTheMainWindowAndThePinnedActivityPane) {
   clickManagerCommand();
-  auto* host = qobject_cast<frmHMHost*>(state().g_frmHMHost.data());
+  auto* host = qobject_cast<frmHMHost*>(commandBarsState().g_frmHMHost.data());
   ASSERT_TRUE(host);
   const double h = frmHMHost::innerHeightTwips();
   host->ResizeChildFrames();

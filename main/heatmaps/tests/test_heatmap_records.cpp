@@ -1,11 +1,11 @@
 // The heat-map engine's own records and parsers, without a repository: splitting lists,
 // the font and pen depiction texts, the association records of diagrams, heat maps and
 // analytics, the depiction kind names, the filter list test and the pending messages.
+#include "main/commandbars/CommandBarsState.h"
 #include "main/heatmaps/HMMgrRoutines.h"
 #include "main/heatmaps/HeatMapLog.h"
 #include "main/heatmaps/modHeatMap.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/win/MessageBox.h"
@@ -198,11 +198,11 @@ TEST_F(HeatMapRecordsTest, DiagramRecordsCountOnlyWhileTheManagerIsOpen) {
   bCheckAndAddDgm(10, 1, 1, "", hm.g_colApplyAssoc);
   bCheckAndAddDgm(11, 1, 1, "", hm.g_colApplyAssoc);
   bCheckAndAddDgm(10, 2, 1, "", hm.g_colApplyAssoc);
-  state().bDVMOpen = false;
+  commandBarsState().bDVMOpen = false;
   EXPECT_FALSE(IsThisDgmInCollection(10));
   RemoveThisDgmFromCollection(10);
   EXPECT_EQ(hm.g_colApplyAssoc->size(), 3);
-  state().bDVMOpen = true;
+  commandBarsState().bDVMOpen = true;
   EXPECT_TRUE(IsThisDgmInCollection(10));
   RemoveThisDgmFromCollection(10);
   EXPECT_FALSE(IsThisDgmInCollection(10));

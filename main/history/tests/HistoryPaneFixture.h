@@ -3,6 +3,7 @@
 // command handlers, pane neighbours, display and UI-service calls), a fresh copy of the sample
 // open with an initialised Encyclopedia and Application, no saved column layout, and the pane
 // opened by View > Item History.
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -10,6 +11,7 @@
 #include "main/display/DisplayCalls.h"
 #include "main/history/HistoryColumnLayout.h"
 #include "main/history/frmObjectHistory.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
@@ -39,7 +41,7 @@ class HistoryPaneFixture : public RealMainWindowTest {
 
   void SetUp() override {
     RealMainWindowTest::SetUp();
-    state().gWorkspacesOn = true;
+    commandLineOptions().gWorkspacesOn = true;
     state().gAppRunning = true;
     state().gStartupDone = true;
     setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
@@ -55,7 +57,7 @@ class HistoryPaneFixture : public RealMainWindowTest {
     QFile::remove(ObjectHistoryColumnsFile());
   }
   void releaseNeighbours() override {
-    state().gObjectHistoryPaneOpen = false;
+    commandBarsState().gObjectHistoryPaneOpen = false;
     setPaneNeighbours(previousNeighbours);
     setDisplayCalls(previousCalls);
     setQXUIServiceCalls(previousServices);

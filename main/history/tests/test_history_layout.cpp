@@ -5,11 +5,11 @@
 #include "main/history/HistoryColumnLayout.h"
 #include "main/history/HistoryPaneCalls.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -313,7 +313,7 @@ class NotifyTest : public MainTest {
     dock.reset();
     control.reset();
     setDisplayCalls(previous);
-    state().gObjectHistoryPaneOpen = false;
+    commandBarsState().gObjectHistoryPaneOpen = false;
     MainTest::TearDown();
   }
   qint32 dockForm(const QString& name, qint32 paneType) {
@@ -338,12 +338,12 @@ TEST_F(NotifyTest, OnlyTheLastHistoryPaneIsToldAndOnlyWhileThePaneIsOpen) {
   dockForm(QStringLiteral("properties"), PaneTypeProperties);
   ASSERT_LT(first, last);
 
-  state().gObjectHistoryPaneOpen = false;
+  commandBarsState().gObjectHistoryPaneOpen = false;
   NotifyHistoryPaneSelection(42);
   EXPECT_EQ(calls->asked, 0) << "the docking system is not asked";
   EXPECT_EQ(journal(), QStringList());
 
-  state().gObjectHistoryPaneOpen = true;
+  commandBarsState().gObjectHistoryPaneOpen = true;
   NotifyHistoryPaneSelection(42);
   NotifyHistoryPaneSelection(-1);
   EXPECT_EQ(journal(), QStringList({"last 42", "last -1"}));
@@ -351,7 +351,7 @@ TEST_F(NotifyTest, OnlyTheLastHistoryPaneIsToldAndOnlyWhileThePaneIsOpen) {
 
 TEST_F(NotifyTest, AnOpenFlagWithoutAHistoryPaneRaisesFive) {
   dockForm(QStringLiteral("properties"), PaneTypeProperties);
-  state().gObjectHistoryPaneOpen = true;
+  commandBarsState().gObjectHistoryPaneOpen = true;
   try {
     NotifyHistoryPaneSelection(7);
     ADD_FAILURE() << "no error";

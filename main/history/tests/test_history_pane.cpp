@@ -1,6 +1,7 @@
 // The object-history pane in the program: opened by View > Item History on the real main
 // window over a copy of the sample whose history the test made through the IMF members, and
 // over a small services engine whose answers the test writes.
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -113,7 +114,7 @@ TEST_F(HistoryPaneTest, ItemHistoryDocksThePaneOnceAndASearchShowsTheItemsVersio
 
   frmObjectHistory* pane = openPane();
   ASSERT_NE(pane, nullptr);
-  EXPECT_TRUE(state().gObjectHistoryPaneOpen);
+  EXPECT_TRUE(commandBarsState().gObjectHistoryPaneOpen);
   EXPECT_EQ(historyPanes(), 1);
   // Open already: the same pane.
   EXPECT_EQ(openPane(), pane);
@@ -156,7 +157,7 @@ TEST_F(HistoryPaneTest, ItemHistoryDocksThePaneOnceAndASearchShowsTheItemsVersio
   QPointer<frmObjectHistory> watch(pane);
   form->Dock()->CloseDockSystem();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(state().gObjectHistoryPaneOpen);
+  EXPECT_FALSE(commandBarsState().gObjectHistoryPaneOpen);
   EXPECT_TRUE(QFile::exists(ObjectHistoryColumnsFile()));
 }
 
@@ -235,7 +236,7 @@ TEST_F(HistoryPaneTest, TheFillConvertsValuesDrawsLinksAndSurvivesBadRecordsAndB
   pane->Update(QString());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
-  EXPECT_FALSE(state().gObjectHistoryPaneOpen);
+  EXPECT_FALSE(commandBarsState().gObjectHistoryPaneOpen);
 }
 
 // The answers the pane reads without a document fill the grid as the same answers read as a
@@ -406,7 +407,7 @@ TEST_F(HistoryPaneTest, TheColumnsFollowTheUsersLayoutAndGoBackToItWhenThePaneCl
   pane->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
-  EXPECT_FALSE(state().gObjectHistoryPaneOpen);
+  EXPECT_FALSE(commandBarsState().gObjectHistoryPaneOpen);
   // The empty-key element stays in front; the grid's columns follow in grid order.
   EXPECT_EQ(fileKeys(), QStringList({QStringLiteral("/1/900"), link + QStringLiteral("/1/2222"),
                                      date + QStringLiteral("/1/1500"), version + QStringLiteral("/0/800")}));

@@ -2,11 +2,14 @@
 // neighbours and display calls as the program installs them. The selection refresh and the
 // clearing routines reach a history pane docked in the main window; a grouping grid hosted in a
 // generic window, grouped by its image columns, shows the captions in its header rows.
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/vsfGroup.h"
 #include "main/history/HistoryPaneCalls.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
 #include "main/startup/ProgramDisplayCalls.h"
@@ -40,7 +43,7 @@ class HistoryPaneRoadTest : public RealMainWindowTest {
     previousServices = setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
   }
   void releaseNeighbours() override {
-    state().gObjectHistoryPaneOpen = false;
+    commandBarsState().gObjectHistoryPaneOpen = false;
     setPaneNeighbours(previousNeighbours);
     setDisplayCalls(previousCalls);
     setQXUIServiceCalls(previousServices);
@@ -61,10 +64,10 @@ TEST_F(HistoryPaneRoadTest, TheSelectionRefreshAndTheClearingRoutinesTellTheDock
   auto* pane = new HistoryForm;
   docked = pane;
   ASSERT_GT(form->Dock()->Dock(pane, QXDOCKState_Right, 11, QStringLiteral("History"), nullptr, true, false, 0), 0);
-  state().gObjectHistoryPaneOpen = true;
-  state().gUniformSelection = true;
-  state().gPropertiesPaneOpen = false;
-  state().gPreviewPaneOpen = false;
+  commandBarsState().gObjectHistoryPaneOpen = true;
+  commandLineOptions().gUniformSelection = true;
+  commandBarsState().gPropertiesPaneOpen = false;
+  objectModelState().gPreviewPaneOpen = false;
 
   SetPendingSelection(2, 5, 4711);
   ProcessPendingSelection();
@@ -75,7 +78,7 @@ TEST_F(HistoryPaneRoadTest, TheSelectionRefreshAndTheClearingRoutinesTellTheDock
   EXPECT_EQ(pane->told, QStringList({"4711", "-1", "-1", "-1"}));
 
   // Closed: nothing is told.
-  state().gObjectHistoryPaneOpen = false;
+  commandBarsState().gObjectHistoryPaneOpen = false;
   SetPendingSelection(2, 5, 12);
   ProcessPendingSelection();
   EXPECT_EQ(pane->told.size(), 4);

@@ -3,6 +3,7 @@
 // encyclopedia with two new workspaces side by side.
 #include "main/history/HistoryFilterTemplate.h"
 #include "main/imf/IQXImf.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
@@ -37,7 +38,7 @@ class HistoryRoadTest : public RealMainWindowTest {
  protected:
   void SetUp() override {
     RealMainWindowTest::SetUp();
-    state().gWorkspacesOn = true;
+    commandLineOptions().gWorkspacesOn = true;
     state().gAppRunning = true;
     setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
     ASSERT_TRUE(qx::test::openSampleCopy("SampleHistory.qxe"));

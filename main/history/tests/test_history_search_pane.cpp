@@ -5,6 +5,7 @@
 #include "main/history/HistoryFilter.h"
 #include "main/history/HistoryFilterTemplate.h"
 #include "main/history/frmObjectHistorySearchPane.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaCalls.h"
@@ -65,7 +66,7 @@ class SearchPaneTest : public RealMainWindowTest {
  protected:
   void SetUp() override {
     RealMainWindowTest::SetUp();
-    state().gWorkspacesOn = true;
+    commandLineOptions().gWorkspacesOn = true;
     state().gAppRunning = true;
     setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
     ASSERT_TRUE(qx::test::openSampleCopy("SampleSearchPane.qxe"));
@@ -194,7 +195,7 @@ TEST_F(SearchPaneTest, TheStoredChangeConfigurationAndTheWorkspacesDecideTheGrou
       shown->InitEncyclopedia();
     }
     objectModelState().gEncyclopedia = shown;
-    state().gWorkspacesOn = c.workspacesOn;
+    commandLineOptions().gWorkspacesOn = c.workspacesOn;
     load();
     TaskPanelGroup* why = pane->taskPanel()->findGroup(2);
     TaskPanelGroup* where = pane->taskPanel()->findGroup(3);
@@ -202,7 +203,7 @@ TEST_F(SearchPaneTest, TheStoredChangeConfigurationAndTheWorkspacesDecideTheGrou
     EXPECT_EQ(option("optContext", 2)->isEnabled(), c.whyEnabled);
     EXPECT_EQ(where->visible(), c.whereShown);
     if (c.whereShown) EXPECT_EQ(where->enabled(), c.whereEnabled);
-    state().gWorkspacesOn = true;
+    commandLineOptions().gWorkspacesOn = true;
   }
 }
 

@@ -8,7 +8,6 @@
 // which, standing in for the real one, writes its arguments one per line into the file that
 // $QX_CRASH_RECORD names and leaves the files alone.
 #include "main/infrastructure/EceptionHandling.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 

@@ -1,5 +1,6 @@
 // The main program's texts, its log writers, timing and the command trace, against the real
 // libraries (settings store, resource library) in the test's own tree.
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineCallbacks.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -162,7 +163,7 @@ TEST_F(MainLogTest, QuietModeSendsWriteLogToTheEventLog) {
 TEST_F(MainLogTest, OperationTimesLeaveOutThePauses) {
   ManualCounter counter;
   WriteLog("start the process clock");
-  state().gTiming = true;
+  commandLineOptions().gTiming = true;
   StartTiming();
   counter.advance(1);
   StartStopTimer(true);
@@ -197,7 +198,7 @@ TEST_F(MainLogTest, TimingReportsGoToPanelOneOrTheLogNeverBoth) {
   EXPECT_TRUE(readFile(logFileIn(installFolder())).contains("Logged 1.50 seconds\r\n"));
   EXPECT_EQ(statusBar.calls, 0);
 
-  state().gTiming = true;
+  commandLineOptions().gTiming = true;
   QFile::remove(logFileIn(installFolder()));
   ReportTiming("Shown ");
   EXPECT_EQ(statusBar.panels[1].text, "Shown 1.50 seconds");

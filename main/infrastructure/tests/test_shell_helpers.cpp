@@ -3,8 +3,8 @@
 // through the desktop's handler (a stand-in that records its arguments).
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/PaneInterfaces.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/tests/MainTestSupport.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellHelpers.h"
 
 #include "platform/com/Dispatch.h"
@@ -211,7 +211,7 @@ TEST_F(ShellHelpersTest, IconSetPictureFallsBackToThePlainNumber) {
       {"../resources/1000", 1001, 0, 4},                              // no resource name: plain number
   };
   for (const auto& c : cases) {
-    state().gIconBase = c.set;
+    startupSettings().gIconBase = c.set;
     EXPECT_EQ(widthOf(LoadIconSetPicture(c.number, c.kind)), c.pixels < 0 ? -1 : himetric(c.pixels))
         << c.set << " " << c.number;
   }

@@ -1,7 +1,7 @@
 // The workspace-tree readers: tool states from the tree, depth, where two workspaces meet,
 // names by id, and ids that could change the XPath expression.
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/tests/MainTestSupport.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/WorkspaceXml.h"
 
 #include "platform/com/ComError.h"
@@ -31,7 +31,7 @@ class WorkspaceXmlTest : public MainTest {
  protected:
   void SetUp() override {
     MainTest::SetUp();
-    state().gWorkspacesOn = true;
+    commandLineOptions().gWorkspacesOn = true;
     tree = NewWorkspaceTreeDocument();
     ASSERT_TRUE(tree.loadXML(kTree));
   }
@@ -68,12 +68,12 @@ TEST_F(WorkspaceXmlTest, ToolStatesFollowTheTree) {
 
 TEST_F(WorkspaceXmlTest, ToolStatesStayWithWorkspacesOffOrWhenARequestFails) {
   engine->workspaceTree = kTree;
-  state().gWorkspacesOn = false;
+  commandLineOptions().gWorkspacesOn = false;
   UpdateWorkspaceTools();
   EXPECT_TRUE(engine->toolRequests.isEmpty());
   EXPECT_FALSE(engine->calls.contains("GetWorkspaceTree"));
 
-  state().gWorkspacesOn = true;
+  commandLineOptions().gWorkspacesOn = true;
   engine->failToolRequest = true;
   EXPECT_NO_THROW(UpdateWorkspaceTools());
   EXPECT_EQ(engine->calls.filter("Tool").size(), 1);  // the steps after the failure are not made

@@ -9,6 +9,7 @@
 #include "main/display/frmDisplay.h"
 #include "main/infrastructure/DiagramWindowSelection.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/links/OSLCUpdate.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -202,7 +203,7 @@ class OSLCLinksTest : public RealMainWindowTest {
     objectModelState().gApplication = qx::com::makePtr<Application>();
     objectModelState().gEncyclopedia = qx::com::makePtr<LinkEncyclopedia>();
     state().gImfEngine = qx::com::makePtr<LinkImf>();
-    state().gOSLCHoverEnabled = true;
+    startupSettings().gOSLCHoverEnabled = true;
     state().gStartupDone = true;
     services = std::make_shared<LinkServices>();
     services->window = &window;
@@ -424,7 +425,7 @@ TEST_F(OSLCLinksTest, HoversFollowTheSwitch) {
                                       "ShowOSLCLinkForExplorerIdentifier 8,9,10",
                                       "ShowOSLCLinkForCRObjectHistory CR-1,https://cm.example/CR-1,urn:CR-1,11,12"}));
   links().log.clear();
-  state().gOSLCHoverEnabled = false;
+  startupSettings().gOSLCHoverEnabled = false;
   hoverAll();
   EXPECT_TRUE(links().log.isEmpty());
 }

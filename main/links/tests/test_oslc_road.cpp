@@ -12,6 +12,7 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/DiagramWindowSelection.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/links/OSLCUpdate.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 #include "platform/vb/Conversions.h"
@@ -554,7 +555,7 @@ class OSLCRealLinksTest : public OSLCRoadTest {
     dialogs = owned.get();
     dialogs->choose = {1};
     qx::oslc::installDialogs(std::move(owned));
-    state().gOSLCHoverEnabled = true;
+    startupSettings().gOSLCHoverEnabled = true;
     previousServices = setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
 
     if (shared.isEmpty()) {

@@ -5,7 +5,6 @@
 #include "main/macros/MacroState.h"
 
 #include "main/infrastructure/MacroHostCalls.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroProject.h"
 #include "main/macros/ProgramMacroHost.h"

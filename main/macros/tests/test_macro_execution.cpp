@@ -4,6 +4,7 @@
 // procedure, a raising procedure, the start-up guard, heat-map runs); validation, the run of a
 // macro named on the command line, the start-up macros, the macros dialog, a macro that runs
 // another, and outside (COM) projects over a test class.
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/macros/MacroState.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -101,7 +102,7 @@ class MacroExecutionTest : public MainWindowTest {
   }
   void TearDown() override {
     if (form) form->close();
-    state().g_bRunningAnalytic = false;
+    macroState().g_bRunningAnalytic = false;
     setMacroRunner(nullptr);
     qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
     MainWindowTest::TearDown();
@@ -286,8 +287,8 @@ TEST_F(MacroExecutionTest, Failures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MessageBoxService::reset();
-    state().g_bRunningAnalytic = c.analytic;
-    state().g_sHMErrText.clear();
+    macroState().g_bRunningAnalytic = c.analytic;
+    macroState().g_sHMErrText.clear();
     QVariant argument = c.argument.value_or(QVariant());
     EXPECT_FALSE(ExecuteMacro(c.tool, c.argument ? &argument : nullptr));
     const auto records = MessageBoxService::recorded();
@@ -299,7 +300,7 @@ TEST_F(MacroExecutionTest, Failures) {
       EXPECT_EQ(records.at(0).request.style, 16);
       EXPECT_TRUE(records.at(0).request.title.endsWith("VBA"));
     }
-    EXPECT_EQ(state().g_sHMErrText, c.runText);
+    EXPECT_EQ(macroState().g_sHMErrText, c.runText);
   }
   EXPECT_TRUE(runLines().isEmpty());
 }
@@ -434,7 +435,7 @@ TEST_F(MacroExecutionTest, ExecuteVBAMacroCommand2LogsAndSetsTheRunText) {
     const qsizetype before = commandLines().size();
     EXPECT_EQ(ExecuteVBAMacroCommand2(c.name, &c.argument, c.messages), c.ran);
     EXPECT_EQ(commandLines().mid(before), c.lines);
-    EXPECT_EQ(state().g_sHMErrText, c.runText);
+    EXPECT_EQ(macroState().g_sHMErrText, c.runText);
     const auto records = MessageBoxService::recorded();
     ASSERT_EQ(records.size(), c.boxes);
     if (c.messages) {
@@ -538,7 +539,7 @@ TEST_F(MacroExecutionTest, ToolIdsComeBackOnDeactivationAndRunningOutIsSaidOnceP
   data.name = QStringLiteral("Tools");
   data.modules << qx::vba::ModuleData{QStringLiteral("Main"), 0, code};
   qx::vba::writeFileAtomically(path, qx::vba::writeProjectDocument(data));
-  state().gNextMacroToolId = 38997;  // 38997 to 38999
+  macroState().gNextMacroToolId = 38997;  // 38997 to 38999
   MessageBoxService::reset();
   tools->SetActive();
   ASSERT_TRUE(tools->ProjectIsActive());
@@ -955,8 +956,8 @@ class ExternalProjectTest : public MacroExecutionTest {
     macroHost().ClearExternalProjects();
     qx::com::unregisterClass(QStringLiteral("TestLib.Cls"));
     qx::com::unregisterClass(QStringLiteral("TestPrj.clsMain"));
-    state().gNoExtProjects = false;
-    state().gMacroGen = false;
+    commandLineOptions().gNoExtProjects = false;
+    commandLineOptions().gMacroGen = false;
     MacroExecutionTest::TearDown();
   }
   static QStringList loadLines() {
@@ -1029,7 +1030,7 @@ TEST_F(ExternalProjectTest, LoadingByBothProgIdFormsIntoBothLists) {
 }
 
 TEST_F(ExternalProjectTest, NoExtPrjsLoadsNothingAndSaysNothing) {
-  state().gNoExtProjects = true;
+  commandLineOptions().gNoExtProjects = true;
   macroHost().LoadExternalProject("TestPrj", "", "", "/p/TestPrj.dll", "PermanentAutoLoad");
   EXPECT_EQ(PermanentExternalProjects().Count(), 0);
   EXPECT_TRUE(loadLines().isEmpty());
@@ -1074,7 +1075,7 @@ TEST_F(ExternalProjectTest, StandardAddInsAndTheirNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.toStdString() + (c.hostRuns ? " host" : " no host") + (c.macrogen ? " macrogen" : ""));
     form->setbVBAPresent(c.hostRuns);
-    state().gMacroGen = c.macrogen;
+    commandLineOptions().gMacroGen = c.macrogen;
     EXPECT_EQ(host.IsStandardAddInProject(c.name), c.expected);
   }
   form->setbVBAPresent(true);

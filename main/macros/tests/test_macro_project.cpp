@@ -4,6 +4,7 @@
 #include "main/macros/tests/MacroFakes.h"
 
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
@@ -399,7 +400,7 @@ class ExportTest : public MacroProjectTest {
  protected:
   void SetUp() override {
     MacroProjectTest::SetUp();
-    state().gExportMacro = true;
+    qx::main::commandLineOptions().gExportMacro = true;
   }
   FakeProject* withModules(qint16 storage = vxReadWrite) {
     FakeProject* p = openActive(storage);

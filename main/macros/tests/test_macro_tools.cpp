@@ -13,8 +13,10 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroMenus.h"
+#include "main/macros/MacroState.h"
 #include "main/macros/MacroTools.h"
 #include "main/macros/ProgramMacroHost.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
@@ -159,7 +161,7 @@ TEST(MacroToolNames, NamesAndTheirParse) {
 // ---- the id pool ----------------------------------------------------------------------------
 
 TEST_F(MacroToolsTest, ThePoolHandsOutReleasedIdsOnceAndOldestFirst) {
-  ProgramState& s = state();
+  MacroState& s = macroState();
   EXPECT_EQ(s.gNextMacroToolId, 31001);  // the shipped file defines no macro tools
   s.gNextMacroToolId = 31010;
   struct Step {
@@ -196,14 +198,14 @@ TEST_F(MacroToolsTest, ThePoolHandsOutReleasedIdsOnceAndOldestFirst) {
 }
 
 TEST_F(MacroToolsTest, OutOfIdsTheToolHoldingTheHighestGoesAndItsIdComesBack) {
-  state().gNextMacroToolId = 39000;
+  macroState().gNextMacroToolId = 39000;
   atb->Tools()->add(38999, "MAC_OLD.MOD.RUN");
   ASSERT_TRUE(tool("MAC_OLD.MOD.RUN"));
 
   EXPECT_EQ(AllocateMacroToolId(), 38999);
   EXPECT_FALSE(tool("MAC_OLD.MOD.RUN"));
   EXPECT_TRUE(MacroToolIdPoolContents().isEmpty());
-  EXPECT_EQ(state().gNextMacroToolId, 39000);
+  EXPECT_EQ(macroState().gNextMacroToolId, 39000);
   const auto records = MessageBoxService::recorded();
   ASSERT_EQ(records.size(), 1);
   EXPECT_EQ(records.at(0).request.text,
@@ -222,14 +224,14 @@ TEST_F(MacroToolsTest, TheNextIdFollowsTheHighestMacroToolOfTheToolbar) {
   atb->Tools()->add(35000, "QXIDM_35000");
   ReleaseMacroToolId(31050);
   RecomputeNextMacroToolId();
-  EXPECT_EQ(state().gNextMacroToolId, 31201);
+  EXPECT_EQ(macroState().gNextMacroToolId, 31201);
   EXPECT_EQ(pooled(), "31050");  // the pool is not touched
 }
 
 // A restart: the macro tools placed in the user's toolbar file come back with their ids, and the
 // pool goes on above the highest of them.
 TEST_F(MacroToolsTest, MacroToolIdsOfTheUserToolbarFileSurviveARestart) {
-  state().gNextMacroToolId = 31200;
+  macroState().gNextMacroToolId = 31200;
   QString macro = "Proj.Mod.Run", caption = "Run", tools = "&Tools", before, tag;
   bool separator = false, popup = false;
   ASSERT_EQ(InsertMacroItemInMenu(macro, caption, tools, before, tag, separator, popup), 0);
@@ -241,13 +243,13 @@ TEST_F(MacroToolsTest, MacroToolIdsOfTheUserToolbarFileSurviveARestart) {
   // The next run counts its ids from the start again.
   form->close();
   ClearMacroToolIdPool();
-  state().gNextMacroToolId = 31000;
+  macroState().gNextMacroToolId = 31000;
   loadWindow();
   atb = form->ATB();
   ASSERT_TRUE(tool("MAC_PROJ.MOD.RUN:RUN"));
   EXPECT_EQ(tool("MAC_PROJ.MOD.RUN:RUN")->toolID(), 31200);
   EXPECT_TRUE(names("id_Tools").contains("MAC_PROJ.MOD.RUN:RUN"));
-  EXPECT_EQ(state().gNextMacroToolId, 31201);
+  EXPECT_EQ(macroState().gNextMacroToolId, 31201);
   EXPECT_EQ(tool(AddMacroTool(procedure("Next", "Mod", "Go")))->toolID(), 31201);
 }
 
@@ -363,7 +365,7 @@ class DefinedMacroToolsTest : public MacroToolsTest {
 
 TEST_F(DefinedMacroToolsTest, TheNextIdFollowsTheDefinitionFile) {
   ASSERT_TRUE(tool("MAC_KEEP.MOD.RUN"));
-  EXPECT_EQ(state().gNextMacroToolId, 31201);
+  EXPECT_EQ(macroState().gNextMacroToolId, 31201);
 }
 
 TEST_F(DefinedMacroToolsTest, ClearMacroMenusKeepsWhatTheFileDefines) {
@@ -585,7 +587,7 @@ TEST_F(MacroToolsTest, ATaggedItemInTheDiagramMenuRunsItsMacroWithTheTag) {
           tag = "weekly report";
   bool separator = false, popup = false;
   startedWithEncyclopedia();
-  state().gAuditIDSeen = true;  // the engine knows the user: macro commands may be enabled
+  menusState().gAuditIDSeen = true;  // the engine knows the user: macro commands may be enabled
   ASSERT_EQ(macroHost().InsertMacroItemInMenu(macro, caption, menu, before, tag, separator, popup), 0);
   ApplyPendingToolUpdates();
 

@@ -4,6 +4,7 @@
 #include "main/macros/tests/ProjectManagerFixture.h"
 
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/macros/Macrogen.h"
 

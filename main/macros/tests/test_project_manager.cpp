@@ -4,6 +4,7 @@
 #include "main/macros/tests/ProjectManagerFixture.h"
 
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/macros/FProjectManager.h"
 
 #include "platform/ui/ModalDialogs.h"
@@ -165,7 +166,7 @@ const ModelCase kModelCases[] = {
        // A new file: read-write and exclusive; it is written at once, and remembered as the
        // last folder.
        EXPECT_TRUE(QFile::exists(s.file(QStringLiteral("Gamma.mac"))));
-       EXPECT_EQ(state().gLastMacroPath, s.file(QString()).chopped(1));
+       EXPECT_EQ(startupSettings().gLastMacroPath, s.file(QString()).chopped(1));
        EXPECT_EQ(s.filedCount(), 0);
      }},
     {"RemoveThenAddAgainLeavesNothingPending",
@@ -205,7 +206,7 @@ const ModelCase kModelCases[] = {
      [](ProjectManagerTest& t) {
        auto& s = t;
        s.writeProject(QStringLiteral("Delta"));
-       state().gOpenMacrosReadOnly = true;
+       startupSettings().gOpenMacrosReadOnly = true;
        s.open();
        s.add(s.file(QStringLiteral("Delta.mac")));
      },
@@ -218,7 +219,7 @@ const ModelCase kModelCases[] = {
     {"NewFileOpensReadWriteEvenWithTheReadOnlyBox",
      [](ProjectManagerTest& t) {
        auto& s = t;
-       state().gOpenMacrosReadOnly = true;
+       startupSettings().gOpenMacrosReadOnly = true;
        s.open();
        s.add(s.file(QStringLiteral("Gamma.mac")));
      },

@@ -2,10 +2,10 @@
 // localisation of command bars built from the toolbar definition file.
 #include "main/tests/MainTestSupport.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/menus/CommandConfig.h"
 #include "main/menus/CommandConfigTables.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -117,9 +117,9 @@ TEST_F(CommandConfigTest, ALaterPassFollowsTheStringTable) {
   ASSERT_EQ(onZoom()->Caption(), LocalString(47543));
   onZoom()->setCaption("changed");
   atb->Tools()->item("QXIDM_64")->setToolTipText("changed");
-  state().gToolCheck = true;  // band tools are then localised through their band copies
+  commandLineOptions().gToolCheck = true;  // band tools are then localised through their band copies
   LocaliseToolbar(atb.get());
-  state().gToolCheck = false;
+  commandLineOptions().gToolCheck = false;
   EXPECT_EQ(onZoom()->Caption(), LocalString(47543));
   EXPECT_EQ(atb->Tools()->item("QXIDM_64")->ToolTipText(), LocalString(46032));
 

@@ -14,12 +14,15 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/MainStrings.h"
 #include "platform/com/ComError.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/menus/DrawBands.h"
 #include "main/menus/DrawMenuCache.h"
 #include "main/menus/DrawMenuState.h"
 #include "main/menus/MenuCallbacks.h"
 #include "main/menus/MenuMirror.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/objectmodel/QXUI.h"
 
@@ -76,7 +79,7 @@ class MenuCallbacksTest : public MainWindowTest {
     loadWindow();
     atb = form->ATB();
     mainMenu = LocalString(kStringMainMenuBand);
-    ProgramState& s = state();
+    MenusState& s = menusState();
     objectModelState().gEncyclopedia = makePtr<CallbackEncyclopedia>();
     s.gDrawMenuBand = "id_Draw";
     s.gDrawToolbarBand = "Draw";
@@ -90,13 +93,12 @@ class MenuCallbacksTest : public MainWindowTest {
   }
   void TearDown() override {
     for (win::HMENU m : menus) win::DestroyMenu(m);
-    ProgramState& s = state();
     objectModelState().gEncyclopedia = nullptr;
-    s.gEngineMainMenu = 0;
-    s.gQAReporting = false;
-    s.gMenuTest = false;
-    s.gDrawBandsCreated = false;
-    s.AppendedTools.clear();
+    menusState().gEngineMainMenu = 0;
+    commandLineOptions().gQAReporting = false;
+    commandLineOptions().gMenuTest = false;
+    menusState().gDrawBandsCreated = false;
+    menusState().AppendedTools.clear();
     resetDrawMenuState();
     MainWindowTest::TearDown();
   }
@@ -166,7 +168,7 @@ class MenuCallbacksTest : public MainWindowTest {
 };
 
 TEST_F(MenuCallbacksTest, InsertAdoptsTheMainMenuAndPlacesByPositionAndByCommand) {
-  state().gEngineMainMenu = 0;
+  menusState().gEngineMainMenu = 0;
   const win::HMENU zed = menu(), keep = menu(), stray = menu(false);
   command(zed, 4901, "&Open");
   command(zed, 4902, "&Close");
@@ -174,7 +176,7 @@ TEST_F(MenuCallbacksTest, InsertAdoptsTheMainMenuAndPlacesByPositionAndByCommand
 
   // The first insert adopts its menu as main menu; behind the last item it goes to the end.
   EXPECT_EQ(insertPopupAt(root, 0, zed, "&Zed"), 0);
-  EXPECT_EQ(state().gEngineMainMenu, qint32(root));
+  EXPECT_EQ(menusState().gEngineMainMenu, qint32(root));
   EXPECT_EQ(band(mainMenu)->Tools()->Count(), mainCount + 1);
   EXPECT_EQ(names(mainMenu).last(), "id_Zed");
   EXPECT_EQ(names("id_Zed"), QStringList({"QXIDM_4901", "QXIDM_4902"}));
@@ -230,7 +232,7 @@ TEST_F(MenuCallbacksTest, AppendBuildsTheToolboxWithAStereotypeGroup) {
   for (const char* member : {"QXIDM_11013", "QXIDM_11025", "QXIDM_11026"})
     EXPECT_EQ(DrawToolGroupId("12Std" + QString(member)), 11013) << member;
   EXPECT_EQ(DrawToolGroupId("12StdQXIDM_11002"), 0);
-  EXPECT_TRUE(state().gDrawBandsCreated);
+  EXPECT_TRUE(menusState().gDrawBandsCreated);
   EXPECT_TRUE(band("Draw")->Visible());
   EXPECT_FALSE(form->SQXtbUpdating());
 
@@ -264,7 +266,7 @@ TEST_F(MenuCallbacksTest, ADrawPopupIsASplitPopupOfTheToolboxThatRunsItsFirstCom
   // In the toolbox in front of the regular tools; its first command is what a click runs.
   EXPECT_TRUE(names("Draw").contains("id_DrawLine"));
   EXPECT_EQ(popup->ExecCommandID(), "14020");
-  EXPECT_TRUE(state().AppendedTools.contains("id_DrawLine"));
+  EXPECT_TRUE(menusState().AppendedTools.contains("id_DrawLine"));
   EXPECT_EQ(drawMenuState().gPendingPictureToolId, 0);
 }
 
@@ -293,7 +295,7 @@ TEST_F(MenuCallbacksTest, ModifyRenamesRemirrorsAndWarnsInQARuns) {
   EXPECT_EQ(messages().size(), shown);
   EXPECT_TRUE(log().contains("Modify_Menu_Proc ERROR QXIDM_4923 New QXIDM_4923 flags:400 hMenu,pos:"));
   EXPECT_TRUE(log().contains(", iAttempting=3, bToolNotFound=True"));
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   EXPECT_EQ(Modify_Menu_Proc(file, 0, BYPOS, 4921, "P&rint"), BYPOS);
   EXPECT_EQ(messages().size(), shown);  // same id: no warning
   EXPECT_EQ(Modify_Menu_Proc(file, 0, BYPOS | win::MF_GRAYED, 4924, "Renumbered"), BYPOS | win::MF_GRAYED);
@@ -462,7 +464,7 @@ TEST_F(MenuCallbacksTest, QXUIForwardsAndMenutestLeavesTheBarsAlone) {
   command(zed, 4961, "One");
   win::AppendMenu(root, win::MF_POPUP, zed, "&Zed");
   const QStringList before = names(mainMenu);
-  state().gMenuTest = true;
+  commandLineOptions().gMenuTest = true;
   EXPECT_EQ(ui.InsertMenuProc(root, 0, BYPOS | POPUP, zed, QString("&Zed")), 0);
   EXPECT_EQ(ui.AppendMenuProc(zed, 0, 4962, QString("Two")), 0);
   EXPECT_EQ(ui.RemoveMenuProc(root, 0, BYPOS), 0);
@@ -471,7 +473,7 @@ TEST_F(MenuCallbacksTest, QXUIForwardsAndMenutestLeavesTheBarsAlone) {
   EXPECT_FALSE(tool("id_Zed"));
   // Modify, check, enable and show still run.
   EXPECT_EQ(ui.EnableMenuProc(root, 0, BYPOS), BYPOS | 1);  // no tool id_Zed yet
-  state().gMenuTest = false;
+  commandLineOptions().gMenuTest = false;
   EXPECT_EQ(ui.InsertMenuProc(root, 0, BYPOS | POPUP, zed, QString("&Zed")), 0);
   EXPECT_EQ(names("id_Zed"), QStringList({"QXIDM_4961"}));
   EXPECT_EQ(ui.EnableMenuProc(root, 0, BYPOS), BYPOS);
@@ -490,19 +492,19 @@ TEST_F(MenuCallbacksTest, ResyncMirrorsTheMainMenuAndRaisesTheEventsBeforeTheLay
   qint32 id = 0;
   Ptr<QXToolbarTool> made;
   ASSERT_TRUE(CreateMenuTool(atb, true, -1, "id_Zed", "", "General", QString(), id, made));
-  state().gDrawBandsCreated = true;  // the draw bands go back first
+  menusState().gDrawBandsCreated = true;  // the draw bands go back first
   QStringList journal;
   ResyncMainMenu([&] { journal << "events" << QString::number(names("id_Zed").size()); });
   EXPECT_EQ(journal, QStringList({"events", "1"}));
   EXPECT_EQ(names(mainMenu).last(), "id_Zed");
-  EXPECT_FALSE(state().gDrawBandsCreated);
+  EXPECT_FALSE(menusState().gDrawBandsCreated);
 }
 
 TEST_F(MenuCallbacksTest, AContextMenuIsShownOnlyForTheTwoContextBands) {
   for (const char* name : {"id_Edit", "id_Nothing", ""}) {
     neighbours->journal.clear();
     EXPECT_EQ(ShowContextMenu(name, 10, 20, 0), 0) << name;
-    EXPECT_FALSE(state().gContextMenuShowing);
+    EXPECT_FALSE(menusState().gContextMenuShowing);
   }
   // The symbol context band: pending states applied first, then shown as a popup, which the
   // user closes.
@@ -510,19 +512,19 @@ TEST_F(MenuCallbacksTest, AContextMenuIsShownOnlyForTheTwoContextBands) {
   bool showingWhileOpen = false;
   bool popupSeen = false;
   QTimer::singleShot(0, [&] {
-    showingWhileOpen = state().gContextMenuShowing;
+    showingWhileOpen = menusState().gContextMenuShowing;
     if (QWidget* popup = QApplication::activePopupWidget()) {
       popupSeen = true;
       popup->close();
     }
   });
   const qint32 shown = ShowContextMenu("id_SYMCONTEXT", 0, 0, 0);
-  EXPECT_FALSE(state().gContextMenuShowing);
+  EXPECT_FALSE(menusState().gContextMenuShowing);
   if (popupSeen) {
     EXPECT_EQ(shown, -1);
     EXPECT_TRUE(showingWhileOpen);
   }
-  EXPECT_FALSE(state().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenusDirty);
 }
 
 
@@ -620,10 +622,10 @@ TEST_F(MenuCallbacksTest, ThePerTypeDrawPopupRoundTripAndTheBackups) {
   CreateDrawBands();
   // Caching off: nothing.
   SetDrawMenuCaption(12, "Std");
-  EXPECT_EQ(state().gDrawMenuBand, "id_Draw");
+  EXPECT_EQ(menusState().gDrawMenuBand, "id_Draw");
   EXPECT_FALSE(tool("id_Draw12Std"));
   // Caching on: the per-type popup stands in front of every "id_Draw", which is hidden.
-  state().gCacheDrawMenus = true;
+  menusState().gCacheDrawMenus = true;
   qint32 hostId = 0;
   Ptr<QXToolbarTool> hostTool;
   ASSERT_TRUE(CreateMenuTool(atb, true, -1, "id_Host", "", "General", QString(), hostId, hostTool));
@@ -632,12 +634,12 @@ TEST_F(MenuCallbacksTest, ThePerTypeDrawPopupRoundTripAndTheBackups) {
   const QString host = "id_Host";
   const qsizetype drawInMenu = 1;
   SetDrawMenuCaption(12, "Std");
-  EXPECT_EQ(state().gDrawMenuBand, "id_Draw12Std");
+  EXPECT_EQ(menusState().gDrawMenuBand, "id_Draw12Std");
   EXPECT_EQ(names(host).value(drawInMenu), "id_Draw12Std");
   EXPECT_EQ(tool("id_Draw12Std")->Caption(), LocalString(55218));
   EXPECT_TRUE(pending("id_Draw") & kToolHidePending);
   RefreshDrawBand();
-  EXPECT_EQ(state().gDrawMenuBand, "id_Draw");
+  EXPECT_EQ(menusState().gDrawMenuBand, "id_Draw");
   EXPECT_EQ(names(host).value(drawInMenu), "id_Draw");
   EXPECT_FALSE(names(host).contains("id_Draw12Std"));
   RefreshDrawBand();  // with "id_Draw" in use: nothing
@@ -653,10 +655,10 @@ TEST_F(MenuCallbacksTest, ThePerTypeDrawPopupRoundTripAndTheBackups) {
   BackupBand("id_DrawLine");
   EXPECT_EQ(names("id_DrawLineBackup"), names("id_DrawLine"));
   EXPECT_NE(names("Draw"), toolbox);
-  state().gDrawBandsCreated = true;
+  menusState().gDrawBandsCreated = true;
   RestoreDrawMenus();
   EXPECT_EQ(names("Draw"), toolbox);
-  EXPECT_FALSE(state().gDrawBandsCreated);
+  EXPECT_FALSE(menusState().gDrawBandsCreated);
   EXPECT_FALSE(form->SQXtbUpdating());
 
   // ClearDrawMenuTools takes the custom category's tools only.
@@ -677,22 +679,22 @@ TEST_F(MenuCallbacksTest, TheDrawMenuCacheKeepsRestoresAndGivesBackEachMenuOnce)
   } restoreRelease;
   for (const char* b : {"id_Draw", "Draw", "id_DrawLine", "id_DrawNode"}) BackupBand(b);
   // A process draw menu built through the callbacks, with the cache on.
-  state().gCacheDrawMenus = true;
+  menusState().gCacheDrawMenus = true;
   drawMenuState().gDrawMenuDiagramType = 12;
   const win::HMENU draw = buildDrawMenu();
   const QString group = "TB_12StdTB_11013";
-  ASSERT_EQ(state().gDrawMenuBand, "id_Draw12Std");
+  ASSERT_EQ(menusState().gDrawMenuBand, "id_Draw12Std");
   const QStringList toolbox = names("Draw");
   ASSERT_TRUE(toolbox.contains(group));
   const win::HMENU engineMenu = menu(), second = menu();
 
   // Caching off: refused, nothing kept.
-  state().gCacheDrawMenus = false;
+  menusState().gCacheDrawMenus = false;
   EXPECT_FALSE(StoreDrawMenu(12, "Std", engineMenu, 701));
   qint32 handle = 0, xml = 0;
   EXPECT_FALSE(RestoreDrawMenu(12, "Std", handle, xml));
   EXPECT_TRUE(drawMenuCache().empty());
-  state().gCacheDrawMenus = true;
+  menusState().gCacheDrawMenus = true;
 
   EXPECT_TRUE(StoreDrawMenu(12, "Std", engineMenu, 701));
   EXPECT_EQ(names("Draw12Std"), toolbox);
@@ -735,7 +737,7 @@ TEST_F(MenuCallbacksTest, TheDrawMenuCacheKeepsRestoresAndGivesBackEachMenuOnce)
   ClearDrawMenuCache();
   EXPECT_EQ(released, QList<qint32>({701}));
   EXPECT_FALSE(form->SQXtbUpdating());
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
 }
 
 TEST_F(MenuCallbacksTest, TheToolboxGroupOpensAsTheUserOpensIt) {

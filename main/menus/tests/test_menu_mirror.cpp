@@ -13,11 +13,13 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/menus/MenuMirror.h"
 #include "main/menus/MenuPrc.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 
 #include "platform/com/ComError.h"
@@ -80,8 +82,8 @@ class MenuMirrorTest : public MainWindowTest {
   void TearDown() override {
     for (win::HMENU m : menus) win::DestroyMenu(m);
     objectModelState().gEncyclopedia = nullptr;
-    state().gEngineMainMenu = 0;
-    state().gQAReporting = false;
+    menusState().gEngineMainMenu = 0;
+    commandLineOptions().gQAReporting = false;
     MainWindowTest::TearDown();
   }
 
@@ -159,7 +161,7 @@ TEST_F(MenuMirrorTest, BandNamesFollowTheDrawMenusPerTypeAndMode) {
   ASSERT_FALSE(band("id_Arrows"));
   const win::HMENU root = menu(false), draw = menu(), arrows = menu(), view = menu(), viewArrows = menu();
   const win::HMENU lines = menu(), lineArrows = menu(), stray = menu();
-  state().gEngineMainMenu = root;
+  menusState().gEngineMainMenu = root;
   popupItem(root, view, "&View");
   popupItem(view, viewArrows, "Arrows");
   popupItem(view, lines, "DrawLine");
@@ -292,7 +294,7 @@ TEST_F(MenuMirrorTest, PlacingToolsInFrontOfOthersAndAtTheEnds) {
   const qsizetype shownBefore = messages().size();
   EXPECT_FALSE(InsertInMenuExt(atb, outer, "QXIDM_4899", plain(4817).get(), false, false, force));
   EXPECT_EQ(messages().size(), shownBefore);
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   EXPECT_FALSE(InsertInMenuExt(atb, outer, "QXIDM_4899", tool("QXIDM_4817").get(), false, false, force));
   EXPECT_EQ(messages().mid(shownBefore), QStringList({"InsertInMenuExt failed to insert menu item 'QXIDM_4817' into band "
                                      "'id_Outer'\r\nThis could be an error."}));

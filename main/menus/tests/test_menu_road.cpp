@@ -20,6 +20,7 @@
 #include "main/menus/DrawMenuCache.h"
 #include "main/commands/ToolStates.h"
 #include "main/menus/DrawMenuState.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/shell/DiagramForms.h"
 
@@ -92,19 +93,20 @@ class MenuRoadTest : public MainWindowTest {
     ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), sample));
     QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
     ProgramState& s = state();
+    MenusState& menus = menusState();
     s.gServicesEngine = NewServicesEngine();
     s.gImfEngine = NewImfEngine();
     // As start-up sets them.
-    s.gDrawBandsCreated = false;
-    s.gDrawToolbarBand = QStringLiteral("Draw");
-    s.gDrawMenuBand = QStringLiteral("id_Draw");
-    s.gShowDrawToolbox = true;
+    menus.gDrawBandsCreated = false;
+    menus.gDrawToolbarBand = QStringLiteral("Draw");
+    menus.gDrawMenuBand = QStringLiteral("id_Draw");
+    menus.gShowDrawToolbox = true;
     resetDrawMenuState();
     qx::engine::EngineState::instance().setHost(&host);
     loadWindow();
     form->show();
     objectModelState().gEncyclopedia = ency;
-    s.gEngineMainMenu = 0;
+    menus.gEngineMainMenu = 0;
     QVariant menu = 0;
     ASSERT_EQ(qx::com::call(s.gServicesEngine, "QXObjStart",
                             {qint32(qx::ui::handleOf(form.data())), 0, QString(), qx::com::byRef(menu)})
@@ -125,7 +127,7 @@ class MenuRoadTest : public MainWindowTest {
     s.gServicesEngine = nullptr;
     s.gImfEngine = nullptr;
     objectModelState().gEncyclopedia = nullptr;
-    s.gEngineMainMenu = 0;
+    menusState().gEngineMainMenu = 0;
     resetDrawMenuState();
     qx::engine::resetEngineObjects();
     MainWindowTest::TearDown();
@@ -178,7 +180,7 @@ class MenuRoadTest : public MainWindowTest {
 };
 
 TEST_F(MenuRoadTest, EngineMenuChangesReachTheCommandBars) {
-  ProgramState& s = state();
+  MenusState& s = menusState();
   // The first insert adopted the engine's main menu; its popups are mirrored.
   EXPECT_EQ(s.gEngineMainMenu, mainMenu);
   EXPECT_TRUE(host.journal.contains("InsertMenuProc"));

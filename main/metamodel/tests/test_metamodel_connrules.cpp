@@ -66,7 +66,7 @@ class SampleRulesTest : public MainTest {
     state().gImfEngine = NewImfEngine();
     state().gServicesEngine = NewServicesEngine();
     state().gAppRunning = true;
-    state().gConnTuplesCache.reset();
+    objectModelState().gConnTuplesCache.reset();
     qx::engine::Error err;
     qx::engine::OpenOptions options;
     options.auditId = QStringLiteral("SAMPLE");
@@ -82,8 +82,8 @@ class SampleRulesTest : public MainTest {
   }
 
   void TearDown() override {
-    state().gConnTuplesCache.reset();
-    state().gConnTuplesPrefix.clear();
+    objectModelState().gConnTuplesCache.reset();
+    objectModelState().gConnTuplesPrefix.clear();
     if (app) app->ency->SetMetaModel(nullptr);
     model.reset();
     objectModelState().gEncyclopedia.reset();
@@ -133,7 +133,7 @@ TEST_F(SampleRulesTest, AFirstCallBuildsShowsItsProgressAndStoresTheRules) {
   EXPECT_EQ(status.texts.last(), QString());
   EXPECT_EQ(stored(1, 1, "ConnTuples", "Connections"), doc.documentElement().xml());
   // Without a current diagram nothing is kept for the session.
-  EXPECT_TRUE(!state().gConnTuplesCache || state().gConnTuplesCache->Count() == 0);
+  EXPECT_TRUE(!objectModelState().gConnTuplesCache || objectModelState().gConnTuplesCache->Count() == 0);
 }
 
 TEST_F(SampleRulesTest, WithACurrentDiagramASecondCallIsAnsweredFromTheCache) {

@@ -3,7 +3,6 @@
 #include "main/metamodel/tests/MetamodelFixture.h"
 
 #include "main/metamodel/ConnectionRules.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaProperty.h"
@@ -463,7 +462,7 @@ TEST_F(ConnectionRulesTest, ConnTuplesWithoutADatabaseAreBuiltAndNoErrorLeaves) 
   QString text = QStringLiteral("Working ");
   EXPECT_FALSE(def(1)->GetXmlOfConnTuples(text));
   EXPECT_EQ(text, QString());
-  EXPECT_EQ(state().gConnTuplesPrefix, QStringLiteral("Working ")) << "the prefix is kept";
+  EXPECT_EQ(objectModelState().gConnTuplesPrefix, QStringLiteral("Working ")) << "the prefix is kept";
   diagram->field42 = QStringLiteral("1");
   EXPECT_TRUE(item(2, 3)->GetXmlOfConnTuples(text, qx::com::toVariant(diagram)));
   EXPECT_EQ(text, QStringLiteral("<Connections symTypeNum=\"3\" symTypeName=\"Flow\">") + kSymbolPair + kExplicit +

@@ -40,7 +40,7 @@ qx::com::Ptr<Application> ApplicationTest::newApplication() {
 }
 
 void ApplicationTest::makeMainApplication() {
-  ProgramState& s = state();
+  ObjectModelState& s = objectModelState();
   s.gCreatingMainApplication = true;
   objectModelState().gApplication = newApplication();
   s.gCreatingMainApplication = false;

@@ -1,8 +1,6 @@
 #include "main/objectmodel/tests/EventFixture.h"
 #include "main/objectmodel/ObjectModelState.h"
 
-#include "main/infrastructure/ProgramState.h"
-
 #include "platform/com/ComError.h"
 
 namespace qx::main::test {

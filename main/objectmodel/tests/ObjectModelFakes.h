@@ -5,7 +5,6 @@
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Object.h"
 

@@ -5,6 +5,8 @@
 #include "main/macros/MacroProject.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/objectmodel/ClientRegistry.h"
 #include "main/infrastructure/EceptionHandling.h"
 #include "main/infrastructure/MainStrings.h"
@@ -63,7 +65,7 @@ TEST_F(ApplicationTest, EachRoleIsLoggedRegisteredAndNetted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProgramState& s = state();
+    ObjectModelState& s = objectModelState();
     objectModelState().gApplication = nullptr;
     s.gInitiatorRef = 0;
     RemoveExceptionHandling();
@@ -124,7 +126,7 @@ TEST_F(ApplicationTest, ReleasesInAnyOrderLeaveTheRegistryExact) {
   EXPECT_TRUE(log().contains(
       QStringLiteral("Extern reference to QX terminating - This ref started our application - %1").arg(starterNumber)));
   EXPECT_TRUE(log().contains(QStringLiteral("Extern reference to QX terminating - ") + b));
-  EXPECT_EQ(state().gInitiatorRef, qint64(starterNumber)) << "kept after the starter has gone";
+  EXPECT_EQ(objectModelState().gInitiatorRef, qint64(starterNumber)) << "kept after the starter has gone";
 
   // A client released after the main instance still takes its entry with it.
   objectModelState().gApplication = nullptr;
@@ -233,7 +235,7 @@ TEST_F(ApplicationTest, TheStarterOpensTheLastEncyclopediaOnceAfterStartUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProgramState& s = state();
+    ObjectModelState& s = objectModelState();
     objectModelState().gApplication = nullptr;
     objectModelState().gEncyclopedia = nullptr;
     Ptr<Application> starter = newApplication();
@@ -265,8 +267,8 @@ TEST_F(ApplicationTest, TheStarterOpensTheLastEncyclopediaOnceAfterStartUp) {
 TEST_F(ApplicationTest, AFailedDelayedOpenAnswersNothingAndIsNotRetried) {
   Ptr<Application> starter = newApplication();
   makeMainApplication();
-  state().gFullyStarted = true;
-  state().gPendingEncyclopediaOpen = true;
+  objectModelState().gFullyStarted = true;
+  objectModelState().gPendingEncyclopediaOpen = true;
   opens->reopenAnswer = false;
   opens->opened = nullptr;  // the open leaves no encyclopedia
   EXPECT_TRUE(qx::com::toObjectRef(qx::com::get(starter, "Encyclopedia")).isNothing());
@@ -274,10 +276,10 @@ TEST_F(ApplicationTest, AFailedDelayedOpenAnswersNothingAndIsNotRetried) {
   EXPECT_TRUE(qx::com::toObjectRef(qx::com::get(starter, "Encyclopedia")).isNothing());
   EXPECT_EQ(opens->calls.size(), 2);
   // An encyclopedia opened otherwise is answered and clears the flag.
-  state().gPendingEncyclopediaOpen = true;
+  objectModelState().gPendingEncyclopediaOpen = true;
   objectModelState().gEncyclopedia = qx::com::makePtr<FakeEncyclopedia>();
   EXPECT_EQ(qx::com::toObjectRef(qx::com::get(starter, "Encyclopedia")).get(), objectModelState().gEncyclopedia.get());
-  EXPECT_FALSE(state().gPendingEncyclopediaOpen);
+  EXPECT_FALSE(objectModelState().gPendingEncyclopediaOpen);
 }
 
 // ---- internal data -------------------------------------------------------------------------
@@ -294,8 +296,8 @@ class InternalDataTest : public ApplicationTest {
     ency->diagrams = 12;
     ency->SetDirectCreate(true);
     objectModelState().gEncyclopedia = ency;
-    s.gQAReporting = true;
-    s.gWorkspacesOn = false;
+    commandLineOptions().gQAReporting = true;
+    commandLineOptions().gWorkspacesOn = false;
     s.gCommandLine = QStringLiteral("-log -QAReporting");
     services->answer("GetInfoText", [](QVariantList& a) {
       EXPECT_EQ(a.value(1).toInt(), 4);
@@ -528,7 +530,8 @@ TEST_F(InternalDataTest, ServicesMembersPassArgumentsAndResultsUnchanged) {
     ASSERT_EQ(outcome.size(), c.outcome.size());
     for (int i = 0; i < outcome.size(); ++i) EXPECT_EQ(outcome[i].toString(), c.outcome[i].toString()) << "outcome " << i;
   }
-  EXPECT_FALSE(state().gObjectHistoryPaneOpen) << "SetActiveCR with the history pane closed only calls the engine";
+  EXPECT_FALSE(commandBarsState().gObjectHistoryPaneOpen)
+      << "SetActiveCR with the history pane closed only calls the engine";
 }
 
 TEST_F(ApplicationTest, TheEngineLibrarysLanguageDirectionForBothBuilds) {
@@ -605,7 +608,7 @@ TEST_F(ApplicationTest, FrameWindowAndHelpGoToTheEngine) {
   call(app, "InvokeQXHelp", {byRef(help)});
   ASSERT_EQ(engine->helpCalls.size(), 1);
   EXPECT_TRUE(engine->helpCalls.first().endsWith(" 15 4711")) << engine->helpCalls.first().toStdString();
-  EXPECT_EQ(state().gHelpContext, 0) << "taken by the help command";
+  EXPECT_EQ(objectModelState().gHelpContext, 0) << "taken by the help command";
   // The macro host's container, made on first use and the same for every instance.
   const QVariant container = qx::com::get(app, "HostContainer");
   EXPECT_TRUE(qx::com::toObjectRef(container).as<macros::HostContainer>());

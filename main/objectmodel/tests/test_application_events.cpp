@@ -4,7 +4,10 @@
 #include "main/objectmodel/tests/EventFixture.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/menus/MenusState.h"
 #include "main/objectmodel/QXUI.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -192,8 +195,8 @@ TEST_F(EventTest, SuppressionKeepsEventsFromClientsAndMainInstance) {
   for (const Flags f : {Flags{false, false}, Flags{true, false}, Flags{false, true}, Flags{true, true}}) {
     for (const RaiseCase& c : raiseCases()) {
       SCOPED_TRACE(QStringLiteral("%1 suppressed %2 history %3").arg(c.event).arg(f.suppressed).arg(f.history).toStdString());
-      state().gEventsSuppressed = f.suppressed;
-      state().gProcessingObjectHistory = f.history;
+      objectModelState().gEventsSuppressed = f.suppressed;
+      objectModelState().gProcessingObjectHistory = f.history;
       events.clear();
       c.raise(*main);
       const bool raised = !f.suppressed && (!f.history || c.raisedInObjectHistory);
@@ -206,7 +209,7 @@ TEST_F(EventTest, SuppressionKeepsEventsFromClientsAndMainInstance) {
 
 TEST_F(EventTest, SuppressedEncyOpenAndCloseStillMakeAndFreeTheEncyclopedia) {
   auto* main = objectModelState().gApplication.get();
-  state().gEventsSuppressed = true;
+  objectModelState().gEventsSuppressed = true;
   main->RaiseEncyOpen();
   ASSERT_TRUE(objectModelState().gEncyclopedia);
   EXPECT_EQ(objectModelState().gEncyclopedia->metaObject()->className(), QByteArray("qx::main::Encyclopedia"));
@@ -242,14 +245,14 @@ TEST_F(EventTest, EncyCloseIsDeliveredWhenItsOwnWorkFails) {
   // A browser-tab file that cannot be deleted (a folder with content) and a caption that fails.
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkpath("tabs/inner"));
-  state().gEncyTabsTempFile = dir.filePath("tabs");
+  objectModelState().gEncyTabsTempFile = dir.filePath("tabs");
   shell->failing = {"UpdateMainCaption", "ReleaseConnTuplesCache"};
   main->RaiseEncyOpen();
   main->RaiseEncyClose();
   EXPECT_EQ(events, QStringList({"client:EncyOpen", "client:EncyClose"}));
   EXPECT_FALSE(objectModelState().gEncyclopedia);
   // The file stays named so that a later close tries again; every failure is in the log.
-  EXPECT_EQ(state().gEncyTabsTempFile, dir.filePath("tabs"));
+  EXPECT_EQ(objectModelState().gEncyTabsTempFile, dir.filePath("tabs"));
   const QString text = log();
   EXPECT_TRUE(text.contains("AppEvent EncyClose: deleting the browser-tab file failed")) << text.toStdString();
   EXPECT_TRUE(text.contains("AppEvent EncyClose: the caption refresh failed"));
@@ -262,10 +265,11 @@ TEST_F(EventTest, EncyCloseDropsTheConnectionRulesOfTheClosedEncyclopedia) {
   for (const bool failing : {false, true}) {
     shell->failing = failing ? std::set<QString>{"ReleaseConnTuplesCache"} : std::set<QString>{};
     main->RaiseEncyOpen();
-    state().gConnTuplesCache = qx::com::makePtr<qx::com::Collection>();
-    state().gConnTuplesCache->Add(QStringLiteral("<Connections symTypeNum=\"35\"/>"), QStringLiteral("2_35_1"));
+    objectModelState().gConnTuplesCache = qx::com::makePtr<qx::com::Collection>();
+    objectModelState().gConnTuplesCache->Add(QStringLiteral("<Connections symTypeNum=\"35\"/>"),
+                                             QStringLiteral("2_35_1"));
     main->RaiseEncyClose();
-    EXPECT_FALSE(state().gConnTuplesCache) << failing;
+    EXPECT_FALSE(objectModelState().gConnTuplesCache) << failing;
   }
 }
 
@@ -276,10 +280,10 @@ TEST_F(EventTest, EncyCloseDeletesTheBrowserTabFile) {
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
-  state().gEncyTabsTempFile = file;
+  objectModelState().gEncyTabsTempFile = file;
   main->RaiseEncyClose();
   EXPECT_FALSE(QFile::exists(file));
-  EXPECT_TRUE(state().gEncyTabsTempFile.isEmpty());
+  EXPECT_TRUE(objectModelState().gEncyTabsTempFile.isEmpty());
 }
 
 // A handler may release instances or suppress the events while the main instance hands an event
@@ -307,7 +311,7 @@ TEST_F(EventTest, TheFanOutGoesOnWhenAHandlerReleasesInstancesOrSuppressesEvents
     const QString event = name;  // a plain variable, for the handlers to capture
     for (const Case& c : cases) {
       SCOPED_TRACE(QStringLiteral("%1 action %2").arg(event).arg(int(c.action)).toStdString());
-      state().gEventsSuppressed = false;
+      objectModelState().gEventsSuppressed = false;
       sinks = std::make_unique<QObject>();
       QList<Ptr<Application>> clients{newApplication(), newApplication(), newApplication()};
       QStringList heard;
@@ -318,7 +322,7 @@ TEST_F(EventTest, TheFanOutGoesOnWhenAHandlerReleasesInstancesOrSuppressesEvents
           if (i != 0) return;
           if (c.action == ReleaseItself) clients[0] = nullptr;
           if (c.action == ReleaseNext) clients[1] = nullptr;
-          if (c.action == Suppress) state().gEventsSuppressed = true;
+          if (c.action == Suppress) objectModelState().gEventsSuppressed = true;
         });
       qx::com::connectEventHandler(main, sinks.get(), [&, event](const QString& e, QVariantList&) {
         if (e == event) heard << QStringLiteral("main");
@@ -328,7 +332,7 @@ TEST_F(EventTest, TheFanOutGoesOnWhenAHandlerReleasesInstancesOrSuppressesEvents
       EXPECT_EQ(clients[0].get() == nullptr, c.action == ReleaseItself);
     }
   }
-  state().gEventsSuppressed = false;
+  objectModelState().gEventsSuppressed = false;
 }
 
 TEST_F(EventTest, SymbolAndDefinitionEventsMarkTheModelAndASaveClearsIt) {
@@ -349,9 +353,9 @@ TEST_F(EventTest, SymbolAndDefinitionEventsMarkTheModelAndASaveClearsIt) {
   };
   for (int i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
-    state().g_bDiagramEdited = cases[i].before;
+    objectModelState().g_bDiagramEdited = cases[i].before;
     cases[i].raise();
-    EXPECT_EQ(state().g_bDiagramEdited, cases[i].after);
+    EXPECT_EQ(objectModelState().g_bDiagramEdited, cases[i].after);
   }
   EXPECT_TRUE(shell->calls.contains(
       "WriteHeatMapLog (((((((((++++++++++++++++++++++)))))))))))))))))))))) == 12 ====== 7"));
@@ -367,15 +371,18 @@ struct BusyFlags {
 };
 
 BusyFlags busyFlags() {
-  const ProgramState& s = state();
-  return {s.gMenusDelayed,         s.gEngineInDiagramLogic,     s.gEventsSuppressed,
-          s.gProcessingGenericOpen, s.gProcessingObjModelDgmOpen, s.gProcessingObjectHistory};
+  return {menusState().gMenusDelayed,
+          menusState().gEngineInDiagramLogic,
+          objectModelState().gEventsSuppressed,
+          objectModelState().gProcessingGenericOpen,
+          objectModelState().gProcessingObjModelDgmOpen,
+          objectModelState().gProcessingObjectHistory};
 }
 
 void setAllBusy(bool on) {
-  ProgramState& s = state();
-  s.gMenusDelayed = s.gEngineInDiagramLogic = s.gEventsSuppressed = s.gProcessingGenericOpen =
-      s.gProcessingObjModelDgmOpen = s.gProcessingObjectHistory = on;
+  menusState().gMenusDelayed = menusState().gEngineInDiagramLogic = objectModelState().gEventsSuppressed =
+      objectModelState().gProcessingGenericOpen = objectModelState().gProcessingObjModelDgmOpen =
+          objectModelState().gProcessingObjectHistory = on;
 }
 
 TEST_F(EventTest, QXIsBusySetsAndClearsItsFlags) {
@@ -410,11 +417,11 @@ TEST_F(EventTest, QXIsBusySetsAndClearsItsFlags) {
   ui->QXIsBusy(5);
   ui->QXIsBusy(5);
   ui->QXIsBusy(2);
-  EXPECT_TRUE(state().gEventsSuppressed);
-  EXPECT_FALSE(state().gEngineInDiagramLogic);
+  EXPECT_TRUE(objectModelState().gEventsSuppressed);
+  EXPECT_FALSE(menusState().gEngineInDiagramLogic);
   ui->QXIsBusy(6);
-  EXPECT_FALSE(state().gEventsSuppressed);
-  EXPECT_FALSE(state().gEngineInDiagramLogic);
+  EXPECT_FALSE(objectModelState().gEventsSuppressed);
+  EXPECT_FALSE(menusState().gEngineInDiagramLogic);
 }
 
 TEST_F(EventTest, HoldBackUIAndUnleashUIDoNotNest) {
@@ -422,13 +429,13 @@ TEST_F(EventTest, HoldBackUIAndUnleashUIDoNotNest) {
   ui->HoldBackUI();
   ui->HoldBackUI();
   EXPECT_TRUE(state().gHoldBackUI);
-  EXPECT_TRUE(state().gMenuUpdateBusy);
+  EXPECT_TRUE(commandBarsState().gMenuUpdateBusy);
   ui->UnleashUI();
   EXPECT_FALSE(state().gHoldBackUI);
-  EXPECT_FALSE(state().gMenuUpdateBusy);
-  state().gOpenReadOnly = true;
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
+  commandsState().gOpenReadOnly = true;
   EXPECT_EQ(ui->bReadOnlyFlag(), 1);
-  state().gOpenReadOnly = false;
+  commandsState().gOpenReadOnly = false;
   EXPECT_EQ(ui->bReadOnlyFlag(), 0);
 }
 
@@ -462,7 +469,7 @@ TEST_F(EventTest, TheFirstAuditIdIsSwallowedThenEveryOneIsRaised) {
   QVariantList first{QStringLiteral("JDOE")};
   qx::com::call(ui, "AuditIDChanged", first);
   EXPECT_TRUE(seen.isEmpty());
-  EXPECT_TRUE(state().gAuditIDSeen);
+  EXPECT_TRUE(menusState().gAuditIDSeen);
   ui->AuditIDChanged(QStringLiteral("ASMITH"));
   ui->AuditIDChanged(0);
   EXPECT_EQ(seen, QStringList({"AuditIDChanged=ASMITH", "AuditIDChanged="}));
@@ -527,15 +534,15 @@ TEST_F(EventTest, WorkspaceBeforeOpenResetsTheCachesOnlyWhenNothingRefused) {
 TEST_F(EventTest, EncyOpenAndCloseRunTheShellStepsInOrder) {
   Ptr<QXUI> ui = newQXUI();
   shell->settingAnswer = "t";  // case-sensitive: only "T" caches the draw menus
-  state().gCacheDrawMenus = true;
+  menusState().gCacheDrawMenus = true;
   ui->EncyOpen();
   EXPECT_EQ(shell->calls,
             QStringList({"UpdateReadOnlyToolStates", "SetEncyOpenStatus 1", "UpdateWorkspaceTools", "UpdateMainCaption",
                          "LoadOSLCSession", "UpdateSymbolStyleToolStates 1 id_SearchContext",
                          "ReadSetting QXUIDiagramsCacheDrawMenus T", "BackupBand id_Draw", "BackupBand Draw",
                          "BackupBand id_DrawLine", "BackupBand id_DrawNode"}));
-  EXPECT_FALSE(state().gCacheDrawMenus);
-  EXPECT_EQ(state().gDrawMenuBand, "id_Draw");
+  EXPECT_FALSE(menusState().gCacheDrawMenus);
+  EXPECT_EQ(menusState().gDrawMenuBand, "id_Draw");
   shell->calls.clear();
   shell->failing = {"CloseClassicExplorer"};  // a failing step does not stop the close
   ui->EncyClose();

@@ -5,6 +5,7 @@
 #include "main/objectmodel/Application.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolBarExtension.h"
 #include "main/commandbars/QXToolBarExtensions.h"
 #include "main/commandbars/QXToolbar.h"
@@ -292,13 +293,13 @@ TEST_F(ApplicationMenuTest, AClickOnAnExtensionToolRunsTheAddInsMacroWithTheClic
     host->macro = [&](QVariantList& a) {
       if (c.macroSetsTrue) a[5] = true;
     };
-    state().gMenusDirty = false;
+    commandBarsState().gMenusDirty = false;
 
     RunExtensionToolCommand(atb, t.get());
 
     if (!c.runs) {
       EXPECT_TRUE(host->runs.isEmpty());
-      EXPECT_FALSE(state().gMenusDirty);
+      EXPECT_FALSE(commandBarsState().gMenusDirty);
       continue;
     }
     ASSERT_EQ(host->runs.size(), 1);
@@ -315,7 +316,7 @@ TEST_F(ApplicationMenuTest, AClickOnAnExtensionToolRunsTheAddInsMacroWithTheClic
       EXPECT_EQ(t->Text(), c.toolTextAfter);
       EXPECT_EQ(record->TextValue().toString(), c.recordTextAfter);
     }
-    EXPECT_TRUE(state().gMenusDirty) << "the tool states are refreshed after the macro";
+    EXPECT_TRUE(commandBarsState().gMenusDirty) << "the tool states are refreshed after the macro";
   }
 }
 

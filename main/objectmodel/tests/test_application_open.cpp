@@ -10,6 +10,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "main/tests/MainTestSupport.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EceptionHandling.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
@@ -117,9 +118,9 @@ class ApplicationOpenTest : public MainTest {
     s.gServicesEngine = NewServicesEngine();
     s.gImfEngine = NewImfEngine();
     setEncyStatusChecks(status);
-    s.gCreatingMainApplication = true;
+    objectModelState().gCreatingMainApplication = true;
     app = qx::com::makePtr<Application>();
-    s.gCreatingMainApplication = false;
+    objectModelState().gCreatingMainApplication = false;
     objectModelState().gApplication = app;
     login();
   }
@@ -254,7 +255,7 @@ void callOpen(const Ptr<Application>& app, const SimpleOpen& c, const QString& t
 }
 
 TEST_F(ApplicationOpenTest, SimpleOpensOpenTheSampleAndCancelThePendingAutomaticOpen) {
-  state().gWorkspacesOn = true;
+  commandLineOptions().gWorkspacesOn = true;
   // The display name the engine knows the sample by.
   qx::com::call(app, "OpenEncyclopedia", {sample});
   ASSERT_EQ(openPath(), samplePath()) << "the path open";
@@ -265,9 +266,9 @@ TEST_F(ApplicationOpenTest, SimpleOpensOpenTheSampleAndCancelThePendingAutomatic
     EngineState::instance().closeEncyclopedia();
     // The display name reaches the sample as the engine ships it: the copy is opened by path.
     const QString target = c.byName ? displayName : sample;
-    state().gPendingEncyclopediaOpen = true;
+    objectModelState().gPendingEncyclopediaOpen = true;
     callOpen(app, c, target);
-    EXPECT_FALSE(state().gPendingEncyclopediaOpen);
+    EXPECT_FALSE(objectModelState().gPendingEncyclopediaOpen);
     ASSERT_NE(EngineState::instance().encyclopedia(), nullptr);
     EXPECT_EQ(EngineState::instance().encyclopedia()->displayName(), displayName);
     if (!c.byName) {
@@ -277,11 +278,11 @@ TEST_F(ApplicationOpenTest, SimpleOpensOpenTheSampleAndCancelThePendingAutomatic
 }
 
 TEST_F(ApplicationOpenTest, ARefusedSimpleOpenRaisesTheEngineErrorAndStillCancelsThePendingOpen) {
-  state().gWorkspacesOn = true;
+  commandLineOptions().gWorkspacesOn = true;
   const QString missing = qx::test::testRoot() + QStringLiteral("/Missing.qxe");
   for (const SimpleOpen& c : kSimpleOpens) {
     SCOPED_TRACE(c.member);
-    state().gPendingEncyclopediaOpen = true;
+    objectModelState().gPendingEncyclopediaOpen = true;
     try {
       callOpen(app, c, c.byName ? QStringLiteral("No Such Encyclopedia") : missing);
       ADD_FAILURE() << "no error";
@@ -290,17 +291,17 @@ TEST_F(ApplicationOpenTest, ARefusedSimpleOpenRaisesTheEngineErrorAndStillCancel
       EXPECT_GT(quint32(e.number()), quint32(kObjectErrorBase + 4096));
       EXPECT_LT(quint32(e.number()), quint32(kObjectErrorBase + 65536));
     }
-    EXPECT_FALSE(state().gPendingEncyclopediaOpen);
+    EXPECT_FALSE(objectModelState().gPendingEncyclopediaOpen);
     EXPECT_EQ(EngineState::instance().encyclopedia(), nullptr);
   }
 }
 
 TEST_F(ApplicationOpenTest, WorkspaceOpensUnderWSOffRaisePlain532AndLeaveThePendingOpen) {
-  state().gWorkspacesOn = false;
+  commandLineOptions().gWorkspacesOn = false;
   for (const SimpleOpen& c : kSimpleOpens) {
     if (!c.workspace) continue;
     SCOPED_TRACE(c.member);
-    state().gPendingEncyclopediaOpen = true;
+    objectModelState().gPendingEncyclopediaOpen = true;
     try {
       callOpen(app, c, sample);
       ADD_FAILURE() << "no error";
@@ -309,7 +310,7 @@ TEST_F(ApplicationOpenTest, WorkspaceOpensUnderWSOffRaisePlain532AndLeaveThePend
       EXPECT_EQ(e.source(), "QXModeler.Application");
       EXPECT_EQ(e.description(), LocalString(532));
     }
-    EXPECT_TRUE(state().gPendingEncyclopediaOpen);
+    EXPECT_TRUE(objectModelState().gPendingEncyclopediaOpen);
     EXPECT_EQ(EngineState::instance().encyclopedia(), nullptr);
   }
 }

@@ -90,9 +90,9 @@ class OpenRoadTest : public MainWindowTest {
                   .toInt(),
               0);
     s.gAppRunning = true;
-    s.gCreatingMainApplication = true;
+    objectModelState().gCreatingMainApplication = true;
     objectModelState().gApplication = qx::com::makePtr<Application>();
-    s.gCreatingMainApplication = false;
+    objectModelState().gCreatingMainApplication = false;
     s.gStartupDone = true;
     // This test program has no QXUI of its own: the registry names the program as the one that
     // serves it, which is not started from here.

@@ -5,6 +5,7 @@
 #include "main/objectmodel/ObjectHistoryPane.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/shell/FQXMain.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
@@ -128,11 +129,11 @@ TEST_F(ApplicationWindowTest, TheOpenHistoryPaneHearsOfEveryNewChangeRequest) {
   const qint32 paneId = form->Dock()->Dock(history, QXDOCKState_Bottom, PaneTypeObjectHistory,
                                            QStringLiteral("Object History"), nullptr, true, false, 0);
   ASSERT_GT(paneId, 0);
-  state().gObjectHistoryPaneOpen = true;
+  commandBarsState().gObjectHistoryPaneOpen = true;
   services->answer("SetActiveCR", 7);  // the engine rejects the id: the pane is told all the same
   EXPECT_EQ(call(app, "SetActiveCR", {QStringLiteral("CR-9")}).toInt(), 7);
   EXPECT_EQ(history->notices, QStringList{"CR-9"});
-  state().gObjectHistoryPaneOpen = false;
+  commandBarsState().gObjectHistoryPaneOpen = false;
   EXPECT_EQ(call(app, "SetActiveCR", {QStringLiteral("CR-10")}).toInt(), 7);
   EXPECT_EQ(history->notices, QStringList{"CR-9"});
   EXPECT_EQ(services->members(), QStringList({"SetActiveCR", "SetActiveCR"}));

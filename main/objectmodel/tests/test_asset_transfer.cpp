@@ -13,6 +13,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/objectmodel/AssetDefinitions.h"
 #include "main/objectmodel/ImfCall.h"
@@ -129,7 +130,7 @@ class AssetTransferTest : public EncyclopediaTest {
     app->ency = qx::com::ObjectRef(ency);
     objectModelState().gApplication = app;
     state().gAppRunning = true;
-    state().gIncludeJPEGinKestor = false;
+    startupSettings().gIncludeJPEGinKestor = false;
     qx::engine::setKestorDialogs(dialogs);
     setQxdesignCalls(displayMode);
     work = qx::test::testRoot() + QStringLiteral("/transfer/");
@@ -590,7 +591,7 @@ TEST_F(AssetTransferTest, ABpmnArchiveComesBackAndItsIntermediateFileIsDeletedEi
     // The file the user chose is named, never the intermediate XML file.
     EXPECT_EQ(messageTexts(), QStringList{fail ? text(146, {archive}) : text(144, {archive})});
     EXPECT_FALSE(QFile::exists(recording->lastPath)) << "the intermediate file is deleted";
-    EXPECT_EQ(state().gBPMNTempFolder, work + "bpmnwork");
+    EXPECT_EQ(startupSettings().gBPMNTempFolder, work + "bpmnwork");
     const QStringList left = QDir(work + "bpmnwork").entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, QStringList()) << left.join(",").toStdString();
   }

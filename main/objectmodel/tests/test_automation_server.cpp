@@ -3,8 +3,8 @@
 // client leaves the bus; a start for an automation client waits for that client's instance.
 #include "main/objectmodel/AutomationServer.h"
 #include "main/objectmodel/ClientRegistry.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/tests/ApplicationFixture.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/com/remote/tests/PrivateBus.h"
@@ -80,7 +80,7 @@ TEST_F(AutomationServerTest, AStartForAClientWaitsForItsApplicationWhichStartedT
   ASSERT_FALSE(app.isNothing());
   EXPECT_TRUE(log().contains("Extern reference to QX initializing - This ref started our application - "));
   EXPECT_EQ(ClientCount(), 1);
-  EXPECT_NE(state().gInitiatorRef, 0);
+  EXPECT_NE(objectModelState().gInitiatorRef, 0);
 }
 
 }  // namespace

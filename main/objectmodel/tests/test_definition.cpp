@@ -4,6 +4,7 @@
 // and deletion with their errors.
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -170,7 +171,7 @@ TEST_F(EncyclopediaTest, FreezeAndCheckOutReopenTheWrapper) {
   EXPECT_FALSE(def->Frozen());
   EXPECT_FALSE(def->ReadOnly());
 
-  state().gNoOMStatusChecks = true;
+  commandLineOptions().gNoOMStatusChecks = true;
   qx::com::put(def, "CheckedOut", true);
   EXPECT_TRUE(def->CheckedOut());
   EXPECT_FALSE(def->ReadOnly()) << "-NoOMStatusChecks leaves it writable";

@@ -3,6 +3,7 @@
 // their differences, the enterprise-manager catalog against a fake catalog, the server list's
 // failure text; and over a private bus: a companion program's Dizuv, whose release names the
 // peer, and peers of another user, who can neither call nor release it.
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/objectmodel/Dizuv.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/AutomationServer.h"
@@ -139,7 +140,7 @@ class DizuvTest : public ApplicationTest {
 // ---- lifecycle ----------------------------------------------------------------------------------
 
 TEST_F(DizuvTest, CreationIsLoggedByWhetherTheProgramRunsAndIsNeverAClient) {
-  ProgramState& s = state();
+  ObjectModelState& s = objectModelState();
   Ptr<Dizuv> first = newDizuv();
   EXPECT_TRUE(log().contains(
       "1 - Extern reference to QX initializing - Dizuv - This ref started our application - " +
@@ -163,7 +164,7 @@ TEST_F(DizuvTest, CreationIsLoggedByWhetherTheProgramRunsAndIsNeverAClient) {
 }
 
 TEST_F(DizuvTest, CreationAfterAFailedStartUpRaises1024) {
-  state().gStartupAborted = true;
+  objectModelState().gStartupAborted = true;
   const QLatin1String created("Extern reference to QX initializing - Dizuv");
   const qsizetype before = log().count(created);
   const ComError e = errorOf([] { newDizuv(); });
@@ -186,12 +187,12 @@ TEST_F(DizuvTest, ReleasingADizuvEndsTheProgramAtOnceOrOnceStartUpHasFinished) {
     SCOPED_TRACE(c.name);
     ProgramState& s = state();
     s.gStartupDone = c.startupDone;
-    s.gShutdownDuringStartup = false;
+    objectModelState().gShutdownDuringStartup = false;
     engine->unloads = 0;
     Ptr<Dizuv> dizuv = newDizuv();
     const QString id = QString::number(dizuv->identity());
     dizuv.reset();
-    EXPECT_EQ(s.gShutdownDuringStartup, c.shutdownRecorded);
+    EXPECT_EQ(objectModelState().gShutdownDuringStartup, c.shutdownRecorded);
     // The main window's unload decides: during start-up it only records the close.
     EXPECT_EQ(engine->unloads, 1);
     EXPECT_TRUE(log().contains("Dizuv " + id + " released by the program itself: the program closes"));
@@ -219,7 +220,7 @@ TEST_F(DizuvTest, InternalDataDiffersFromApplicationsOnlyWhereTheClassSaysSo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    s.gQAReporting = c.qaReporting;
+    commandLineOptions().gQAReporting = c.qaReporting;
     services->clear();
     QVariant value = QStringLiteral("untouched");
     EXPECT_EQ(call(dizuv, "Dizuv_GetInternalData", {c.item, byRef(value)}).toInt(), c.result);
@@ -276,7 +277,7 @@ TEST_F(DizuvTest, ErrorsOfTheSharedMembersNameTheirSources) {
        kObjectError | 8211, ProductName() + ".Dizuv.Dizuv_ExecuteMenubyName", LocalString(365) + "QXIDM_NONE"},
       {"a workspace open while workspaces are off",
        [&] {
-         state().gWorkspacesOn = false;
+         commandLineOptions().gWorkspacesOn = false;
          call(dizuv, "Dizuv_OpenEncyclopediaUsingDisplayNameAndWorkspace", {QStringLiteral("Sample"), 2});
        },
        532, "QXModeler.Application", LocalString(532)},

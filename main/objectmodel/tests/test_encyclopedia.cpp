@@ -5,7 +5,6 @@
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
 
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"

@@ -10,6 +10,7 @@
 #include "main/objectmodel/tests/QXObjectsFixture.h"
 
 #include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -77,7 +78,7 @@ class EncyclopediaServicesTest : public EncyclopediaTest {
     EncyclopediaTest::SetUp();
     state().gServicesEngine = NewServicesEngine();
     objectModelState().gEncyclopedia = ency;
-    state().gWorkspacesOn = true;
+    commandLineOptions().gWorkspacesOn = true;
     previousHandlers = setCommandHandlers(std::make_shared<WorkspaceHandlers>());
     useMainStrings({{78, QStringLiteral(" export failed: ")}, {181, QStringLiteral("Invalid property")},
                     {183, QStringLiteral(" import failed: ")}, {40614, QStringLiteral("Compare {0} with:")},
@@ -90,7 +91,7 @@ class EncyclopediaServicesTest : public EncyclopediaTest {
     setCommandHandlers(previousHandlers);
     objectModelState().gEncyclopedia.reset();
     state().gServicesEngine.reset();
-    state().gWorkspacesOn = false;
+    commandLineOptions().gWorkspacesOn = false;
     EncyclopediaTest::TearDown();
   }
 
@@ -278,7 +279,7 @@ TEST_F(EncyclopediaServicesTest, TheGuardedWorkspaceMembersRaiseUnlessWorkspaces
     bool engineOn;
   };
   for (const Mode& mode : {Mode{"-WSOff", false, true}, Mode{"engine off", true, false}, Mode{"on", true, true}}) {
-    state().gWorkspacesOn = mode.switchOn;
+    commandLineOptions().gWorkspacesOn = mode.switchOn;
     engineHasWorkspaces = mode.engineOn;
     EXPECT_EQ(ency->IsEncyWorkspaceEnabled(), mode.switchOn && mode.engineOn) << mode.name;
     for (const Case& c : cases) {
@@ -305,13 +306,13 @@ TEST_F(EncyclopediaServicesTest, AChildWorkspaceIsCreatedAndBaselinedAndTheTreeS
   const qsizetype workspacesBefore = engineEncy().workspaces().size();
   qint32 newId = 0;
 
-  state().gWorkspacesOn = false;
+  commandLineOptions().gWorkspacesOn = false;
   EXPECT_EQ(ency->CreateWorkspace(top, QStringLiteral("Off"), QStringLiteral("SAMPLE"), QString(), newId), 1);
   EXPECT_EQ(ency->BaselineWorkspace(top, true, QStringLiteral("SAMPLE")), 1);
   EXPECT_EQ(newId, 0);
   EXPECT_EQ(engineEncy().workspaces().size(), workspacesBefore) << "nothing was called";
 
-  state().gWorkspacesOn = true;
+  commandLineOptions().gWorkspacesOn = true;
   ASSERT_EQ(ency->CreateWorkspace(top, QStringLiteral(" Child "), QStringLiteral("SAMPLE"), QStringLiteral("for a test"), newId), 0);
   ASSERT_GT(newId, 0);
   ASSERT_EQ(ency->BaselineWorkspace(newId, true, QStringLiteral("SAMPLE")), 0);
@@ -385,7 +386,7 @@ TEST_F(EncyclopediaServicesTest, CompareWorkspaceComparesTheChosenWorkspacesAndR
   qx::com::registerClass<qx::engine::WorkspaceComparison>("PartVisBackEnd.clsPartVis");
 
   // Workspaces off: nothing is asked.
-  state().gWorkspacesOn = false;
+  commandLineOptions().gWorkspacesOn = false;
   EXPECT_FALSE(ency->CompareWorkspace(id, name));
   EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
 }

@@ -6,7 +6,7 @@
 #include "main/objectmodel/tests/EventFixture.h"
 
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Definition.h"
 
@@ -38,9 +38,9 @@ class EngineEventsTest : public EncyclopediaTest {
     EngineState::instance().closeEncyclopedia();
     previousEngine = setEngineCalls(std::make_shared<LockCountingEngine>());
     setNotificationShell(shell);
-    state().gCreatingMainApplication = true;
+    objectModelState().gCreatingMainApplication = true;
     objectModelState().gApplication = qx::com::makePtr<Application>();
-    state().gCreatingMainApplication = false;
+    objectModelState().gCreatingMainApplication = false;
     client = qx::com::makePtr<Application>();
     qx::com::connectEventHandler(client.get(), &sinks, [this](const QString& e, QVariantList&) {
       events << e + (client->encyclopedia().isNothing() ? " Nothing" : " set");
@@ -108,7 +108,7 @@ TEST_F(EngineEventsTest, AWorkspaceSwitchResetsTheCachesUnlessAWindowRefuses) {
 }
 
 TEST_F(EngineEventsTest, AHandlerThatLeavesALockBehindIsReported) {
-  state().gCheckEncyLocks = true;
+  startupSettings().gCheckEncyLocks = true;
   qx::win::MessageBoxService::reset();
   onEvent = [](const QString& e) {
     if (e == u"EncyOpen") EngineState::instance().lockEncyclopedia();

@@ -4,10 +4,12 @@
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/PaneInterfaces.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/NotificationShell.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -292,7 +294,7 @@ TEST_F(QXUIBrowserTest, AFormOfABrowsersClassThatIsNoBrowserRaises438) {
 }
 
 TEST_F(QXUIBrowserTest, NewObjectsWaitWhileAnEncyclopediaOpens) {
-  state().gOpeningEncyclopedia = true;
+  objectModelState().gOpeningEncyclopedia = true;
   qint32 key = 11;
   ui->AdjustForNewObject(key);
   EXPECT_TRUE(journal().isEmpty());
@@ -322,23 +324,23 @@ TEST_F(QXUIBrowserTest, ShowBrowserReportsTheStateBeforeItActs) {
   const struct {
     const char* name;
     qint32 doWhat;
-    std::function<void(ProgramState&)> set;
+    std::function<void(CommandBarsState&)> set;
     qint32 result;
     QStringList calls;
   } cases[] = {
-      {"nothing open, report only", 2, [](ProgramState&) {}, 0, {}},
-      {"nothing open, show", 1, [](ProgramState&) {}, 0, {"ShowBrowserPanes"}},
-      {"classic loaded, close", 0, [](ProgramState& s) { s.gClassicExplorerLoaded = true; }, 1, {"CloseExplorers"}},
-      {"classic wanted", 2, [](ProgramState& s) { s.gShowClassicExplorer = true; }, 1, {}},
-      {"views explorer wanted", 2, [](ProgramState& s) { s.gShowExplorer = true; }, 1, {}},
+      {"nothing open, report only", 2, [](CommandBarsState&) {}, 0, {}},
+      {"nothing open, show", 1, [](CommandBarsState&) {}, 0, {"ShowBrowserPanes"}},
+      {"classic loaded, close", 0, [](CommandBarsState& s) { s.gClassicExplorerLoaded = true; }, 1, {"CloseExplorers"}},
+      {"classic wanted", 2, [](CommandBarsState& s) { s.gShowClassicExplorer = true; }, 1, {}},
+      {"views explorer wanted", 2, [](CommandBarsState& s) { s.gShowExplorer = true; }, 1, {}},
       {"a views explorer in the list", 1,
-       [](ProgramState& s) { s.gViewsExplorers->Add(1, QStringLiteral("1hWnd")); },
+       [](CommandBarsState& s) { s.gViewsExplorers->Add(1, QStringLiteral("1hWnd")); },
        1, {"ShowBrowserPanes"}},
   };
   for (const auto& c : cases) {
     resetProgramState();
     shell->calls.clear();
-    c.set(state());
+    c.set(commandBarsState());
     EXPECT_EQ(ui->ShowBrowser(c.doWhat), c.result) << c.name;
     EXPECT_EQ(shell->calls, c.calls) << c.name;
   }

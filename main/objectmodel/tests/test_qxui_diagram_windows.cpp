@@ -195,9 +195,9 @@ class QXUIExternalDiagramTest : public QXUIDiagramWindowsTest {
   void SetUp() override {
     QXUIDiagramWindowsTest::SetUp();
     previousNeighbours = setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
-    state().gCreatingMainApplication = true;
+    objectModelState().gCreatingMainApplication = true;
     objectModelState().gApplication = qx::com::makePtr<Application>();
-    state().gCreatingMainApplication = false;
+    objectModelState().gCreatingMainApplication = false;
   }
   void TearDown() override {
     objectModelState().gApplication = nullptr;
@@ -213,8 +213,8 @@ class QXUIExternalDiagramTest : public QXUIDiagramWindowsTest {
     return qobject_cast<FGenericMDI*>(qx::ui::windowFromHandle(qx::ui::HWND(ui->FindExternalDiagramByID(id))));
   }
   void expectRestored() {
-    EXPECT_FALSE(state().gProcessingGenericOpen);
-    EXPECT_FALSE(state().gCreatingHostedWindow);
+    EXPECT_FALSE(objectModelState().gProcessingGenericOpen);
+    EXPECT_FALSE(objectModelState().gCreatingHostedWindow);
     EXPECT_EQ(qx::ui::screenMousePointer(), qx::ui::vbDefault);
   }
   std::shared_ptr<PaneNeighbours> previousNeighbours;
@@ -261,9 +261,9 @@ TEST_F(QXUIExternalDiagramTest, NothingIsOpenedWithoutAnApplicationOrDuringAnObj
   qint32 hwnd = -1;
   objectModelState().gApplication = nullptr;
   EXPECT_EQ(open(5, hwnd), 1);
-  state().gCreatingMainApplication = true;
+  objectModelState().gCreatingMainApplication = true;
   objectModelState().gApplication = qx::com::makePtr<Application>();
-  state().gCreatingMainApplication = false;
+  objectModelState().gCreatingMainApplication = false;
   ui->QXIsBusy(QXISBUSY_PROCESSINGOBJMODELDGMOPEN);
   EXPECT_EQ(open(5, hwnd), 0);
   ui->QXIsBusy(QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN);

@@ -6,7 +6,6 @@
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
 
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -37,7 +36,7 @@ class QXUIEncyclopediaTest : public EncyclopediaTest {
  protected:
   void SetUp() override {
     EncyclopediaTest::SetUp();
-    ProgramState& s = state();
+    ObjectModelState& s = objectModelState();
     s.gCreatingMainApplication = true;
     objectModelState().gApplication = qx::com::makePtr<Application>();
     s.gCreatingMainApplication = false;

@@ -9,6 +9,7 @@
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/commandbars/QXDockSystem.h"
+#include "main/commands/CommandsState.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ProgramState.h"
@@ -306,7 +307,7 @@ TEST_F(QXUIGenericTest, ADockedPaneAtTheBottomAndItsTitleOnceOnly) {
   QApplication::processEvents();
   EXPECT_TRUE(hosted->isVisible());
   EXPECT_EQ(hosted->geometry(), host->rect());
-  EXPECT_FALSE(state().gProcessingGenericOpen);
+  EXPECT_FALSE(objectModelState().gProcessingGenericOpen);
   ASSERT_TRUE(qx::ui::saveScreenshot(form, screenshotPath("qxui-generic-docked.png")));
 
   // The same title again brings that window forward: Nothing, no new pane; by name too.
@@ -318,7 +319,7 @@ TEST_F(QXUIGenericTest, ADockedPaneAtTheBottomAndItsTitleOnceOnly) {
   // Group type 4 skips the check: a second window.
   EXPECT_NE(show("Add-in results", kAddinProgId, QXDOCKState_Bottom, true, 4), nullptr);
   EXPECT_EQ(dock().control()->panes().size(), panes + 1);
-  EXPECT_FALSE(state().gProcessingGenericOpen);
+  EXPECT_FALSE(objectModelState().gProcessingGenericOpen);
 }
 
 TEST_F(QXUIGenericTest, AControlThatCannotBeMadeLeavesNoWindow) {
@@ -335,7 +336,7 @@ TEST_F(QXUIGenericTest, AControlThatCannotBeMadeLeavesNoWindow) {
       EXPECT_EQ(e.description(), "The control Nobody.NoSuchControl could not be created.");
     }
     QApplication::processEvents();
-    EXPECT_FALSE(state().gProcessingGenericOpen) << "generic windows could not close again";
+    EXPECT_FALSE(objectModelState().gProcessingGenericOpen) << "generic windows could not close again";
     EXPECT_EQ(genericWindows(), before) << "no hidden form is left";
     EXPECT_EQ(panesInUse(), panes) << "no pane is left";
   }
@@ -346,7 +347,7 @@ TEST_F(QXUIGenericTest, AControlThatCannotBeMadeLeavesNoWindow) {
 TEST_F(QXUIGenericTest, AnEmptyProgIdOpensNothing) {
   const qint32 panes = dock().control()->panes().size();
   EXPECT_EQ(show("Empty", "", QXDOCKState_Bottom), nullptr);
-  EXPECT_FALSE(state().gProcessingGenericOpen);
+  EXPECT_FALSE(objectModelState().gProcessingGenericOpen);
   EXPECT_EQ(dock().control()->panes().size(), panes);
 }
 
@@ -456,13 +457,13 @@ class QXUIMatrixTest : public QXUIGenericTest {
     FakeMatrixGrid::code = 0;
     FakeMatrixGrid::returnedId = "99";
     FakeMatrixGrid::loads.clear();
-    state().gCreatingMainApplication = true;
+    objectModelState().gCreatingMainApplication = true;
     objectModelState().gApplication = qx::com::makePtr<Application>();
-    state().gCreatingMainApplication = false;
+    objectModelState().gCreatingMainApplication = false;
     objectModelState().gEncyclopedia = workspace;
   }
   void TearDown() override {
-    state().gOpenReadOnly = false;
+    commandsState().gOpenReadOnly = false;
     objectModelState().gEncyclopedia = nullptr;
     objectModelState().gApplication = nullptr;
     qx::ui::registerStandInControls();
@@ -475,8 +476,8 @@ class QXUIMatrixTest : public QXUIGenericTest {
     return found;
   }
   void expectRestored() {
-    EXPECT_FALSE(state().gProcessingGenericOpen);
-    EXPECT_FALSE(state().gCreatingHostedWindow);
+    EXPECT_FALSE(objectModelState().gProcessingGenericOpen);
+    EXPECT_FALSE(objectModelState().gCreatingHostedWindow);
     EXPECT_EQ(qx::ui::screenMousePointer(), qx::ui::vbDefault);
   }
   qx::com::Ptr<ReadOnlyWorkspace> workspace = qx::com::makePtr<ReadOnlyWorkspace>();
@@ -551,7 +552,7 @@ TEST_F(QXUIMatrixTest, TheGridLoadsReadOnlyFromTheWorkspaceOrTheBrowsers) {
   int n = 0;
   for (const Case& c : cases) {
     workspace->readOnly = c.workspaceReadOnly;
-    state().gOpenReadOnly = c.openReadOnly;
+    commandsState().gOpenReadOnly = c.openReadOnly;
     const QString doc = QStringLiteral(R"(<QXMatrix QXMatrixID="%1"/>)").arg(++n);
     ASSERT_FALSE(ui->ShowMatrix(doc).isNothing());
     EXPECT_EQ(FakeMatrixGrid::loads.last(), doc + QStringLiteral(" omitted 1 read-only %1").arg(c.expected));

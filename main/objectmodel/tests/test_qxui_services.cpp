@@ -8,6 +8,7 @@
 #include "main/objectmodel/QXUIServiceCalls.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/DockServices.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXDockSystem.h"
@@ -21,6 +22,8 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/menus/DrawBands.h"
+#include "main/menus/MenusState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/FQXMain.h"
 
 #include "platform/com/ComError.h"
@@ -301,35 +304,33 @@ TEST_F(QXUIServicesTest, MenuToolsTakeTheEnginesPictureOrAClonedOne) {
 }
 
 TEST_F(QXUIServicesTest, ShowToolboxBeforeAndAfterTheDrawBandsExist) {
-  ProgramState& s = state();
-  s.gDrawToolbarBand = QStringLiteral("Draw");
-  s.gShowDrawToolbox = true;
-  s.gDrawBandsCreated = false;
+  menusState().gDrawToolbarBand = QStringLiteral("Draw");
+  menusState().gShowDrawToolbox = true;
+  menusState().gDrawBandsCreated = false;
   QXToolbarBand* band = form->ATB()->Bands()->Item(QStringLiteral("Draw"));
   ASSERT_TRUE(band);
   band->setVisible(true);
   // Before: only the choice is recorded (the band is made as it says later). The engine passes
   // a Boolean by name.
   qx::com::call(ui, "ShowToolbox", {false});
-  EXPECT_FALSE(s.gShowDrawToolbox);
+  EXPECT_FALSE(menusState().gShowDrawToolbox);
   EXPECT_TRUE(band->Visible());
 
-  s.gDrawBandsCreated = true;
+  menusState().gDrawBandsCreated = true;
   for (qint32 show : {0, -1, 0, 1}) {
-    s.gMenusDirty = false;
+    commandBarsState().gMenusDirty = false;
     ui->ShowToolbox(show);
-    EXPECT_EQ(s.gShowDrawToolbox, show != 0);
+    EXPECT_EQ(menusState().gShowDrawToolbox, show != 0);
     EXPECT_EQ(band->Visible(), show != 0);
-    EXPECT_TRUE(s.gMenusDirty) << "the menu timer applies the tool states";
+    EXPECT_TRUE(commandBarsState().gMenusDirty) << "the menu timer applies the tool states";
   }
 }
 
 TEST_F(QXUIServicesTest, RedrawMenuNowAppliesThePendingToolStatesAtOnce) {
-  ProgramState& s = state();
-  s.gMenusDirty = true;
-  s.gMenusDue = false;
+  commandBarsState().gMenusDirty = true;
+  menusState().gMenusDue = false;
   ui->RedrawMenuNow();
-  EXPECT_FALSE(s.gMenusDirty) << "applied without waiting for the menu timer";
+  EXPECT_FALSE(commandBarsState().gMenusDirty) << "applied without waiting for the menu timer";
 }
 
 // ---- the status line and the cancel state ---------------------------------------------------
@@ -363,9 +364,9 @@ TEST_F(QXUIServicesTest, CancelStateIsABooleanReadBackAsOne) {
   for (const Case& c : {Case{QString("True"), 1}, Case{QVariant(), 0}, Case{1, 1}, Case{-1, 1}, Case{0, 0},
                         Case{QString("false"), 0}}) {
     SCOPED_TRACE(c.value.toString().toStdString());
-    state().gCancelRequested = !c.expected;
+    commandBarsState().gCancelRequested = !c.expected;
     EXPECT_EQ(ui->SetCancelState(c.value), 0);
-    EXPECT_EQ(state().gCancelRequested, c.expected == 1);
+    EXPECT_EQ(commandBarsState().gCancelRequested, c.expected == 1);
     EXPECT_EQ(ui->GetCancelState(), c.expected);
   }
   EXPECT_THROW(ui->SetCancelState(QString("maybe")), qx::com::ComError);
@@ -529,38 +530,38 @@ TEST_F(QXUIServicesTest, ForceFocusOnExplorerActsOnceOnTheWaitingExplorer) {
   auto* elsewhere = new FakeViewsExplorer;
   elsewhere->setParent(form, Qt::Window);
   elsewhere->show();
-  state().gExplorerFocusWindow = qint32(qx::ui::handleOf(explorer));
+  objectModelState().gExplorerFocusWindow = qint32(qx::ui::handleOf(explorer));
   EXPECT_FALSE(ui->ForceFocusOnExplorer().isValid());
   EXPECT_FALSE(ui->ForceFocusOnExplorer().isValid());
   EXPECT_EQ(explorer->focused, 1);
   EXPECT_EQ(elsewhere->focused, 0);
-  EXPECT_EQ(state().gExplorerFocusWindow, 0);
+  EXPECT_EQ(objectModelState().gExplorerFocusWindow, 0);
   // A hidden explorer waits.
   explorer->hide();
-  state().gExplorerFocusWindow = qint32(qx::ui::handleOf(explorer));
+  objectModelState().gExplorerFocusWindow = qint32(qx::ui::handleOf(explorer));
   ui->ForceFocusOnExplorer();
   EXPECT_EQ(explorer->focused, 1);
-  EXPECT_NE(state().gExplorerFocusWindow, 0);
+  EXPECT_NE(objectModelState().gExplorerFocusWindow, 0);
   delete explorer;
   delete elsewhere;
 }
 
 TEST_F(QXUIServicesTest, NodeImagesNeedAViewsExplorer) {
-  EXPECT_EQ(state().gViewsExplorers->Count(), 0);
+  EXPECT_EQ(commandBarsState().gViewsExplorers->Count(), 0);
   EXPECT_EQ(ui->GetNodeImage(1, 2, 3, "key", true), 0);
-  state().gViewsExplorers->Add(QStringLiteral("not a form"), QStringLiteral("1hWnd"));
+  commandBarsState().gViewsExplorers->Add(QStringLiteral("not a form"), QStringLiteral("1hWnd"));
   EXPECT_EQ(ui->GetNodeImage(1, 2, 3, "key", true), 0) << "an error answers 0";
-  state().gViewsExplorers->Remove(QStringLiteral("1hWnd"));
+  commandBarsState().gViewsExplorers->Remove(QStringLiteral("1hWnd"));
 }
 
 TEST_F(QXUIServicesTest, ReferencedByFollowsTheIdAndOpensOnlyAClosedPane) {
   auto docking = std::make_shared<CountingDockServices>();
   const auto before = setDockServices(docking);
-  state().gReferencedByPaneOpen = false;
+  commandBarsState().gReferencedByPaneOpen = false;
   ui->ShowBrowserReferencedBy(4711, "ignored", false);
   EXPECT_EQ(state().gPendingSelection.RefById, 4711);
   EXPECT_EQ(docking->referencedByOpens, 1);
-  state().gReferencedByPaneOpen = true;
+  commandBarsState().gReferencedByPaneOpen = true;
   ui->ShowBrowserReferencedBy(4712, "ignored", true);
   EXPECT_EQ(state().gPendingSelection.RefById, 4712);
   EXPECT_EQ(docking->referencedByOpens, 1) << "an open pane is not opened again";
@@ -569,9 +570,9 @@ TEST_F(QXUIServicesTest, ReferencedByFollowsTheIdAndOpensOnlyAClosedPane) {
 
 TEST_F(QXUIServicesTest, OSLCHoversForAnIdentifierWaitForTheContextMenu) {
   ui->ShowOSLCHover(1, 2, 3, 4);
-  state().gContextMenuShowing = true;
+  menusState().gContextMenuShowing = true;
   ui->ShowOSLCHoverForIdentifer(5, 6, 7);
-  state().gContextMenuShowing = false;
+  menusState().gContextMenuShowing = false;
   ui->ShowOSLCHoverForIdentifer(8, 9, 10);
   ui->CreateRecentOSLCMenuTitleAtIndex(1, 3);
   EXPECT_EQ(services->journal, QStringList({"ShowOSLCLinkHover 1 2 3 4", "ShowOSLCLinkHoverForIdentifier 8 9 10",
@@ -589,7 +590,7 @@ TEST_F(QXUIServicesTest, TheHistoryPaneIsDockedOnceFocusedAndMadeAgainAfterItClo
   };
   ui->ShowHistory();
   ASSERT_EQ(made.size(), 1);
-  EXPECT_TRUE(state().gObjectHistoryPaneOpen);
+  EXPECT_TRUE(commandBarsState().gObjectHistoryPaneOpen);
   const qint32 paneId = dock().FindLastPaneByType(PaneTypeObjectHistory);
   ASSERT_NE(paneId, 0);
   EXPECT_EQ(dock().GetPaneByhWnd(qint32(qx::ui::handleOf(made[0]))), dock().GetPaneByID(paneId));
@@ -618,11 +619,11 @@ TEST_F(QXUIServicesTest, TheHistoryPaneIsDockedOnceFocusedAndMadeAgainAfterItClo
 
   // The user closes the pane: the next call makes a new one.
   dock().ClosePane(paneId);
-  EXPECT_FALSE(state().gObjectHistoryPaneOpen);
+  EXPECT_FALSE(commandBarsState().gObjectHistoryPaneOpen);
   ui->UpdateHistory("<Filters/>");
   ASSERT_EQ(made.size(), 2);
   EXPECT_EQ(made[1]->calls, QStringList({"Redraw", "Update <Filters/>"}));
-  EXPECT_TRUE(state().gObjectHistoryPaneOpen);
+  EXPECT_TRUE(commandBarsState().gObjectHistoryPaneOpen);
   // The stand-in does not unload itself when its pane closes, as the real pane does.
   for (const auto& pane : made) delete pane.data();
 }
@@ -655,7 +656,7 @@ class ShowPictureTest : public QXUIServicesTest {
     services->preview = preview;
     store = qx::com::makePtr<FakeFileStore>();
     state().gImfEngine = store;
-    state().gPreviewPaneOpen = true;
+    objectModelState().gPreviewPaneOpen = true;
   }
   void TearDown() override {
     state().gImfEngine = nullptr;
@@ -675,7 +676,7 @@ class ShowPictureTest : public QXUIServicesTest {
 };
 
 TEST_F(ShowPictureTest, NothingWhileThePreviewPaneIsClosed) {
-  state().gPreviewPaneOpen = false;
+  objectModelState().gPreviewPaneOpen = false;
   for (const char* name : {"C:\\pictures\\logo.png", "logo.png"}) ui->ShowPicture(name, "cap");
   EXPECT_TRUE(preview->shown.isEmpty());
   EXPECT_TRUE(store->exports.isEmpty());

@@ -37,9 +37,9 @@ class QXUIWindowTest : public MainWindowTest {
     state().gServicesEngine = qx::com::makePtr<qx::engine::RecordingServicesEngine>();
     setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
     loadWindow();
-    state().gCreatingMainApplication = true;
+    objectModelState().gCreatingMainApplication = true;
     objectModelState().gApplication = qx::com::makePtr<Application>();
-    state().gCreatingMainApplication = false;
+    objectModelState().gCreatingMainApplication = false;
     client = qx::com::makePtr<Application>();
     qx::com::connectEventHandler(client.get(), &sinks, [this](const QString& e, QVariantList&) {
       const bool has = !client->encyclopedia().isNothing();

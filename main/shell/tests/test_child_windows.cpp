@@ -7,11 +7,16 @@
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/menus/MenusState.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/FGenericMDI.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/PaneInterfaces.h"
+#include "main/shell/ShellState.h"
 #include "main/startup/ProgramCommandHandlers.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
@@ -199,10 +204,10 @@ TEST_F(ChildWindowTest, SwitchingBetweenDiagramWindowsTellsTheEngineAndMovesTheF
   check();
   EXPECT_EQ(switches(), QStringList{QStringLiteral("%1 %2").arg(ctl(first)).arg(ctl(second))});
   EXPECT_EQ(form->ActiveDiagramForm(), second);
-  EXPECT_EQ(state().gLastActivatedForm, second);
+  EXPECT_EQ(commandBarsState().gLastActivatedForm, second);
   EXPECT_EQ(QApplication::focusWidget(), second->QXDgmCtl1());
-  EXPECT_TRUE(state().gMenusDirty);
-  EXPECT_TRUE(state().gSymbolStyleRefreshDue);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
+  EXPECT_TRUE(menusState().gSymbolStyleRefreshDue);
   EXPECT_EQ(neighbours->only({"SetInitialToolStates", "ApplyPendingToolUpdates"}),
             QStringList({"SetInitialToolStates 1", "ApplyPendingToolUpdates", "SetInitialToolStates 1",
                          "ApplyPendingToolUpdates"}));
@@ -225,19 +230,18 @@ TEST_F(ChildWindowTest, AVoxEditorBecomesTheActiveEditor) {
   services->clear();
   activate(vox);
   check();
-  const ProgramState& s = state();
-  EXPECT_EQ(s.gActivatedChildKind, 3);
-  EXPECT_EQ(s.gActiveEditorDdId, 123);
-  EXPECT_EQ(s.gActiveEditorChild, editor);
-  EXPECT_EQ(s.gLastActivatedForm, vox);
+  EXPECT_EQ(commandsState().gActivatedChildKind, 3);
+  EXPECT_EQ(shellState().gActiveEditorDdId, 123);
+  EXPECT_EQ(commandsState().gActiveEditorChild, editor);
+  EXPECT_EQ(commandBarsState().gLastActivatedForm, vox);
   EXPECT_TRUE(switches().contains(QStringLiteral("%1 %2").arg(ctl(diagram)).arg(handleOf(vox)))) << switches().join(";").toStdString();
   // A matrix window: kind 2.
   auto* matrix = new HostedControl;
   FGenericMDI* grid = addGeneric(LocalString(55908) + QStringLiteral("44"), matrix);
   activate(grid);
   check();
-  EXPECT_EQ(s.gActivatedChildKind, 2);
-  EXPECT_EQ(s.gActiveMatrixForm, matrix);
+  EXPECT_EQ(commandsState().gActivatedChildKind, 2);
+  EXPECT_EQ(commandsState().gActiveMatrixForm, matrix);
 }
 
 TEST_F(ChildWindowTest, TheBrowserChildKeepsTheEditorReferences) {
@@ -248,34 +252,34 @@ TEST_F(ChildWindowTest, TheBrowserChildKeepsTheEditorReferences) {
   QWidget* browser = addOther(QStringLiteral("FGeneric"));
   activate(browser);
   check();
-  EXPECT_EQ(state().gActiveEditorChild, editor);
+  EXPECT_EQ(commandsState().gActiveEditorChild, editor);
   EXPECT_FALSE(messages().contains("Object Model left in mode Create Defns in RAM."));
   // Another kind of child resets them; only with -QAReporting is it reported.
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   QWidget* other = addOther(QStringLiteral("frmSomething"));
   activate(other);
   check();
-  EXPECT_EQ(state().gActiveEditorChild, nullptr);
-  EXPECT_EQ(state().gActivatedChildKind, 0);
+  EXPECT_EQ(commandsState().gActiveEditorChild, nullptr);
+  EXPECT_EQ(commandsState().gActivatedChildKind, 0);
   EXPECT_TRUE(messages().contains("A mdi child window is active, but its type is unknown!"));
 }
 
 TEST_F(ChildWindowTest, NoChangeIsSeenWhileTheEngineRunsDiagramLogic) {
   FQXDgmWnd* diagram = addDiagram();
-  state().gEngineInDiagramLogic = true;
+  menusState().gEngineInDiagramLogic = true;
   activate(diagram);
   check();
   EXPECT_TRUE(switches().isEmpty());
-  state().gEngineInDiagramLogic = false;
+  menusState().gEngineInDiagramLogic = false;
   check();
   EXPECT_EQ(switches().size(), 1);
   // Closing the last child: the kind goes back to 0 and the tools follow "no diagram".
   neighbours->journal.clear();
-  state().gActivatedChildKind = 2;
+  commandsState().gActivatedChildKind = 2;
   diagram->parentWidget()->close();
   QApplication::processEvents();
   check();
-  EXPECT_EQ(state().gActivatedChildKind, 0);
+  EXPECT_EQ(commandsState().gActivatedChildKind, 0);
   EXPECT_TRUE(neighbours->journal.contains("SetInitialToolStates 0"));
 }
 
@@ -283,7 +287,7 @@ TEST_F(ChildWindowTest, DirectCreateModeIsSwitchedOffOnTheEleventhCheck) {
   auto app = qx::com::makePtr<TestApplication>();
   objectModelState().gApplication = app;
   objectModelState().gEncyclopedia = app->ency;  // what the Application's Encyclopedia answers
-  state().gQAReporting = true;
+  commandLineOptions().gQAReporting = true;
   app->ency->SetDirectCreate(true);
   for (int i = 1; i <= 10; ++i) check();
   EXPECT_TRUE(app->ency->GetDirectCreate());
@@ -305,18 +309,18 @@ TEST_F(ChildWindowTest, DiagramWindowsCountThemselvesAndTheLastClearsThePanes) {
   FQXDgmWnd* first = addDiagram();
   FQXDgmWnd* second = addDiagram();
   EXPECT_EQ(form->NumberOfVisibleDiagrams(), 2);
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   first->parentWidget()->close();
   QApplication::processEvents();
   EXPECT_EQ(form->NumberOfVisibleDiagrams(), 1);
   EXPECT_TRUE(neighbours->tickOnly({"Clear"}).isEmpty());
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
   second->parentWidget()->close();
   QApplication::processEvents();
   EXPECT_EQ(form->NumberOfVisibleDiagrams(), 0);
   EXPECT_EQ(neighbours->tickOnly({"Clear"}), QStringList({"ClearPreviewPane", "ClearDetail " + LocalString(591)}));
   EXPECT_TRUE(log().contains("FQXDGMWnd - Unload end "));
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
 }
 
 TEST_F(ChildWindowTest, ARefusedCloseKeepsTheWindowCounted) {
@@ -326,7 +330,7 @@ TEST_F(ChildWindowTest, ARefusedCloseKeepsTheWindowCounted) {
   services->answer("QueryDiagramWindowClose", 1);
   EXPECT_FALSE(diagram->close());
   EXPECT_EQ(form->NumberOfVisibleDiagrams(), 1);
-  EXPECT_TRUE(state().gCloseRefused);
+  EXPECT_TRUE(shellState().gCloseRefused);
   EXPECT_EQ(form->ActiveDiagramForm(), diagram);
   const auto& calls = services->calls();
   ASSERT_FALSE(calls.isEmpty());
@@ -396,8 +400,8 @@ TEST_F(ChildWindowTest, TheGenericChildAsksItsControlBeforeClosing) {
       {"generic open under way", QStringLiteral("VOX77"), 0, true, true, false, {}},
   };
   for (const Case& c : cases) {
-    state().gCloseRefused = false;
-    state().gProcessingGenericOpen = c.genericOpen;
+    shellState().gCloseRefused = false;
+    objectModelState().gProcessingGenericOpen = c.genericOpen;
     auto* control = new HostedControl;
     control->cancelAnswer = c.cancelAnswer;
     control->closeAnswer = c.closeAnswer;
@@ -408,11 +412,11 @@ TEST_F(ChildWindowTest, TheGenericChildAsksItsControlBeforeClosing) {
     child->Form_QueryUnload(cancel, 0);
     EXPECT_EQ(cancel != 0, !c.closes) << c.name;
     if (!c.closes) EXPECT_EQ(cancel, 1) << c.name;
-    EXPECT_EQ(state().gCloseRefused, !c.closes) << c.name;
+    EXPECT_EQ(shellState().gCloseRefused, !c.closes) << c.name;
     EXPECT_EQ(control->asked, c.asked) << c.name;
     if (!c.asked.isEmpty()) EXPECT_FALSE(control->timerRunningWhenAsked) << c.name;
     EXPECT_TRUE(form->MenuTimer()->isActive()) << c.name << ": the timer runs again";
-    state().gProcessingGenericOpen = false;
+    objectModelState().gProcessingGenericOpen = false;
     control->closeAnswer = true;
     control->cancelAnswer = 0;
     child->parentWidget()->close();
@@ -426,18 +430,18 @@ TEST_F(ChildWindowTest, TheGenericChildTellsTheEngineAndClearsItsEditor) {
   QPointer<FGenericMDI> vox = addGeneric(QStringLiteral("VOX5"), editor);
   activate(vox);
   check();
-  ASSERT_EQ(state().gActiveEditorChild, editor);
+  ASSERT_EQ(commandsState().gActiveEditorChild, editor);
   const qint32 hwnd = handleOf(vox);
   vox->ObjectEvent(QStringLiteral("Other"));
-  state().gActivatedChildKind = 0;
+  commandsState().gActivatedChildKind = 0;
   vox->ObjectEvent(QStringLiteral("Other"));
-  EXPECT_EQ(state().gActivatedChildKind, 0);
+  EXPECT_EQ(commandsState().gActivatedChildKind, 0);
   vox->ObjectEvent(QStringLiteral("UpdateMenus"));
-  EXPECT_EQ(state().gActivatedChildKind, 3);
+  EXPECT_EQ(commandsState().gActivatedChildKind, 3);
   vox->parentWidget()->close();
   QApplication::processEvents();
   EXPECT_FALSE(vox);
-  EXPECT_EQ(state().gActiveEditorChild, nullptr);
+  EXPECT_EQ(commandsState().gActiveEditorChild, nullptr);
   QStringList told;
   for (const auto& c : services->calls())
     if (c.member.startsWith(u"ChildWindow")) told << QStringLiteral("%1 %2").arg(c.member).arg(c.arguments.value(0).toInt() == hwnd);
@@ -451,10 +455,10 @@ TEST_F(ChildWindowTest, CloseMDIChildClosesOnlyChildWindows) {
   QPointer<FQXDgmWnd> diagram = addDiagram();
   form->CloseMDIChild(other);
   EXPECT_TRUE(other);
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   form->CloseMDIChild(diagram);
   EXPECT_FALSE(diagram);
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
   EXPECT_TRUE(form->ATB()->AllowRecalc());
   // Through the dispatcher's routine table.
   QPointer<FQXDgmWnd> again = addDiagram();
@@ -518,7 +522,7 @@ TEST_F(ChildWindowTest, TheHeatMapManagerFollowsTheActiveChildWhileOpen) {
   for (const Case& c : cases) {
     manager.calls.clear();
     neighbours->tickJournal.clear();
-    state().bDVMOpen = c.open;
+    commandBarsState().bDVMOpen = c.open;
     manager.inCollection = c.inCollection;
     form->UpdateHeatMapManager();
     EXPECT_EQ(manager.calls, c.calls);

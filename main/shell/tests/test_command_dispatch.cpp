@@ -11,10 +11,12 @@
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/commandbars/DockServices.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -23,7 +25,10 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/SystemResources.h"
+#include "main/menus/MenusState.h"
+#include "main/shell/ShellState.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -207,7 +212,7 @@ class RecordingHandlers : public CommandHandlers {
 class RecordingDockServices : public DockServices {
  public:
   void OpenViewsExplorer(qint32 id) override {
-    record(QStringLiteral("OpenViewsExplorer %1 shown=%2").arg(id).arg(state().gShowExplorer));
+    record(QStringLiteral("OpenViewsExplorer %1 shown=%2").arg(id).arg(commandBarsState().gShowExplorer));
   }
   void ExecuteMacro(const QString& name, QVariantList* args) override {
     record(QStringLiteral("ExecuteMacro ") + name + (args ? u' ' + args->value(0).toString() : QString()));
@@ -308,14 +313,14 @@ TEST_F(DispatchTest, GuardsDropOrBeepBeforeAnythingRuns) {
     form->setSQXtbUpdating(false);
     c.arrange(form);
     const bool busyBefore = state().gHoldBackUI;
-    state().gPendingToolId = 77;
+    shellState().gPendingToolId = 77;
     calls().clear();
     engine->traces.clear();
     click(QStringLiteral("QXIDM_173"), 61173);
     EXPECT_TRUE(calls().isEmpty()) << c.what;
     EXPECT_TRUE(engine->traces.isEmpty()) << c.what;
     EXPECT_EQ(usage(61173), 0) << c.what;
-    EXPECT_EQ(state().gPendingToolId, 0) << c.what;
+    EXPECT_EQ(shellState().gPendingToolId, 0) << c.what;
     EXPECT_EQ(state().gHoldBackUI, busyBefore) << c.what;
   }
 }
@@ -347,7 +352,7 @@ TEST_F(DispatchTest, ACommandIsCountedByToolIdTracedAndRunBusy) {
                                                   "513 Return from menu command QXIDM_173 " + caption}));
 
   // Out of resources: counted, then dropped.
-  state().gSystemResourcesCritical = 50;
+  startupSettings().gSystemResourcesCritical = 50;
   setResourceMeter([](qint16) -> qint16 { return 10; });
   calls().clear();
   click(QStringLiteral("QXIDM_173"));
@@ -357,9 +362,9 @@ TEST_F(DispatchTest, ACommandIsCountedByToolIdTracedAndRunBusy) {
 }
 
 TEST_F(DispatchTest, MacrosDialogAndAltF4RunWithoutBusyFlagOrResourceCheck) {
-  state().gAuditIDSeen = true;
+  menusState().gAuditIDSeen = true;
   form->setbVBAPresent(true);
-  state().gSystemResourcesCritical = 50;
+  startupSettings().gSystemResourcesCritical = 50;
   setResourceMeter([](qint16) -> qint16 { return 10; });
   handlers->during = [] { record(QStringLiteral("busy=%1").arg(state().gHoldBackUI)); };
   macroRuns->during = handlers->during;
@@ -387,7 +392,7 @@ TEST_F(DispatchTest, AFailingCommandClearsTheBusyFlagAndPassesItsErrorOn) {
 }
 
 TEST_F(DispatchTest, ToolsWithoutANamedCommandGoByTheirKind) {
-  state().AppendedTools = {QStringLiteral("id_Appended"), QStringLiteral("id_AppendedEmpty")};
+  menusState().AppendedTools = {QStringLiteral("id_Appended"), QStringLiteral("id_AppendedEmpty")};
   handlers->edit = {QStringLiteral("QXIDM_9001")};
   const struct {
     const char* name;
@@ -465,7 +470,7 @@ TEST(CommandTables, EveryToolNameHasOneCommand) {
 }
 
 TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
-  state().bDVMOpen = true;
+  commandBarsState().bDVMOpen = true;
   const struct {
     const char* name;
     QStringList expected;
@@ -494,7 +499,8 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
   click(QStringLiteral("QXIDM_60299"));
   click(QStringLiteral("QXIDM_30005"));
   click(QStringLiteral("QXIDM_10034"));
-  EXPECT_TRUE(state().gShowClassicExplorerRequest && state().gShowViewsExplorerRequest && state().gShowPropertiesRequest);
+  EXPECT_TRUE(objectModelState().gShowClassicExplorerRequest && objectModelState().gShowViewsExplorerRequest &&
+              shellState().gShowPropertiesRequest);
   EXPECT_TRUE(calls().isEmpty());
 }
 
@@ -524,7 +530,7 @@ TEST_F(DispatchTest, TheHistoryCommandDocksTheHistoryPane) {
   const std::shared_ptr<QXUIServiceCalls> previous = setQXUIServiceCalls(services);
   click(QStringLiteral("QXIDM_10043"));
   EXPECT_EQ(calls(), QStringList({"NewForm frmObjectHistory", "History.Redraw"}));
-  EXPECT_TRUE(state().gObjectHistoryPaneOpen);
+  EXPECT_TRUE(commandBarsState().gObjectHistoryPaneOpen);
   const qint32 pane = form->Dock()->FindLastPaneByType(PaneTypeObjectHistory);
   EXPECT_EQ(form->Dock()->GetFormByPaneId(QString::number(pane) + QStringLiteral("ID")), services->made.data());
   // Open already: the pane is only focused.
@@ -581,17 +587,17 @@ TEST_F(DispatchTest, ClipboardCommandsFollowTheFocus) {
 
 TEST_F(DispatchTest, NewObjectRequestsGoToAnExplorer) {
   // No explorer: the views explorer opens (wanted while it opens), then the window's request.
-  state().gShowExplorer = false;
+  commandBarsState().gShowExplorer = false;
   click(QStringLiteral("QXIDM_140"));
   EXPECT_EQ(calls(), QStringList({"OpenViewsExplorer 0 shown=1", "NewFormRequested 3"}));
-  EXPECT_FALSE(state().gShowExplorer);
+  EXPECT_FALSE(commandBarsState().gShowExplorer);
 
   FakeExplorer classic;
-  state().gClassicExplorerForm = &classic;
+  commandBarsState().gClassicExplorerForm = &classic;
   calls().clear();
   click(QStringLiteral("QXIDM_145"));
   EXPECT_EQ(calls(), QStringList({"Classic.NewRequested 1"}));
-  state().gClassicExplorerForm = nullptr;
+  commandBarsState().gClassicExplorerForm = nullptr;
 }
 
 TEST_F(DispatchTest, PaneAndWorkspaceCompareCommands) {
@@ -624,7 +630,7 @@ TEST_F(DispatchTest, MacroCommandsNeedTheirFlags) {
       {"QXIDM_10003", true, true, {}, true},
   };
   for (const auto& c : cases) {
-    state().gAuditIDSeen = c.audit;
+    menusState().gAuditIDSeen = c.audit;
     form->setbVBAPresent(c.vba);
     form->setbShowMacroEditorPending(false);
     calls().clear();
@@ -683,7 +689,7 @@ TEST_F(DispatchTest, WizardWebPageAndPortalFailuresShowTheirMessages) {
   QTemporaryDir noHandlers;
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", QFile::encodeName(noHandlers.path()));
-  state().gShellVerb = QStringLiteral("runas");
+  shellState().gShellVerb = QStringLiteral("runas");
   click(QStringLiteral("QXIDM_283"));
   click(QStringLiteral("QXIDM_286"));
   click(QStringLiteral("QXIDM_821"));
@@ -723,7 +729,7 @@ TEST_F(DispatchTest, FileManagerGetsTheCutConnectText) {
   // No encyclopedia open: the selection, cut; cancelled: no file manager.
   click(QStringLiteral("QXIDM_352"));
   FakeSelection::answer = 0;
-  state().gOracle2 = true;
+  commandLineOptions().gOracle2 = true;
   click(QStringLiteral("QXIDM_352"));
   // Open: its connect string (the engine's) after the "|", its workspace.
   openEncyclopedia();
@@ -743,7 +749,7 @@ TEST_F(DispatchTest, WorkspaceCommandsNeedWorkspacesAndAConnectPart) {
   const Ptr<FakeEncyclopedia> ency = openEncyclopedia();
   qx::com::registerClass(QStringLiteral("Test.WorkspaceComponent"),
                          [] { return Ptr<Object>(new FakeWorkspaceComponent); }, QUuid(QLatin1String(kWorkspaceLookupClass)));
-  state().gWorkspacesOn = true;
+  commandLineOptions().gWorkspacesOn = true;
   const struct {
     const char* what;
     bool enabled, on;
@@ -762,7 +768,7 @@ TEST_F(DispatchTest, WorkspaceCommandsNeedWorkspacesAndAConnectPart) {
   };
   for (const auto& c : cases) {
     handlers->workspaces = c.enabled;
-    state().gWorkspacesOn = c.on;
+    commandLineOptions().gWorkspacesOn = c.on;
     FakeImfEngine::connect = QLatin1String(c.connect);
     FakeWorkspaceComponent::answer = c.answer;
     calls().clear();

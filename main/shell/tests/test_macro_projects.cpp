@@ -3,6 +3,8 @@
 // projects written back at exit.
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/AutoLoadEntry.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -131,7 +133,7 @@ TEST_F(MacroProjectsTest, StartingTheHostOpensPermanentProjectsTwiceAndSetsTheTo
   EXPECT_FALSE(log().contains("gone.qxm - Not Found!"));
   EXPECT_EQ(shell->toolRequests, QStringList({"Enable QXIDM_10000 1", "Enable QXIDM_10001 1", "Enable QXIDM_10002 1",
                                               "Enable QXIDM_10003 1"}));
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
   EXPECT_TRUE(log().contains("VBA Project loaded"));
 }
 
@@ -169,10 +171,10 @@ TEST_F(MacroProjectsTest, FailuresOfTheHostTheStartupMacrosAndTheTools) {
   macros->failStart = false;
   macros->failStartupMacros = true;
   shell->toolRequests.clear();
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   form->LoadVBA();
   EXPECT_TRUE(shell->toolRequests.isEmpty());
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
 
   // The tools cannot be set: message 428 with the macro host's name, and no host.
   macros->failStartupMacros = false;
@@ -185,7 +187,7 @@ TEST_F(MacroProjectsTest, FailuresOfTheHostTheStartupMacrosAndTheTools) {
   // -macrogen fails: message 137 titled "-macrogen".
   qx::win::MessageBoxService::reset();
   shell->failToolRequest = false;
-  state().gMacroGen = true;
+  commandLineOptions().gMacroGen = true;
   macros->failMacrogen = true;
   form->LoadVBA();
   ASSERT_EQ(qx::win::MessageBoxService::recorded().size(), 1);

@@ -7,6 +7,7 @@
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
@@ -87,14 +88,15 @@ TEST_F(MainWindowCloseTest, TheCloseQueryDefersRefusesOrLetsThrough) {
     neighbours->journal.clear();
     shell->engineRequests.clear();
     ProgramState& s = state();
+    ObjectModelState& om = objectModelState();
     s.gStartupDone = c.startupDone;
-    s.gStartupAborted = c.startupAborted;
+    om.gStartupAborted = c.startupAborted;
     s.gHoldBackUI = c.busy;
-    objectModelState().gEncyclopedia = c.encyclopedia ? qx::com::makePtr<Encyclopedia>() : nullptr;
-    s.gShutdownDuringStartup = false;
+    om.gEncyclopedia = c.encyclopedia ? qx::com::makePtr<Encyclopedia>() : nullptr;
+    om.gShutdownDuringStartup = false;
     s.gShutdownRequested = false;
-    s.gEncyTabsTempFile = installFolder() + "/EncyBrowserTabs.xml";
-    QFile tabs(s.gEncyTabsTempFile);
+    om.gEncyTabsTempFile = installFolder() + "/EncyBrowserTabs.xml";
+    QFile tabs(om.gEncyTabsTempFile);
     ASSERT_TRUE(tabs.open(QIODevice::WriteOnly));
     tabs.close();
     neighbours->refuseClose = c.refuseWindows;
@@ -104,7 +106,7 @@ TEST_F(MainWindowCloseTest, TheCloseQueryDefersRefusesOrLetsThrough) {
 
     EXPECT_EQ(closeWindow(), c.closes);
     EXPECT_EQ(closeCalls(), c.calls);
-    EXPECT_EQ(s.gShutdownDuringStartup, c.shutdownDuringStartup);
+    EXPECT_EQ(om.gShutdownDuringStartup, c.shutdownDuringStartup);
     EXPECT_EQ(s.gShutdownRequested, c.shutdownRequested);
     EXPECT_EQ(QFile::exists(userToolbarFile()), c.fileWritten);
     // Refused after the question began: drawing back on, nothing deleted.
@@ -147,7 +149,7 @@ TEST_F(MainWindowCloseTest, ACloseAskedAgainWhileOneIsBeingDecidedIsRefusedAndNo
 
 TEST_F(MainWindowCloseTest, TheUnloadingTearsDownInOrder) {
   startedWithEncyclopedia();
-  state().gToolCheck = true;
+  commandLineOptions().gToolCheck = true;
   form->setbVBAPresent(true);
   macros->hostRunning = true;
   macros->securityLevel = 3;
@@ -214,7 +216,7 @@ TEST_F(MainWindowCloseTest, TheUserToolbarFileIsDeletedAndNotWrittenAgain) {
 }
 
 TEST_F(MainWindowCloseTest, AMinimalStartNeverWritesTheToolbarFile) {
-  state().gMinimalStart = true;
+  commandLineOptions().gMinimalStart = true;
   loadWindow();
   startedWithEncyclopedia();
   ASSERT_TRUE(closeWindow());

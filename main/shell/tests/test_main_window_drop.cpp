@@ -5,6 +5,7 @@
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/infrastructure/PaneInterfaces.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/display/frmDisplay.h"
@@ -76,7 +77,7 @@ class DropTest : public MainWindowTest {
   void TearDown() override {
     for (frmDisplay* f : displayForms()) delete f;
     setCommandHandlers(nullptr);
-    state().gClassicExplorerForm = nullptr;
+    commandBarsState().gClassicExplorerForm = nullptr;
     MainWindowTest::TearDown();
   }
 
@@ -226,7 +227,7 @@ TEST_F(DropTest, NewObjectsGoToTheOpenBrowserAndADropArrivingMeanwhileIsHandled)
 
   calls().clear();
   FakeBrowser browser;
-  state().gClassicExplorerForm = &browser;
+  commandBarsState().gClassicExplorerForm = &browser;
   dropText("QX^STR001;0000000000,07,0000");
   form->ProcessPendingDrop();
   EXPECT_EQ(calls(), QStringList{"Browser.NewRequested 7"});

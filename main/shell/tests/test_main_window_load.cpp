@@ -6,6 +6,8 @@
 #include "main/shell/DiagramForms.h"
 #include "platform/engine/diagramview/DiagramView.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
@@ -16,6 +18,7 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/StartupSettingsState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "platform/com/ClassRegistry.h"
@@ -145,13 +148,13 @@ TEST_F(MainWindowTest, AUserSeesMenusToolbarsPanesAndTheStatusBarAndTheNextStart
 }
 
 TEST_F(MainWindowTest, LoadRunsItsStepsInOrder) {
-  state().gMinimalStart = true;
+  commandLineOptions().gMinimalStart = true;
   FQXMain* window = loadWindow();
   EXPECT_TRUE(window->bGetDoNotSaveToolbar());
   EXPECT_EQ(neighbours->journal,
             QStringList({"ResetDrawMenus", "HideBandTools 0", "SetInitialToolStates 0", "FillFontSizeCombo",
                          "FillZoomCombo", "FillNamedStyleCombo", "FillFontCombo", "InitSearchTools"}));
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
   EXPECT_EQ(window->NumberOfVisibleDiagrams(), 0);
   EXPECT_TRUE(window->MenuTimer()->isActive());
   EXPECT_FALSE(window->ReopenEncy()->isActive());
@@ -216,7 +219,7 @@ TEST_F(MainWindowTest, ALayoutTheDockingControlCannotTakeIsIgnored) {
   EXPECT_FALSE(window->loadEnded());
   EXPECT_TRUE(window->ATB()->IsUserTBFile());
   EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
 }
 
 TEST_F(MainWindowTest, TheSavedPositionIsUsedOnlyWithinItsLimits) {
@@ -238,7 +241,7 @@ TEST_F(MainWindowTest, TheSavedPositionIsUsedOnlyWithinItsLimits) {
       {{300, screenHeight, 9000, 6000, 0}, false},
   };
   for (const auto& c : cases) {
-    state().gInitialWindowPos = c.saved;
+    startupSettings().gInitialWindowPos = c.saved;
     FQXMain* window = makeWindow();
     const QSize before = window->size();
     window->Load();
@@ -256,7 +259,7 @@ TEST_F(MainWindowTest, TheSavedPositionIsUsedOnlyWithinItsLimits) {
     }
     EXPECT_FALSE(window->isMaximized());
   }
-  state().gInitialWindowPos = {300, 450, 9000, 6000, 2};
+  startupSettings().gInitialWindowPos = {300, 450, 9000, 6000, 2};
   FQXMain* window = loadWindow();
   window->show();
   EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
@@ -267,7 +270,7 @@ TEST_F(MainWindowTest, ResizingKeepsTheSavedPositionAndActivatesTheDiagramOnRest
   window->show();
   window->setGeometry(QRect(40, 60, 900, 600));
   QCoreApplication::processEvents();
-  const WindowPlacement& saved = state().gInitialWindowPos;
+  const WindowPlacement& saved = startupSettings().gInitialWindowPos;
   EXPECT_EQ(saved.windowState, 0);
   EXPECT_EQ(saved.width, qRound(qx::ui::twipsX(900)));
   EXPECT_EQ(saved.height, qRound(qx::ui::twipsY(600)));
@@ -300,10 +303,10 @@ TEST_F(MainWindowTest, ResizingKeepsTheSavedPositionAndActivatesTheDiagramOnRest
     QCoreApplication::processEvents();
     ASSERT_EQ(top->focusWidget(), elsewhere);
     window->setActiveDiagramForm(diagram);
-    state().gInitialWindowPos.windowState = 1;
+    startupSettings().gInitialWindowPos.windowState = 1;
     window->resize(910, 610);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state().gInitialWindowPos.windowState, 0);
+    EXPECT_EQ(startupSettings().gInitialWindowPos.windowState, 0);
     EXPECT_EQ(top->focusWidget(), floating ? static_cast<QWidget*>(elsewhere) : control);
     // Only when coming back from the minimised state.
     elsewhere->setFocus();
@@ -325,18 +328,18 @@ TEST_F(MainWindowTest, TheCancelButtonAsksTheEngineAndAlwaysRecordsTheRequest) {
   shell->statusClickAnswer = 0;
   window->btnCancel()->click();
   EXPECT_EQ(shell->engineRequests, QStringList({"StatusClick 6"}));
-  EXPECT_TRUE(state().gCancelRequested);
+  EXPECT_TRUE(commandBarsState().gCancelRequested);
   EXPECT_TRUE(window->btnCancel()->isEnabled());
 
-  state().gCancelRequested = false;
+  commandBarsState().gCancelRequested = false;
   shell->failEngineCall = true;
   window->btnCancel()->click();
-  EXPECT_TRUE(state().gCancelRequested) << "a failing engine call leaves the request standing";
+  EXPECT_TRUE(commandBarsState().gCancelRequested) << "a failing engine call leaves the request standing";
 
-  state().gCancelRequested = false;
+  commandBarsState().gCancelRequested = false;
   shell->statusClickAnswer = 1;
   window->btnCancel()->click();
-  EXPECT_TRUE(state().gCancelRequested);
+  EXPECT_TRUE(commandBarsState().gCancelRequested);
   EXPECT_FALSE(window->btnCancel()->isEnabled());
   EXPECT_EQ(window->ctlCommandBar()->StatusBar()->FindPane(QXStatusBar::PaneMessage)->Text(), LocalString(330));
 }

@@ -3,6 +3,8 @@
 // question.
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
@@ -10,6 +12,7 @@
 #include "main/commandbars/QXToolbarBands.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/menus/MenusState.h"
 
 #include "platform/win/MessageBox.h"
 
@@ -56,20 +59,20 @@ TEST_F(MainWindowToolbarTest, TheDrawToolboxBandTellsTheEngine) {
       {true, true, false, true, {"QXPokeDWord 0 100 1"}},
   };
   for (const auto& c : cases) {
-    state().gDrawBandsCreated = c.bandsCreated;
-    state().gShowDrawToolbox = c.shownBefore;
+    menusState().gDrawBandsCreated = c.bandsCreated;
+    menusState().gShowDrawToolbox = c.shownBefore;
     shell->engineRequests.clear();
     // Raised by the toolbar system as its bars are shown and hidden.
     if (c.show)
       emit form->ATB()->BandShow(ObjectRef(draw));
     else
       emit form->ATB()->BandHide(ObjectRef(draw));
-    EXPECT_EQ(state().gShowDrawToolbox, c.shownAfter) << c.bandsCreated << c.show;
+    EXPECT_EQ(menusState().gShowDrawToolbox, c.shownAfter) << c.bandsCreated << c.show;
     EXPECT_EQ(shell->engineRequests, c.engine) << c.bandsCreated << c.show;
   }
   // Other bands are not the draw toolbox.
   shell->engineRequests.clear();
-  state().gDrawBandsCreated = true;
+  menusState().gDrawBandsCreated = true;
   emit form->ATB()->BandHide(ObjectRef(band("Standard")));
   emit form->ATB()->BandShow(ObjectRef(band("Standard")));
   EXPECT_TRUE(shell->engineRequests.isEmpty());
@@ -88,7 +91,7 @@ TEST_F(MainWindowToolbarTest, TheEditDialogPopupIsRebuiltFromTheEngine) {
   bool heldDuringRebuild = false;
   shell->onUpdateEditDialogs = [&] {
     duringRebuild = bandTools("id_EditDialogs");
-    heldDuringRebuild = form->SQXtbUpdating() && state().gMenuUpdateBusy;
+    heldDuringRebuild = form->SQXtbUpdating() && commandBarsState().gMenuUpdateBusy;
     // The engine adds its current entries again.
     tools->AddWithCaption(45001, "QXIDM_601", "Entry", 0);
     dialogs->Tools()->add(0, "QXIDM_601");
@@ -105,7 +108,7 @@ TEST_F(MainWindowToolbarTest, TheEditDialogPopupIsRebuiltFromTheEngine) {
   EXPECT_TRUE(tools->item("QXIDM_"));
   EXPECT_EQ(bandTools("id_EditDialogs"), expected + QStringList({"QXIDM_601"}));
   EXPECT_FALSE(form->SQXtbUpdating());
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
   EXPECT_EQ(neighbours->journal, QStringList({"ApplyPendingToolUpdates", "RefreshPopupBandTools id_EditDialogs 0"}));
 
   // An engine that fails leaves neither clicks ignored nor updates held.
@@ -113,14 +116,14 @@ TEST_F(MainWindowToolbarTest, TheEditDialogPopupIsRebuiltFromTheEngine) {
   shell->failEngineCall = true;
   emit form->ATB()->PopupBandOpen(ObjectRef(dialogs));
   EXPECT_FALSE(form->SQXtbUpdating());
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
 }
 
 TEST_F(MainWindowToolbarTest, OtherPopupsAreRefreshedUnlessUpdatesAreHeld) {
   emit form->ATB()->PopupBandOpen(ObjectRef(band("id_File")));
   EXPECT_EQ(neighbours->journal, QStringList({"RefreshPopupBandTools id_File 0"}));
   neighbours->journal.clear();
-  state().gMenuUpdateBusy = true;
+  commandBarsState().gMenuUpdateBusy = true;
   emit form->ATB()->PopupBandOpen(ObjectRef(band("id_File")));
   EXPECT_TRUE(neighbours->journal.isEmpty());
   EXPECT_TRUE(shell->engineRequests.isEmpty());
@@ -139,7 +142,7 @@ TEST_F(MainWindowToolbarTest, TheToolCheckAlwaysStartsFromTheDefinitionFile) {
   EXPECT_TRUE(band("Matrix")->Visible()) << "the user's own file keeps the Matrix toolbar";
   EXPECT_TRUE(neighbours->only({"StartToolCheck"}).isEmpty());
 
-  state().gToolCheck = true;
+  commandLineOptions().gToolCheck = true;
   neighbours->journal.clear();
   loadWindow();
   EXPECT_FALSE(form->ATB()->IsUserTBFile());

@@ -9,6 +9,7 @@
 #include "main/objectmodel/QXCollection.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -127,7 +128,7 @@ class MenuStatesTest : public MainWindowTest {
     QXToolbarTools* tools = atb->Tools();
     for (qint32 i = 0; i < tools->Count(); ++i)
       if (const auto t = tools->itemAt(i)) t->setUpdateFlags(t->UpdateFlags() & ~kToolPendingBits);
-    state().gMenusDirty = false;
+    commandBarsState().gMenusDirty = false;
   }
   Ptr<QXToolbarTool> tool(const QString& name) const { return atb->Tools()->item(name); }
   QXToolbarBand* band(const QString& name) const { return atb->Bands()->find(name); }
@@ -214,7 +215,7 @@ TEST_F(MenuStatesTest, TheModesBandFollowsTheCurrentDiagram) {
 
     UpdateModesMenu();
 
-    EXPECT_EQ(state().gMenusDirty, c.touched);
+    EXPECT_EQ(commandBarsState().gMenusDirty, c.touched);
     EXPECT_EQ(band("id_Modes")->Visible(), c.bandVisible);
     EXPECT_EQ(comboItems(kCombo), c.items);
     EXPECT_EQ(combo->Text(), c.text);
@@ -296,7 +297,7 @@ TEST_F(MenuStatesTest, ChangeManagementToolsFollowThePlainTextModeAndTheFlags) {
     EXPECT_EQ(marks("QXIDM_10055"), c.tool55);
     EXPECT_EQ(marks("QXIDM_10056"), c.tool55);
     EXPECT_EQ(handlers->calls, c.clearsRequest ? QStringList{"SetActiveChangeRequest "} : QStringList{});
-    EXPECT_TRUE(state().gMenusDirty);
+    EXPECT_TRUE(commandBarsState().gMenusDirty);
   }
 }
 
@@ -325,7 +326,7 @@ TEST_F(MenuStatesTest, InitialToolStatesDisableEveryDiagramTool) {
                                           "UpdateSymbolStyleToolStates 0 COLOR_FILL",
                                           "UpdateSymbolStyleToolStates 0 COLOR_FONT",
                                           "UpdateSymbolStyleToolStates 0 COLOR_PEN"}));
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
   EXPECT_GE(internal, 3);
 }
 
@@ -369,7 +370,7 @@ TEST_F(MenuStatesTest, EachPassSeesWhetherATooledRoutineIsInstalled) {
     t->setEnabled(!step.enabled);
     t->setDisabledReason(QString());
     t->setUpdateFlags((t->UpdateFlags() & ~kToolPendingBits) | kToolEnablePending | kToolVerifyPending);
-    state().gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
     ApplyPendingToolUpdates();
     EXPECT_EQ(t->Enabled(), step.enabled);
     EXPECT_EQ(t->DisabledReason(), step.enabled ? QString() : notBuilt);

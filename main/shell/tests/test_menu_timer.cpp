@@ -2,8 +2,13 @@
 // tick with the recording neighbours and a recording services engine.
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/menus/MenusState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MacroHostCalls.h"
+#include "main/shell/ShellState.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/startup/MainWindowPhase.h"
@@ -83,11 +88,11 @@ class TickTest : public MainWindowTest {
 };
 
 TEST_F(TickTest, TheTimerRunsTheTickEveryFiftyMilliseconds) {
-  state().gShowPropertiesRequest = true;
+  shellState().gShowPropertiesRequest = true;
   clock->advance(49);
-  EXPECT_TRUE(state().gShowPropertiesRequest);
+  EXPECT_TRUE(shellState().gShowPropertiesRequest);
   clock->advance(1);
-  EXPECT_FALSE(state().gShowPropertiesRequest);
+  EXPECT_FALSE(shellState().gShowPropertiesRequest);
   EXPECT_EQ(neighbours->tickJournal,
             QStringList({"ProcessPendingSelection", "ProcessPendingRefBy", "OpenPropertiesPane", "SelectPropertiesPane",
                          "ProcessPendingDrop"}));
@@ -104,7 +109,7 @@ TEST_F(TickTest, ACloseDuringACommandIsRetriedUntilTheCommandEnds) {
   EXPECT_TRUE(s.gShutdownRequested) << "the refused close recorded the request again";
   EXPECT_TRUE(log().contains("Shutdown requested."));
   // A hosted window being made does not hold the close back.
-  s.gCreatingHostedWindow = true;
+  objectModelState().gCreatingHostedWindow = true;
   s.gHoldBackUI = false;
   tick();
   EXPECT_FALSE(s.gShutdownRequested) << "taken by the tick";
@@ -124,7 +129,7 @@ TEST_F(TickTest, ARequestRefusedOtherwiseIsNotRetried) {
 }
 
 TEST_F(TickTest, APendingToolTakesTheWholeTick) {
-  ProgramState& s = state();
+  ShellState& s = shellState();
   s.gPendingToolId = 4501;
   s.gShowPropertiesRequest = true;
   s.gHelpCountdown = 1;
@@ -141,14 +146,13 @@ TEST_F(TickTest, APendingToolTakesTheWholeTick) {
 }
 
 TEST_F(TickTest, NothingRunsWhileAHostedWindowIsMade) {
-  ProgramState& s = state();
-  s.gCreatingHostedWindow = true;
-  s.gPendingToolId = 4501;
-  s.gCloseExplorersRequest = true;
+  objectModelState().gCreatingHostedWindow = true;
+  shellState().gPendingToolId = 4501;
+  browserState().gCloseExplorersRequest = true;
   tick();
   EXPECT_TRUE(clicked.isEmpty());
   EXPECT_TRUE(neighbours->tickJournal.isEmpty());
-  s.gCreatingHostedWindow = false;
+  objectModelState().gCreatingHostedWindow = false;
   tick();
   tick();
   EXPECT_EQ(requests(), QStringList{"CloseExplorers"});
@@ -156,14 +160,15 @@ TEST_F(TickTest, NothingRunsWhileAHostedWindowIsMade) {
 
 TEST_F(TickTest, DeferredExplorersOpenOnceTheirConditionClears) {
   ProgramState& s = state();
+  ShellState& shell = shellState();
   form->show();
   form->showMinimized();
   QApplication::processEvents();
-  s.gClassicExplorerOpenPending = true;
-  s.gViewsExplorerOpenPending = true;
+  shell.gClassicExplorerOpenPending = true;
+  shell.gViewsExplorerOpenPending = true;
   s.gHoldBackUI = true;
-  s.gClassicExplorerRetry = true;
-  s.gViewsExplorerRetry = true;
+  shell.gClassicExplorerRetry = true;
+  shell.gViewsExplorerRetry = true;
   tick();
   EXPECT_TRUE(requests().isEmpty()) << "minimised and busy";
   form->showNormal();
@@ -175,8 +180,8 @@ TEST_F(TickTest, DeferredExplorersOpenOnceTheirConditionClears) {
   tick();
   EXPECT_EQ(requests(), QStringList({"OpenClassicExplorer 0", "OpenViewsExplorer 0", "OpenClassicExplorer 0",
                                      "OpenViewsExplorer 0"}));
-  EXPECT_FALSE(s.gClassicExplorerOpenPending || s.gViewsExplorerOpenPending || s.gClassicExplorerRetry ||
-               s.gViewsExplorerRetry);
+  EXPECT_FALSE(shell.gClassicExplorerOpenPending || shell.gViewsExplorerOpenPending ||
+               shell.gClassicExplorerRetry || shell.gViewsExplorerRetry);
 }
 
 TEST_F(TickTest, ShowRequestsMarkTheExplorerAndAreTakenEvenByANestedTick) {
@@ -191,24 +196,23 @@ TEST_F(TickTest, ShowRequestsMarkTheExplorerAndAreTakenEvenByANestedTick) {
   };
   auto nesting = std::make_shared<Nesting>();
   setMainWindowServices(nesting);
-  ProgramState& s = state();
   nesting->inOpen = [&] {
-    s.gShowClassicExplorerRequest = true;
+    objectModelState().gShowClassicExplorerRequest = true;
     tick();
-    EXPECT_FALSE(s.gShowClassicExplorerRequest) << "consumed by the nested tick";
+    EXPECT_FALSE(objectModelState().gShowClassicExplorerRequest) << "consumed by the nested tick";
   };
-  s.gShowClassicExplorerRequest = true;
-  s.gShowViewsExplorerRequest = true;
+  objectModelState().gShowClassicExplorerRequest = true;
+  objectModelState().gShowViewsExplorerRequest = true;
   tick();
-  EXPECT_TRUE(s.gShowClassicExplorer);
-  EXPECT_TRUE(s.gShowExplorer);
+  EXPECT_TRUE(commandBarsState().gShowClassicExplorer);
+  EXPECT_TRUE(commandBarsState().gShowExplorer);
   EXPECT_EQ(nesting->tickOnly({"Open"}), QStringList({"OpenClassicExplorer 0", "OpenViewsExplorer 0"}));
-  EXPECT_FALSE(s.gShowClassicExplorerRequest || s.gShowViewsExplorerRequest);
+  EXPECT_FALSE(objectModelState().gShowClassicExplorerRequest || objectModelState().gShowViewsExplorerRequest);
   setMainWindowServices(neighbours);
 }
 
 TEST_F(TickTest, ThePropertiesPaneIsOpenedOnlyWhenHidden) {
-  ProgramState& s = state();
+  ShellState& s = shellState();
   s.gShowPropertiesRequest = true;
   tick();
   EXPECT_EQ(requests(), QStringList({"OpenPropertiesPane", "SelectPropertiesPane"}));
@@ -217,14 +221,14 @@ TEST_F(TickTest, ThePropertiesPaneIsOpenedOnlyWhenHidden) {
 TEST_F(TickTest, HelpRunsOnceOnTheTickAfterTheKey) {
   ProgramState& s = state();
   s.gStartupDone = true;
-  s.gHelpContext = 880;
-  s.gHelpCountdown = 1;
+  objectModelState().gHelpContext = 880;
+  shellState().gHelpCountdown = 1;
   tick();
   tick();
   EXPECT_EQ(shell->helpCalls.size(), 1);
-  s.gHelpCountdown = 3;
+  shellState().gHelpCountdown = 3;
   tick();
-  EXPECT_EQ(s.gHelpCountdown, 2);
+  EXPECT_EQ(shellState().gHelpCountdown, 2);
   EXPECT_EQ(shell->helpCalls.size(), 1);
 }
 
@@ -255,7 +259,7 @@ TEST_F(TickTest, TheMacroEditorStep) {
     host->managerShown = 0;
     host->visibleProject = c.visibleProject;
     editorTool->setEnabled(c.enabled);
-    s.gAuditIDSeen = c.audit;
+    menusState().gAuditIDSeen = c.audit;
     s.gHoldBackUI = c.busy;
     form->setbVBAPresent(c.vba);
     form->setbShowMacroEditorPending(true);
@@ -270,14 +274,13 @@ TEST_F(TickTest, TheMacroEditorStep) {
 }
 
 TEST_F(TickTest, TheStepsRunInTheirOrder) {
-  ProgramState& s = state();
-  s.gDetailFromActivation = true;
-  s.gClassicExplorerRetry = true;
-  s.gShowViewsExplorerRequest = true;
-  s.gShowPropertiesRequest = true;
-  s.gCloseExplorersRequest = true;
+  shellState().gDetailFromActivation = true;
+  shellState().gClassicExplorerRetry = true;
+  objectModelState().gShowViewsExplorerRequest = true;
+  shellState().gShowPropertiesRequest = true;
+  browserState().gCloseExplorersRequest = true;
   tick();
-  EXPECT_FALSE(s.gDetailFromActivation);
+  EXPECT_FALSE(shellState().gDetailFromActivation);
   EXPECT_EQ(neighbours->tickJournal,
             QStringList({"ProcessPendingSelection", "ProcessPendingRefBy", "OpenClassicExplorer 0", "OpenViewsExplorer 0",
                          "OpenPropertiesPane", "SelectPropertiesPane", "CloseExplorers", "ProcessPendingDrop"}));
@@ -290,8 +293,8 @@ TEST_F(TickTest, TheToolUpdatesAreAppliedByTheTick) {
   });
   tool->setEnabled(true);
   tool->setUpdateFlags(0);
-  state().gMenusDirty = false;
-  state().gMenusDue = false;
+  commandBarsState().gMenusDirty = false;
+  menusState().gMenusDue = false;
   EnableTool(tool.get(), false);
   tick();
   EXPECT_TRUE(tool->Enabled());

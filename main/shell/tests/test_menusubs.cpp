@@ -3,12 +3,14 @@
 // engine that answers from memory.
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/commands/CommandsState.h"
 #include "main/commands/Menusubs.h"
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
@@ -49,7 +51,7 @@ ChildRefreshLog* childLog = nullptr;
 void recordChildRefresh(QXToolbarTool* tool) {
   if (!childLog) return;
   childLog->tools << tool->name();
-  childLog->allHeld = childLog->allHeld && state().gMenuUpdateBusy;
+  childLog->allHeld = childLog->allHeld && commandBarsState().gMenuUpdateBusy;
   if (tool->name() == childLog->failOn) qx::com::raiseError(qx::com::E_FAIL, "lookup failed", "Test");
 }
 
@@ -67,8 +69,8 @@ class MenusubsTest : public MainWindowTest {
     loadWindow();
     atb = form->ATB();
     mainMenu = LocalString(kStringMainMenuBand);
-    state().gMenusDirty = false;
-    state().gMenuUpdateBusy = false;
+    commandBarsState().gMenusDirty = false;
+    commandBarsState().gMenuUpdateBusy = false;
   }
   void TearDown() override {
     setActiveChildToolRefresh(nullptr);
@@ -268,27 +270,27 @@ TEST_F(MenusubsTest, RemoveToolFromBandsTakesToolsOutByTheirKind) {
     const QStringList watched = c.setUp();
     for (const QString& name : watched)
       if (const Ptr<QXToolbarTool> t = tool(name)) t->setEnabled(true), t->setVisible(true);
-    state().gMenusDirty = false;
-    state().gMenuUpdateBusy = true;  // cleared at the end whatever it was before
+    commandBarsState().gMenusDirty = false;
+    commandBarsState().gMenuUpdateBusy = true;  // cleared at the end whatever it was before
     RemoveToolFromBands(atb, watched.first(), c.remove, c.keepDrawKeys);
     QStringList expected = c.expected;
     expected.sort();
     EXPECT_EQ(whereIs(atb, watched), expected);
-    EXPECT_FALSE(state().gMenuUpdateBusy);
-    EXPECT_TRUE(state().gMenusDirty);
+    EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
+    EXPECT_TRUE(commandBarsState().gMenusDirty);
   }
 }
 
 TEST_F(MenusubsTest, RemoveToolFromBandsEndsItsHoldOnAnError) {
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   RemoveToolFromBands(nullptr, "QXIDM_6", false, false);
-  EXPECT_FALSE(state().gMenuUpdateBusy);
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
   // A name that is nowhere changes nothing but the two flags.
   const QStringList before = whereIs(atb, {"QXIDM_6"});
   RemoveToolFromBands(atb, "QXIDM_NOWHERE", true, false);
   EXPECT_EQ(whereIs(atb, {"QXIDM_6"}), before);
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
 }
 
 TEST_F(MenusubsTest, HideBandToolsKeepsTheMenuBarAndTheLayoutsTools) {
@@ -318,13 +320,13 @@ TEST_F(MenusubsTest, HideBandToolsKeepsTheMenuBarAndTheLayoutsTools) {
     };
     const QStringList menuBarBefore = menuBarStates();
     const QList<qint32> flagsBefore = allFlags();
-    state().gMenusDirty = false;
+    commandBarsState().gMenusDirty = false;
 
     HideBandTools(keepMacroTools);
 
     EXPECT_EQ(menuBarStates(), menuBarBefore);
     EXPECT_EQ(allFlags(), flagsBefore);
-    EXPECT_FALSE(state().gMenusDirty);
+    EXPECT_FALSE(commandBarsState().gMenusDirty);
     EXPECT_EQ(macro->Category(), keepMacroTools ? "Macros" : "");
     QXToolbarBands* bands = atb->Bands();
     qint32 checked = 0;
@@ -362,7 +364,7 @@ TEST_F(MenusubsTest, OpeningAPopupDisablesItsPopupToolsWithoutAnyUsableTool) {
 
   EXPECT_FALSE(tool("id_Import")->Enabled());
   EXPECT_TRUE(tool("id_Export")->Enabled());
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
   EXPECT_TRUE(refreshed.allHeld);
   // Plain tools of the opened band and of the sub-bands asked (the query stops at the first
   // usable tool: QXIDM_341 is not reached).
@@ -382,21 +384,21 @@ TEST_F(MenusubsTest, PopupRefreshEndsItsHoldWhenALookupFails) {
   for (const char* name : {"QXIDM_344", "QXIDM_10069", "QXIDM_340"}) tool(name)->setEnabled(false);
 
   EXPECT_FALSE(RefreshPopupBandTools(band("id_File"), false));
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
   EXPECT_EQ(refreshed.tools, QStringList{"QXIDM_145"});  // the walk ended at the error
   EXPECT_TRUE(tool("id_Import")->Enabled());
 
   // Query mode leaves the hold to its caller.
   refreshed.failOn.clear();
   for (const bool held : {true, false}) {
-    state().gMenuUpdateBusy = held;
+    commandBarsState().gMenuUpdateBusy = held;
     EXPECT_TRUE(RefreshPopupBandTools(band("id_Export"), true));
     EXPECT_FALSE(RefreshPopupBandTools(band("id_Import"), true));
-    EXPECT_EQ(state().gMenuUpdateBusy, held);
+    EXPECT_EQ(commandBarsState().gMenuUpdateBusy, held);
   }
-  state().gMenuUpdateBusy = false;
+  commandBarsState().gMenuUpdateBusy = false;
   EXPECT_FALSE(RefreshPopupBandTools(nullptr, false));
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
 }
 
 TEST_F(MenusubsTest, ProgramServicesHideTheBandTools) {
@@ -432,12 +434,12 @@ TEST_F(MenusubsTest, PendingPassTellsTheRefreshesWhichChildControlIsActive) {
   };
   for (const auto& c : cases) {
     handlers->calls.clear();
-    state().gActiveMatrixForm = c.matrix ? &matrix : nullptr;
-    state().gActiveEditorChild = c.editor ? &editor : nullptr;
-    state().gMenusDirty = true;
+    commandsState().gActiveMatrixForm = c.matrix ? &matrix : nullptr;
+    commandsState().gActiveEditorChild = c.editor ? &editor : nullptr;
+    commandBarsState().gMenusDirty = true;
     ApplyPendingToolUpdates();
     EXPECT_EQ(handlers->calls, c.calls);
-    EXPECT_FALSE(state().gMenuUpdateBusy);
+    EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
   }
 }
 

@@ -4,7 +4,10 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
@@ -55,7 +58,7 @@ class ToolStateTest : public MainWindowTest {
     tool = atb->Tools()->add(4501, QStringLiteral("QXIDM_4501"));
     band = atb->Bands()->Add(QStringLiteral("TestBand"), 0);
     band->Tools()->add(4501, QStringLiteral("QXIDM_4501"));
-    state().gMenusDirty = false;
+    commandBarsState().gMenusDirty = false;
     asked.clear();
   }
   void TearDown() override {
@@ -90,16 +93,16 @@ TEST_F(ToolStateTest, EnableToolMarksThePairFromTheEngineAnswer) {
   };
   for (const Case& c : cases) {
     markOnly(c.before);
-    state().gMenusDirty = false;
+    commandBarsState().gMenusDirty = false;
     answers["4501"] = c.answer;
     EXPECT_EQ(EnableTool(tool.get(), c.wish), c.result) << c.name;
     EXPECT_EQ(flags(), c.after) << c.name;
-    EXPECT_TRUE(state().gMenusDirty) << c.name;
+    EXPECT_TRUE(commandBarsState().gMenusDirty) << c.name;
   }
   // No tool: False and nothing marked.
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   EXPECT_FALSE(EnableTool(nullptr, true));
-  EXPECT_FALSE(state().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenusDirty);
 }
 
 TEST_F(ToolStateTest, TheMacroHostsCommandsAreNotAskedWhileTheHostIsDown) {
@@ -111,7 +114,7 @@ TEST_F(ToolStateTest, TheMacroHostsCommandsAreNotAskedWhileTheHostIsDown) {
   form->setbVBAPresent(true);
   EXPECT_TRUE(EnableTool(vba.get(), true));
   EXPECT_EQ(asked, QStringList{"0:10002"});
-  state().gNoVBA = true;  // -novba: never asked
+  commandLineOptions().gNoVBA = true;  // -novba: never asked
   asked.clear();
   EXPECT_FALSE(EnableTool(vba.get(), true));
   EXPECT_TRUE(asked.isEmpty());
@@ -130,9 +133,9 @@ TEST_F(ToolStateTest, ShowAndCheckKeepTheirPairs) {
   EXPECT_EQ(flags(), kToolShowPending);
   ShowTool(atb, tool.get(), false);
   EXPECT_EQ(flags(), kToolHidePending);
-  state().gMenusDirty = false;
+  commandBarsState().gMenusDirty = false;
   ShowTool(atb, QVariant(QStringLiteral("QXIDM_NOSUCH")), true);
-  EXPECT_FALSE(state().gMenusDirty) << "a name not found changes nothing";
+  EXPECT_FALSE(commandBarsState().gMenusDirty) << "a name not found changes nothing";
 
   markOnly(kToolUncheckPending);
   EXPECT_FALSE(CheckTool(tool.get(), true)) << "shown but disabled";
@@ -154,7 +157,7 @@ TEST_F(ToolStateTest, MacroToolsAreAskedByTheirNamesWithoutThePrefix) {
 
 TEST_F(ToolStateTest, AReadOnlyWorkspaceAppliesTheToolsRules) {
   setCommandHandlers(std::make_shared<WorkspaceHandlers>());
-  state().gWorkspacesOn = true;
+  commandLineOptions().gWorkspacesOn = true;
   auto ency = qx::com::makePtr<WorkspaceEncyclopedia>();
   objectModelState().gEncyclopedia = ency;
   tool->setROState(1);
@@ -171,7 +174,7 @@ TEST_F(ToolStateTest, AReadOnlyWorkspaceAppliesTheToolsRules) {
   ency->readOnly = false;
   GetCommandState(kQueryCommand, QStringLiteral("4501"), answer, nullptr);
   EXPECT_EQ(answer, kShownEnabled);
-  state().gWorkspacesOn = false;  // -WSOff
+  commandLineOptions().gWorkspacesOn = false;  // -WSOff
   ency->readOnly = true;
   GetCommandState(kQueryCommand, QStringLiteral("4501"), answer, nullptr);
   EXPECT_EQ(answer, kShownEnabled);
@@ -196,7 +199,6 @@ TEST_F(ToolStateTest, TheEngineCallsMarkTheMainWindowsToolByName) {
 }
 
 TEST_F(ToolStateTest, TheTimerStepAppliesMarksOnceTheyHaveSettled) {
-  ProgramState& s = state();
   auto tickUntilApplied = [&](int maxTicks, const std::function<void(int)>& between) {
     for (int i = 1; i <= maxTicks; ++i) {
       ProcessMenuTimer();
@@ -212,20 +214,21 @@ TEST_F(ToolStateTest, TheTimerStepAppliesMarksOnceTheyHaveSettled) {
   };
   const Case cases[] = {
       {"quiet", nullptr, 2},
-      {"busy notification after the first tick", [&](int i) { if (i == 1) s.gMenusDelayed = true; }, 3},
+      {"busy notification after the first tick", [&](int i) { if (i == 1) menusState().gMenusDelayed = true; }, 3},
       {"busy notification together with the mark", [&](int) {}, 2},
       {"marks on every tick", [&](int) { EnableTool(tool.get(), false); }, 0},
-      {"rebuild running", [&](int) { s.gMenuUpdateBusy = true; }, 0},
+      {"rebuild running", [&](int) { commandBarsState().gMenuUpdateBusy = true; }, 0},
   };
   for (const Case& c : cases) {
     tool->setEnabled(true);
     markOnly(0);
-    s.gMenusDirty = s.gMenusDue = s.gMenusDelayed = s.gMenuUpdateBusy = false;
+    commandBarsState().gMenusDirty = menusState().gMenusDue = menusState().gMenusDelayed =
+        commandBarsState().gMenuUpdateBusy = false;
     EnableTool(tool.get(), false);
-    if (QString::fromLatin1(c.name).contains(u"together")) s.gMenusDelayed = true;
+    if (QString::fromLatin1(c.name).contains(u"together")) menusState().gMenusDelayed = true;
     EXPECT_EQ(tickUntilApplied(10, c.between), c.appliedOnTick) << c.name;
   }
-  s.gMenuUpdateBusy = false;
+  commandBarsState().gMenuUpdateBusy = false;
   // A direct call applies at once.
   EnableTool(tool.get(), false);
   ApplyPendingToolUpdates();
@@ -252,14 +255,15 @@ TEST_F(ToolStateTest, ThePassAppliesThePairsAndAsksTheEngineAgain) {
     tool->setChecked(false);
     markOnly(c.marks);
     answers["4501"] = c.answer;
-    state().gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
     ApplyPendingToolUpdates();
     EXPECT_EQ(tool->Enabled(), c.enabled) << c.name;
     EXPECT_EQ(tool->Visible(), c.visible) << c.name;
     EXPECT_EQ(tool->Checked(), c.checked) << c.name;
     EXPECT_EQ(flags(), 0) << c.name;
-    const ProgramState& s = state();
-    EXPECT_FALSE(s.gMenusDirty || s.gMenusDue || s.gMenusDelayed || s.gMenuUpdateBusy) << c.name;
+    EXPECT_FALSE(commandBarsState().gMenusDirty || menusState().gMenusDue || menusState().gMenusDelayed ||
+                 commandBarsState().gMenuUpdateBusy)
+        << c.name;
   }
 }
 
@@ -268,7 +272,7 @@ TEST_F(ToolStateTest, AHideTakesTheToolOutOfEveryBand) {
   ASSERT_TRUE(bandCopy());
   bandCopy()->setVisible(true);
   markOnly(kToolHidePending);
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
   ApplyPendingToolUpdates();
   EXPECT_FALSE(tool->Visible());
   ASSERT_TRUE(bandCopy()) << "hidden, not removed";
@@ -278,8 +282,8 @@ TEST_F(ToolStateTest, AHideTakesTheToolOutOfEveryBand) {
   RemoveToolFromBands(atb, QStringLiteral("QXIDM_4501"), true, false);
   EXPECT_FALSE(bandCopy());
   EXPECT_TRUE(atb->Tools()->item(QStringLiteral("QXIDM_4501")));
-  EXPECT_TRUE(state().gMenusDirty);
-  EXPECT_FALSE(state().gMenuUpdateBusy);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenuUpdateBusy);
 }
 
 TEST_F(ToolStateTest, MacroToolsVerifiedBeforeTheAuditIdEndDisabled) {
@@ -289,9 +293,9 @@ TEST_F(ToolStateTest, MacroToolsVerifiedBeforeTheAuditIdEndDisabled) {
     return 0;
   });
   for (bool auditSeen : {false, true}) {
-    state().gAuditIDSeen = auditSeen;
+    menusState().gAuditIDSeen = auditSeen;
     macro->setUpdateFlags(kToolEnablePending);
-    state().gMenusDirty = true;
+    commandBarsState().gMenusDirty = true;
     ApplyPendingToolUpdates();
     EXPECT_EQ(macro->Enabled(), auditSeen);
   }
@@ -302,10 +306,10 @@ TEST_F(ToolStateTest, TheFlagsAreClearedWhenAVerificationFails) {
   services->answer("QueryCommandState", [](QVariantList&) -> qint32 {
     qx::com::raiseError(qx::com::E_FAIL, QStringLiteral("engine down"));
   });
-  state().gMenusDirty = true;
+  commandBarsState().gMenusDirty = true;
   EXPECT_THROW(ApplyPendingToolUpdates(), qx::com::ComError);
-  const ProgramState& s = state();
-  EXPECT_FALSE(s.gMenusDirty || s.gMenusDue || s.gMenusDelayed || s.gMenuUpdateBusy);
+  EXPECT_FALSE(commandBarsState().gMenusDirty || menusState().gMenusDue || menusState().gMenusDelayed ||
+               commandBarsState().gMenuUpdateBusy);
 }
 
 TEST_F(ToolStateTest, ReadOnlyToolStatesMarkEveryToolForVerification) {
@@ -318,7 +322,7 @@ TEST_F(ToolStateTest, ReadOnlyToolStatesMarkEveryToolForVerification) {
   UpdateReadOnlyToolStates();
   EXPECT_EQ(flags(), kToolEnablePending | kToolShowPending | kToolVerifyPending);
   EXPECT_EQ(grayed->UpdateFlags() & kToolPendingBits, kToolVerifyPending);
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
 }
 
 }  // namespace

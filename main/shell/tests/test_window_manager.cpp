@@ -7,6 +7,7 @@
 
 #include "main/shell/CommandRouting.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/shell/ShellState.h"
 #include "main/shell/ThreadHooks.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
@@ -153,7 +154,7 @@ class WindowManagerChild : public MainWindowTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
     QTest::qWait(500);  // the window manager frames and places it
     state().gStartupDone = true;
-    state().InterceptMessages = true;
+    shellState().InterceptMessages = true;
   }
   void TearDown() override {
     if (!qEnvironmentVariableIsSet(kChildSwitch)) return;

@@ -4,11 +4,16 @@
 // and clicks sent through Qt's test functions.
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/infrastructure/StartupSettingsState.h"
+#include "main/menus/MenusState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/shell/ShellState.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
 #include "main/infrastructure/ProgramState.h"
@@ -145,14 +150,15 @@ TEST_F(WindowPlumbingTest, PhaseStartsTheEngineAroundShowingTheWindow) {
     EXPECT_EQ(services->calls().value(first + 2).arguments.value(2).toString(), QStringLiteral("-x"));
     ASSERT_FALSE(engine->textCallbacks.isEmpty());
     EXPECT_NE(engine->textCallbacks[0], nullptr) << "status callbacks registered with the window callbacks";
-    EXPECT_EQ(state().gEngineMainMenu, 0x48000007);
-    EXPECT_TRUE(state().InterceptMessages);
+    EXPECT_EQ(menusState().gEngineMainMenu, 0x48000007);
+    EXPECT_TRUE(shellState().InterceptMessages);
     EXPECT_EQ(messages().contains(LocalString(21) + "1"), c.message);
-    EXPECT_EQ(state().gStartupAborted, c.result == kStartupFailed);
-    EXPECT_EQ(state().gHooksInstalled, c.hooks);
+    EXPECT_EQ(objectModelState().gStartupAborted, c.result == kStartupFailed);
+    EXPECT_EQ(shellState().gHooksInstalled, c.hooks);
     EXPECT_EQ(state().gAppRunning, c.running);
     if (c.hooks) {
-      EXPECT_TRUE(std::all_of(state().gHookHandles.begin(), state().gHookHandles.end(), [](qint32 h) { return h != 0; }));
+      EXPECT_TRUE(std::all_of(shellState().gHookHandles.begin(), shellState().gHookHandles.end(),
+                              [](qint32 h) { return h != 0; }));
     }
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -288,7 +294,7 @@ class CommandRoutingTest : public WindowPlumbingTest {
     // would carry out what the key left pending.
     form->MenuTimer()->stop();
     state().gStartupDone = true;
-    state().InterceptMessages = true;
+    shellState().InterceptMessages = true;
   }
   static QStringList logLines() { return log().split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts); }
 };
@@ -392,7 +398,7 @@ TEST_F(CommandRoutingTest, ToolsOfEngineCommandsFollowTheEncyclopedia) {
   const qx::com::Ptr<QXToolbarTool> print = atb->Tools()->item(QStringLiteral("QXIDM_6"));
   const qx::com::Ptr<QXToolbarTool> about = atb->Tools()->item(QStringLiteral("QXIDM_1"));
   ASSERT_TRUE(print && about);
-  state().gEngineMainMenu = 77;
+  menusState().gEngineMainMenu = 77;
   // The engine's menu holds Print (6), which needs an encyclopedia, but not About (1).
   services->answer("GetEngineMenuState", [](QVariantList& a) { return a.value(1).toInt() == 6 ? 0 : -1; });
   bool open = true;
@@ -442,15 +448,15 @@ TEST_F(CommandRoutingTest, ToolsOfEngineCommandsFollowTheEncyclopedia) {
 
 TEST_F(CommandRoutingTest, BeforeStartupIsDoneOnlyTheExitCommandRuns) {
   state().gStartupDone = false;
-  state().gStartupAborted = true;  // the window may close
+  objectModelState().gStartupAborted = true;  // the window may close
   qint32 id = 40;
   ExecuteMenuCommand(id);
   EXPECT_TRUE(services->calls().isEmpty());
   EXPECT_TRUE(log().contains("Calling ExecuteMenuCommand 40"));
-  EXPECT_FALSE(state().gShutdownDuringStartup);
+  EXPECT_FALSE(objectModelState().gShutdownDuringStartup);
   id = kExitCommand;
   ExecuteMenuCommand(id);
-  EXPECT_TRUE(state().gShutdownDuringStartup);
+  EXPECT_TRUE(objectModelState().gShutdownDuringStartup);
   EXPECT_TRUE(neighbours->journal.contains("EndMain"));
 }
 
@@ -476,18 +482,19 @@ TEST_F(CommandRoutingTest, HelpCommandShowsTheHelpOrWhatItIsFor) {
     SCOPED_TRACE(c.name);
     qx::win::MessageBoxService::reset();
     engine->helpCalls.clear();
-    state().gHelpContext = c.context;
-    state().gHelpModifiers = c.modifiers;
-    state().gHelpToolName = c.toolName;
-    state().gHelpToolCaption = c.caption;
+    objectModelState().gHelpContext = c.context;
+    shellState().gHelpModifiers = c.modifiers;
+    shellState().gHelpToolName = c.toolName;
+    shellState().gHelpToolCaption = c.caption;
     qint32 id = kHelpCommand;
     ExecuteMenuCommand(id);
     EXPECT_EQ(engine->helpCalls, c.help);
     EXPECT_EQ(messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
-    EXPECT_EQ(state().gHelpContext, 0);
-    EXPECT_TRUE(state().gHelpToolName.isEmpty());
-    EXPECT_TRUE(state().gHelpToolCaption.isEmpty());
-    EXPECT_FALSE(state().gHelpModifiers.ctrl || state().gHelpModifiers.ctrlShift || state().gHelpModifiers.shift);
+    EXPECT_EQ(objectModelState().gHelpContext, 0);
+    EXPECT_TRUE(shellState().gHelpToolName.isEmpty());
+    EXPECT_TRUE(shellState().gHelpToolCaption.isEmpty());
+    EXPECT_FALSE(shellState().gHelpModifiers.ctrl || shellState().gHelpModifiers.ctrlShift ||
+                 shellState().gHelpModifiers.shift);
   }
   EXPECT_TRUE(services->calls().isEmpty()) << "help is the shell's own command";
 }
@@ -524,12 +531,12 @@ TEST_F(CommandRoutingTest, RoutedMessagesRunMenuCommandsPendToolsOrReachTheEngin
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     services->clear();
-    state().gPendingToolId = 0;
-    state().InterceptMessages = c.intercept;
-    state().gNoEngineMessages = c.noEngineMessages;
+    shellState().gPendingToolId = 0;
+    shellState().InterceptMessages = c.intercept;
+    commandLineOptions().gNoEngineMessages = c.noEngineMessages;
     EXPECT_EQ(RouteWmCommand(h, c.message, c.wParam, 0), c.result);
     EXPECT_EQ(services->members(), c.members);
-    EXPECT_EQ(state().gPendingToolId, c.pendingTool);
+    EXPECT_EQ(shellState().gPendingToolId, c.pendingTool);
   }
   const QStringList lines = logLines();
   const auto at = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith("WM_COMMAND 20000, 0"); });
@@ -537,7 +544,7 @@ TEST_F(CommandRoutingTest, RoutedMessagesRunMenuCommandsPendToolsOrReachTheEngin
   ASSERT_NE(at + 1, lines.end());
   EXPECT_TRUE((at + 1)->endsWith("WM_COMMAND - Not handled")) << "an id above the menu range is only logged";
   RouteWmCommand(h, WM_SIZE, 1, 0);
-  EXPECT_EQ(state().gInitialWindowPos.windowState, 1);
+  EXPECT_EQ(startupSettings().gInitialWindowPos.windowState, 1);
 }
 
 TEST_F(CommandRoutingTest, MessageChannelReachesTheRouterOnlyThroughInstalledHooks) {
@@ -577,9 +584,9 @@ TEST_F(CommandRoutingTest, AltF4BecomesTheExitToolAndF1InADialogAsksForItsHelp) 
   QWindow* window = form->windowHandle();
   ASSERT_TRUE(window);
   QTest::keyClick(window, Qt::Key_F4, Qt::AltModifier);
-  EXPECT_EQ(state().gPendingToolId, kExitCommand);
+  EXPECT_EQ(shellState().gPendingToolId, kExitCommand);
   EXPECT_FALSE(recorder->keys.contains("release " + QString::number(Qt::Key_F4, 16)));
-  state().gPendingToolId = 0;
+  shellState().gPendingToolId = 0;
 
   recorder->keys.clear();
   QTest::keyClick(window, Qt::Key_A);
@@ -593,16 +600,16 @@ TEST_F(CommandRoutingTest, AltF4BecomesTheExitToolAndF1InADialogAsksForItsHelp) 
   edit->setFocus();
   engine->dialogHelpIds[qint32(qx::ui::handleOf(&dialog))] = 880;
   QTest::keyClick(dialog.windowHandle(), Qt::Key_F1);
-  EXPECT_EQ(state().gHelpContext, 880);
-  EXPECT_EQ(state().gHelpCountdown, 1);
+  EXPECT_EQ(objectModelState().gHelpContext, 880);
+  EXPECT_EQ(shellState().gHelpCountdown, 1);
   form->MenuTimer_Timer();
   EXPECT_EQ(engine->helpCalls, QStringList{QStringLiteral("QXWinHelp %1  15 880").arg(mainHandle())});
-  EXPECT_EQ(state().gHelpCountdown, 0);
+  EXPECT_EQ(shellState().gHelpCountdown, 0);
 
   // A dialog without a help id: nothing.
   engine->dialogHelpIds.clear();
   QTest::keyClick(dialog.windowHandle(), Qt::Key_F1);
-  EXPECT_EQ(state().gHelpCountdown, 0);
+  EXPECT_EQ(shellState().gHelpCountdown, 0);
 }
 
 // The entries of an open pop-up menu that can be selected, in order.
@@ -633,31 +640,31 @@ TEST_F(CommandRoutingTest, KeysReachAnOpenPopupMenu) {
   QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_FALSE(menu->isVisible()) << "Escape closes the menu";
-  EXPECT_EQ(state().gPendingToolId, 0);
+  EXPECT_EQ(shellState().gPendingToolId, 0);
   // F1 in the menu is still the hooks': the help of the selected entry, on the next tick.
   QTest::keyClick(form->windowHandle(), Qt::Key_F, Qt::AltModifier);
   menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_TRUE(menu);
   engine->menuHelpId = 4242;
   QTest::keyClick(menu->windowHandle(), Qt::Key_F1);
-  EXPECT_NE(state().gHelpContext, 0);
-  EXPECT_EQ(state().gHelpCountdown, 1);
+  EXPECT_NE(objectModelState().gHelpContext, 0);
+  EXPECT_EQ(shellState().gHelpCountdown, 1);
   EXPECT_TRUE(menu->isVisible()) << "F1 does not close the menu";
   menu->close();
-  state().gHelpContext = 0;
-  state().gHelpCountdown = 0;
+  objectModelState().gHelpContext = 0;
+  shellState().gHelpCountdown = 0;
 }
 
 TEST_F(CommandRoutingTest, TheEndRoutineRemovesTheHooksAndKeepsTheirSlots) {
   InstallThreadHooks();
-  const auto handles = state().gHookHandles;
+  const auto handles = shellState().gHookHandles;
   EndMain();
-  EXPECT_FALSE(state().gHooksInstalled);
-  EXPECT_EQ(state().gHookHandles, handles);
+  EXPECT_FALSE(shellState().gHooksInstalled);
+  EXPECT_EQ(shellState().gHookHandles, handles);
   form->activateWindow();
   QApplication::processEvents();
   QTest::keyClick(form->windowHandle(), Qt::Key_F4, Qt::AltModifier);
-  EXPECT_EQ(state().gPendingToolId, 0) << "no filter is left";
+  EXPECT_EQ(shellState().gPendingToolId, 0) << "no filter is left";
 }
 
 TEST_F(CommandRoutingTest, KeyboardHookRules) {
@@ -682,12 +689,12 @@ TEST_F(CommandRoutingTest, KeyboardHookRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state().gSwallowKeyUp = c.swallowBefore;
-    state().gPendingToolId = 0;
+    shellState().gSwallowKeyUp = c.swallowBefore;
+    shellState().gPendingToolId = 0;
     EXPECT_EQ(KeyboardHookProc(c.code, c.key, c.flags), c.result);
-    EXPECT_EQ(state().gSwallowKeyUp, c.swallowAfter);
-    EXPECT_EQ(state().gPendingToolId, c.pending);
-    EXPECT_EQ(state().gHelpCountdown, 0);
+    EXPECT_EQ(shellState().gSwallowKeyUp, c.swallowAfter);
+    EXPECT_EQ(shellState().gPendingToolId, c.pending);
+    EXPECT_EQ(shellState().gHelpCountdown, 0);
   }
 }
 

@@ -3,6 +3,7 @@
 // no password option's value in the argument area, and option lookups and removals keep to the
 // text.
 #include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
@@ -29,7 +30,7 @@ void check(bool holds, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
   ProgramState& s = state();
-  s.commandLineCredentials = {};
+  commandLineOptions().commandLineCredentials = {};
   s.gCommandLine.clear();
   try {
     QStringList arguments = text.split(QLatin1Char(' '));

@@ -4,7 +4,6 @@
 #include "main/objectmodel/Application.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/startup/PreviousInstance.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/Registration.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/startup/StartApplication.h"

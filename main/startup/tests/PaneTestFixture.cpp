@@ -1,6 +1,8 @@
 #include "main/startup/tests/PaneTestFixture.h"
 
 #include "platform/ui/docking/tests/DockingTestSupport.h"
+#include "main/infrastructure/CommandLineOptions.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
@@ -26,9 +28,8 @@ void PaneTest::SetUp() {
   loadWindow();
   ASSERT_FALSE(form->loadEnded());
   form->show();
-  ProgramState& s = state();
-  s.gEnableClassicExplorer = true;
-  s.gUniformSelection = true;
+  startupSettings().gEnableClassicExplorer = true;
+  commandLineOptions().gUniformSelection = true;
   qx::win::MessageBoxService::reset();
 }
 

@@ -1,6 +1,8 @@
 #include "main/startup/tests/PaneTestForms.h"
 
-#include "main/infrastructure/ProgramState.h"
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
@@ -42,9 +44,8 @@ TestForm::TestForm(const QString& cls)
   setProperty(qx::ui::kWindowClassProperty, cls);
   setAttribute(Qt::WA_DeleteOnClose);
   rtf->hide();
-  ProgramState& s = state();
-  if (cls == u"FBrowse") s.gClassicExplorerLoaded = true;
-  if (cls == u"frmDgmPreview") s.gPreviewPaneOpen = true;
+  if (cls == u"FBrowse") commandBarsState().gClassicExplorerLoaded = true;
+  if (cls == u"frmDgmPreview") objectModelState().gPreviewPaneOpen = true;
 }
 
 TestForm::~TestForm() { unloaded(); }
@@ -52,11 +53,10 @@ TestForm::~TestForm() { unloaded(); }
 void TestForm::unloaded() {
   if (m_unloaded) return;
   m_unloaded = true;
-  ProgramState& s = state();
-  if (windowClass == u"FBrowse") s.gClassicExplorerLoaded = false;
-  if (windowClass == u"frmDgmPreview") s.gPreviewPaneOpen = false;
-  if (windowClass == u"FDetail") s.gPropertiesPaneOpen = false;
-  if (windowClass == u"FIsReferencedBy") s.gReferencedByPaneOpen = false;
+  if (windowClass == u"FBrowse") commandBarsState().gClassicExplorerLoaded = false;
+  if (windowClass == u"frmDgmPreview") objectModelState().gPreviewPaneOpen = false;
+  if (windowClass == u"FDetail") commandBarsState().gPropertiesPaneOpen = false;
+  if (windowClass == u"FIsReferencedBy") commandBarsState().gReferencedByPaneOpen = false;
 }
 
 void TestForm::closeEvent(QCloseEvent* event) {
@@ -66,7 +66,11 @@ void TestForm::closeEvent(QCloseEvent* event) {
 }
 
 void TestForm::ChangeDetail(qint32 major, qint32 minor, qint32 id) {
-  record(QStringLiteral("ChangeDetail %1 %2 %3 editable %4").arg(major).arg(minor).arg(id).arg(state().gDetailEditable ? 1 : 0));
+  record(QStringLiteral("ChangeDetail %1 %2 %3 editable %4")
+             .arg(major)
+             .arg(minor)
+             .arg(id)
+             .arg(browserState().gDetailEditable ? 1 : 0));
   if (failChange) qx::com::raiseError(failChange);
   if (onChange) onChange();
 }

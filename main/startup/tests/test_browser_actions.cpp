@@ -4,6 +4,7 @@
 #include "main/startup/tests/EncyTestSupport.h"
 #include "main/startup/tests/PaneTestForms.h"
 
+#include "main/shell/ShellState.h"
 #include "main/startup/BrowserActions.h"
 #include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ProgramState.h"
@@ -91,7 +92,7 @@ TEST_F(BrowserActionsTest, CreateOpenCopyAndDeleteDefinitions) {
 }
 
 TEST_F(BrowserActionsTest, RefusedDiagramOpeningsLeaveTheTimingClear) {
-  ProgramState& s = state();
+  ShellState& s = shellState();
   s.gOpenTiming = false;
   OpenDiagramTimed(kItemKindDiagram, 1, QStringLiteral("New diagram"));
   EXPECT_FALSE(s.gOpenTiming) << "the engine did not create it";

@@ -4,6 +4,7 @@
 #include "main/infrastructure/EncyLockCheck.h"
 #include "main/infrastructure/InstallationChange.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
@@ -37,7 +38,7 @@ class LockCheckTest : public MainTest {
  protected:
   void SetUp() override {
     MainTest::SetUp();
-    state().gCheckEncyLocks = true;
+    startupSettings().gCheckEncyLocks = true;
     state().gVersionText = VersionText();
     WriteIni(MainSection(), "Log", "Y");
   }
@@ -92,9 +93,9 @@ TEST_F(ResourceCheckTest, ThresholdTable) {
   for (const auto& c : cases) {
     MessageBoxService::reset();
     engine->unloads = 0;
-    state().gSystemResourcesExit = c.exit;
-    state().gSystemResourcesCritical = c.critical;
-    state().gSystemResourcesLow = c.low;
+    startupSettings().gSystemResourcesExit = c.exit;
+    startupSettings().gSystemResourcesCritical = c.critical;
+    startupSettings().gSystemResourcesLow = c.low;
     QList<qint16> asked;
     setResourceMeter([&](qint16 kind) {
       asked << kind;
@@ -117,7 +118,7 @@ TEST_F(ResourceCheckTest, ThresholdTable) {
 }
 
 TEST_F(ResourceCheckTest, WithoutTheMeterEveryCommandPasses) {
-  state().gSystemResourcesExit = 100;  // would end the program if a meter answered
+  startupSettings().gSystemResourcesExit = 100;  // would end the program if a meter answered
   EXPECT_TRUE(CheckSystemResources());
   EXPECT_EQ(GetFreeSystemResources(0), 0);
   EXPECT_EQ(GetGuiResourceCount(0), 0);
@@ -154,14 +155,14 @@ TEST_F(LockCheckTest, AnyDifferenceIsShownAndLogged) {
 }
 
 TEST_F(LockCheckTest, OffMeansNoEngineCallAndTheQuietModeOnlyLogs) {
-  state().gCheckEncyLocks = false;
+  startupSettings().gCheckEncyLocks = false;
   engine->lockCounts = {1, 2};
   EXPECT_EQ(RecordEncyLockCount(), 0);
   VerifyEncyLockCount("Macro1", 0);
   EXPECT_FALSE(engine->calls.contains("GetEncyLockCount"));
   EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
 
-  state().gCheckEncyLocks = true;
+  startupSettings().gCheckEncyLocks = true;
   state().gQuietMode = true;
   engine->lockCounts = {1, 2};
   VerifyEncyLockCount("Macro1", RecordEncyLockCount());

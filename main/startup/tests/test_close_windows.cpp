@@ -6,9 +6,9 @@
 #include "main/shell/CloseWindows.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/shell/FQXMain.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/shell/ShellState.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/ui/WindowHandles.h"
@@ -31,7 +31,7 @@ class ChildClosing : public CommandHandlers {
     formJournal() << routine + u' ' + (child ? child->property("Title").toString() : QString());
     if (routine != u"CloseMDIChild" || !child) return;
     if (refusing.contains(child)) {
-      state().gCloseRefused = true;
+      shellState().gCloseRefused = true;
       return;
     }
     delete child->parentWidget();  // the sub-window with its form

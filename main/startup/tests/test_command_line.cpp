@@ -1,6 +1,7 @@
 // The working command line: option reading and removal, the option pass, the credentials that
 // never stay in it, and the scrub of the process's argument vector.
 #include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
@@ -130,12 +131,13 @@ TEST_F(MainOptionsTest, WorkingCommandLineAddsTheSettingsOptions) {
   BuildWorkingCommandLine({});
   EXPECT_EQ(state().gCommandLine, " -timing -Encyclopedia \"/data/a b\"");
   ReadCommandLineOptions();
-  EXPECT_TRUE(state().gTiming);
-  EXPECT_EQ(state().gEncyclopediaOption, "/data/a b");
+  EXPECT_TRUE(commandLineOptions().gTiming);
+  EXPECT_EQ(commandLineOptions().gEncyclopediaOption, "/data/a b");
 }
 
 TEST_F(MainOptionsTest, TheOptionPassSetsItsGlobals) {
   ProgramState& s = state();
+  CommandLineOptions& options = commandLineOptions();
   // Start values of start-up that one option clears.
   auto fresh = [&] {
     resetProgramState();
@@ -143,41 +145,47 @@ TEST_F(MainOptionsTest, TheOptionPassSetsItsGlobals) {
   };
   fresh();
   readOptions("-QAReporting -WSOff -NoUniform -ExportMacro -RWQXMacros -ToolCheck -NoOMStatusChecks -timing ");
-  EXPECT_TRUE(s.gQAReporting && s.gExportMacro && s.gRWQXMacros && s.gToolCheck && s.gNoOMStatusChecks && s.gTiming);
-  EXPECT_FALSE(s.gWorkspacesOn);
-  EXPECT_FALSE(s.gUniformSelection);
+  EXPECT_TRUE(options.gQAReporting && options.gExportMacro &&
+              options.gRWQXMacros && options.gToolCheck &&
+              options.gNoOMStatusChecks && options.gTiming);
+  EXPECT_FALSE(options.gWorkspacesOn);
+  EXPECT_FALSE(options.gUniformSelection);
   EXPECT_EQ(s.gCommandLine, "-QAReporting -WSOff -NoUniform -ToolCheck -NoOMStatusChecks -timing ");
 
   fresh();
   readOptions("x ");
-  EXPECT_TRUE(s.gWorkspacesOn);
-  EXPECT_TRUE(s.gUniformSelection);
-  EXPECT_TRUE(s.gOracle2Version);  // every start
-  EXPECT_FALSE(s.gOracle2);
+  EXPECT_TRUE(options.gWorkspacesOn);
+  EXPECT_TRUE(options.gUniformSelection);
+  EXPECT_TRUE(options.gOracle2Version);  // every start
+  EXPECT_FALSE(options.gOracle2);
   EXPECT_TRUE(s.gDetailKnownOnly && s.gDetailFormatted);
-  EXPECT_EQ(s.gWorkspaceIDOption, 0);
+  EXPECT_EQ(options.gWorkspaceIDOption, 0);
 
   fresh();
   readOptions("-macrogen -fulldetails -allowdbase -oracle2version -VTQtesting -menutest -batchfile ");
-  EXPECT_TRUE(s.gMacroGen && s.gRWQXMacros && s.gAllowDBase && s.gOracle2 && s.gVTQTesting && s.gMenuTest);
+  EXPECT_TRUE(options.gMacroGen && options.gRWQXMacros && options.gAllowDBase &&
+              options.gOracle2 && options.gVTQTesting && options.gMenuTest);
   EXPECT_FALSE(s.gDetailKnownOnly || s.gDetailFormatted);
-  EXPECT_TRUE(s.gRunBatchFile);  // present without a value: nothing will run
-  EXPECT_EQ(s.gBatchFile, "");
+  EXPECT_TRUE(options.gRunBatchFile);  // present without a value: nothing will run
+  EXPECT_EQ(options.gBatchFile, "");
   EXPECT_EQ(s.gCommandLine, "-allowdbase -oracle2version ");
 
   fresh();
   readOptions("-lsexport P1 -lsimport P2 -batchfile /tmp/b.txt -ddlgen -permmapgen -autoloadgen ");
-  EXPECT_TRUE(s.gLSExport && s.gLSAutomation && s.gRunBatchFile && s.gDDLGen && s.gPermMapGen && s.gAutoLoadGen);
-  EXPECT_FALSE(s.gLSImport);
-  EXPECT_EQ(s.gLSProfile, "P1");
-  EXPECT_EQ(s.gBatchFile, "/tmp/b.txt");
+  EXPECT_TRUE(options.gLSExport && options.gLSAutomation &&
+              options.gRunBatchFile && options.gDDLGen && options.gPermMapGen &&
+              options.gAutoLoadGen);
+  EXPECT_FALSE(options.gLSImport);
+  EXPECT_EQ(options.gLSProfile, "P1");
+  EXPECT_EQ(options.gBatchFile, "/tmp/b.txt");
   EXPECT_EQ(s.gCommandLine, "-lsexport P1 -lsimport P2  -autoloadgen ");
 
   fresh();
   readOptions("-minimal -novba -noextprjs -ExecuteMacroOnStart \"Proj.Mod.Run\" -ExecuteMacroOnStartArg 42 -OldPropertyGrid ");
-  EXPECT_TRUE(s.gMinimalStart && s.gNoVBA && s.gNoExtProjects && s.gOldPropertyGrid);
-  EXPECT_EQ(s.gStartupMacro, "Proj.Mod.Run");
-  EXPECT_EQ(s.gStartupMacroArg, "42");
+  EXPECT_TRUE(options.gMinimalStart && options.gNoVBA &&
+              options.gNoExtProjects && options.gOldPropertyGrid);
+  EXPECT_EQ(options.gStartupMacro, "Proj.Mod.Run");
+  EXPECT_EQ(options.gStartupMacroArg, "42");
   EXPECT_EQ(s.gCommandLine, "-novba -noextprjs   -OldPropertyGrid ");
 }
 
@@ -189,7 +197,7 @@ TEST_F(MainOptionsTest, WorkspaceIdAndTheOracleSwitch) {
   for (const auto& c : cases) {
     resetProgramState();
     readOptions(QStringLiteral("-WorkspaceID %1 ").arg(c.value));
-    EXPECT_EQ(state().gWorkspaceIDOption, c.id) << c.value;
+    EXPECT_EQ(commandLineOptions().gWorkspaceIDOption, c.id) << c.value;
   }
   resetProgramState();
   EXPECT_EQ(errorOf([this] { readOptions("-WorkspaceID 99999 "); }), qx::com::Overflow);
@@ -197,11 +205,11 @@ TEST_F(MainOptionsTest, WorkspaceIdAndTheOracleSwitch) {
   resetProgramState();
   WriteIni(MainSection(), LocalString(56476), "T");
   readOptions(" ");
-  EXPECT_TRUE(state().gOracle2);
+  EXPECT_TRUE(commandLineOptions().gOracle2);
   resetProgramState();
   WriteIni(MainSection(), LocalString(56476), "True");  // exactly "T" only
   readOptions(" ");
-  EXPECT_FALSE(state().gOracle2);
+  EXPECT_FALSE(commandLineOptions().gOracle2);
 }
 
 TEST_F(MainOptionsTest, CredentialsNeverStayInTheWorkingCommandLine) {
@@ -214,11 +222,11 @@ TEST_F(MainOptionsTest, CredentialsNeverStayInTheWorkingCommandLine) {
   EXPECT_FALSE(s.gCommandLine.contains("bob") || s.gCommandLine.contains("eve"));
   EXPECT_EQ(s.gCommandLine, "-lsexport P -Encyclopedia /e -nomsg");
   ReadCommandLineOptions();
-  EXPECT_EQ(s.gLSUser, "bob");  // the first occurrence counts
-  EXPECT_EQ(s.gLSPassword, "secret word");
-  EXPECT_TRUE(s.gLSAutomation && s.gLSExport);
-  EXPECT_FALSE(s.commandLineCredentials.passwordGiven);  // the copy taken early is gone
-  EXPECT_TRUE(s.commandLineCredentials.password.isEmpty());
+  EXPECT_EQ(commandLineOptions().gLSUser, "bob");  // the first occurrence counts
+  EXPECT_EQ(commandLineOptions().gLSPassword, "secret word");
+  EXPECT_TRUE(commandLineOptions().gLSAutomation && commandLineOptions().gLSExport);
+  EXPECT_FALSE(commandLineOptions().commandLineCredentials.passwordGiven);  // the copy taken early is gone
+  EXPECT_TRUE(commandLineOptions().commandLineCredentials.password.isEmpty());
   EXPECT_FALSE(s.gCommandLine.contains("secret"));
 
   // The settings' extra options are read as arguments, never as text: however the options are
@@ -242,8 +250,8 @@ TEST_F(MainOptionsTest, CredentialsNeverStayInTheWorkingCommandLine) {
   WriteIni(MainSection(), LocalString(56317), "");
   BuildWorkingCommandLine({"-lspassword", "alone"});
   ReadCommandLineOptions();
-  EXPECT_EQ(s.gLSPassword, "");
-  EXPECT_FALSE(s.gLSAutomation);
+  EXPECT_EQ(commandLineOptions().gLSPassword, "");
+  EXPECT_FALSE(commandLineOptions().gLSAutomation);
   EXPECT_FALSE(s.gCommandLine.contains("alone"));
 }
 
@@ -282,8 +290,8 @@ TEST_F(MainOptionsTest, AConnectionStringsPasswordStaysOutOfTheLineAndReachesThe
     EXPECT_FALSE(s.gCommandLine.contains("LEAK") || s.gCommandLine.contains("AK")) << s.gCommandLine.toStdString();
     EXPECT_EQ(GetOptionValue("-Encyclopedia"), c.inLine);
     ReadCommandLineOptions();
-    EXPECT_EQ(s.gEncyclopediaOption, c.encyclopedia);
-    EXPECT_FALSE(s.commandLineCredentials.encyclopediaGiven);  // the copy taken early is gone
+    EXPECT_EQ(commandLineOptions().gEncyclopediaOption, c.encyclopedia);
+    EXPECT_FALSE(commandLineOptions().commandLineCredentials.encyclopediaGiven);  // the copy taken early is gone
   }
 }
 
@@ -295,14 +303,14 @@ TEST_F(MainOptionsTest, PasswordFromAFileOnlyItsOwnerMayUse) {
   ::chmod(path.constData(), 0600);
   BuildWorkingCommandLine({"-lsuser", "bob", "-lspasswordfile", file});
   ReadCommandLineOptions();
-  EXPECT_EQ(state().gLSPassword, "from file");
+  EXPECT_EQ(commandLineOptions().gLSPassword, "from file");
   EXPECT_FALSE(state().gCommandLine.contains("ls.pw"));
 
   // "-lspassword" given as well wins over the file.
   resetProgramState();
   BuildWorkingCommandLine({"-lsuser", "bob", "-lspasswordfile", file, "-lspassword", "typed"});
   ReadCommandLineOptions();
-  EXPECT_EQ(state().gLSPassword, "typed");
+  EXPECT_EQ(commandLineOptions().gLSPassword, "typed");
 
   // Readable or writable by others, missing, or not a file: refused with 75.
   for (mode_t mode : {0640, 0604, 0620, 0602}) {
@@ -401,8 +409,8 @@ TEST_F(MainOptionsTest, CredentialsLeaveTheArgumentsBeforeTheyAreJoined) {
     ProgramState& s = state();
     EXPECT_EQ(s.gCommandLine, c.workingLine);
     EXPECT_FALSE(s.gCommandLine.contains("LEAK"));
-    EXPECT_EQ(s.commandLineCredentials.password, c.password);
-    EXPECT_EQ(s.commandLineCredentials.user, c.user);
+    EXPECT_EQ(commandLineOptions().commandLineCredentials.password, c.password);
+    EXPECT_EQ(commandLineOptions().commandLineCredentials.user, c.user);
     EXPECT_TRUE(HasOption("-disableui")) << "the option after the password is still an option";
 
     // The argument vector as the system shows it (/proc/<pid>/cmdline).

@@ -1,6 +1,7 @@
 // Opening an encyclopedia: the location's parts, the dialog flags, the workspace choice,
 // the parameter text, the passes and the permission backup; the connection files; the reopen;
 // and the whole road against the sample encyclopedia.
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EncyLogin.h"
 #include "main/shell/EncyOpenCalls.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -42,7 +43,7 @@ class OpenTest : public EncyTest {
     auto services = qx::com::makePtr<FakeLoginServices>();
     services->params = paramText({{"bPasswordRequired", "FALSE"}, {"AuditID", "ALICE"}});
     state().gServicesEngine = services;
-    state().gWorkspacesOn = true;
+    commandLineOptions().gWorkspacesOn = true;
     WriteIni(MainSection(), LocalString(54485), "ALICE");  // the last audit id, offered to the login
     engine->browseOpenInner = [this](BrowseOpenEncyInnerArgs&) {
       return QVariant(openResults.size() > 1 ? openResults.takeFirst() : openResults.value(0));
@@ -95,7 +96,7 @@ TEST_F(OpenTest, LocationPartsBecomeTheOpenValues) {
     EXPECT_EQ(open(), c.message == 0);
     EXPECT_EQ(messages(), c.message ? QStringList{LocalString(c.message)} : QStringList());
     EXPECT_EQ(permissionCalls(), (QStringList{"RBACL_BackupPermissions", "RBACL_ClearPermissionsBackup"}));
-    EXPECT_FALSE(state().gOpeningEncyclopedia);
+    EXPECT_FALSE(objectModelState().gOpeningEncyclopedia);
     if (c.message) {
       EXPECT_TRUE(engine->browseOpenRequests.isEmpty());
       continue;
@@ -146,8 +147,8 @@ TEST_F(OpenTest, FlagsWordOfEachPass) {
       {true, true, true, {400, 407}},
   };
   for (const auto& c : cases) {
-    state().gAllowDBase = c.dbase;
-    state().gOracle2 = c.oracle2;
+    commandLineOptions().gAllowDBase = c.dbase;
+    commandLineOptions().gOracle2 = c.oracle2;
     dialogs->openRequests.clear();
     dialogs->opens = {Open{1, QStringLiteral("QXDB3=/c/a.qxe")}};  // no workspace: the pass repeats
     EXPECT_FALSE(open(c.keep));
@@ -179,8 +180,8 @@ TEST_F(OpenTest, WorkspaceChoice) {
   ASSERT_TRUE(qx::engine::Login::instance().submit(QStringLiteral("SAMPLE"), QStringLiteral("pw"), QString()).ok());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    state().gWorkspacesOn = c.workspacesOn;
-    state().gWorkspaceIDOption = c.option;
+    commandLineOptions().gWorkspacesOn = c.workspacesOn;
+    commandLineOptions().gWorkspaceIDOption = c.option;
     engine->browseOpenRequests.clear();
     const QString spec = c.spec.isEmpty() ? QStringLiteral("UDL=/c/s.udl|Provider=SQLite;Data Source=") + sample : c.spec;
     dialogs->opens = {Open{c.result, spec}};
@@ -193,7 +194,7 @@ TEST_F(OpenTest, WorkspaceChoice) {
     }
   }
   // The -WorkspaceID value counted for one open only.
-  EXPECT_EQ(state().gWorkspaceIDOption, 0);
+  EXPECT_EQ(commandLineOptions().gWorkspaceIDOption, 0);
   qx::engine::Login::instance().reset();
 }
 
@@ -260,7 +261,7 @@ TEST_F(OpenTest, ErrorsReachTheCallerAfterTheCleanUp) {
     EXPECT_EQ(e.number(), 5);
     EXPECT_EQ(e.description(), QStringLiteral("boom"));
   }
-  EXPECT_FALSE(state().gOpeningEncyclopedia);
+  EXPECT_FALSE(objectModelState().gOpeningEncyclopedia);
   EXPECT_EQ(permissionCalls(), (QStringList{"RBACL_BackupPermissions", "RBACL_ClearPermissionsBackup"}));
 }
 
@@ -323,8 +324,8 @@ TEST_F(OpenTest, ReopenFindsTheEncyclopediaToOpen) {
     WriteIni("Wizard", "LastEncyclopedia", c.lastWizard);
     WriteIni("Wizard", "LastWorkspace", c.lastWorkspace ? QString(c.lastWorkspace) : QString());
     WriteIni(MainSection(), LocalString(55903), c.lastMain);
-    state().gEncyclopediaOption = c.option;
-    state().gWorkspaceIDOption = 0;
+    commandLineOptions().gEncyclopediaOption = c.option;
+    commandLineOptions().gWorkspaceIDOption = 0;
     dialogs->openRequests.clear();
     EXPECT_EQ(ReopenLastEncyclopedia(), c.found);
     const QString log = readFile(logFileIn(installFolder()));
@@ -337,7 +338,7 @@ TEST_F(OpenTest, ReopenFindsTheEncyclopediaToOpen) {
     ASSERT_EQ(dialogs->openRequests.size(), 1);
     EXPECT_EQ(dialogs->openRequests[0].initialLocation, QString(c.initial));
     EXPECT_EQ(dialogs->openRequests[0].flags, 256);  // taken without asking
-    EXPECT_EQ(state().gWorkspaceIDOption, c.workspace);
+    EXPECT_EQ(commandLineOptions().gWorkspaceIDOption, c.workspace);
   }
 }
 
@@ -355,9 +356,9 @@ TEST_F(EncyTest, SampleOpensAndReopensThroughTheEngine) {
   answering->logins = {ScriptedDialogs::LoginAnswer{"SAMPLE", "sample-password"},
                        ScriptedDialogs::LoginAnswer{"SAMPLE", "sample-password"}};
   qx::engine::setConnectionDialogs(answering);
-  state().gWorkspacesOn = true;
+  commandLineOptions().gWorkspacesOn = true;
   WriteIni(MainSection(), LocalString(54485), "SAMPLE");
-  state().gEncyclopediaOption = sample;
+  commandLineOptions().gEncyclopediaOption = sample;
   engine->specialPanes = 1;  // the dock system brings the panes back
 
   ASSERT_TRUE(ReopenLastEncyclopedia());
@@ -371,7 +372,7 @@ TEST_F(EncyTest, SampleOpensAndReopensThroughTheEngine) {
 
   qx::engine::EngineState::instance().closeEncyclopedia();
   WriteIni("Undo", "Attempt Recovery", "Y");
-  state().gEncyclopediaOption.clear();
+  commandLineOptions().gEncyclopediaOption.clear();
   ASSERT_TRUE(ReopenLastEncyclopedia());
   ASSERT_NE(qx::engine::EngineState::instance().encyclopedia(), nullptr) << messages().join('|').toStdString();
   // The open's empty password stands for no login once the last one was used: asked again.

@@ -1,5 +1,6 @@
 // The open, reopen and permission-map roads once more with the encyclopedia in a database on
 // the private PostgreSQL server of the tests.
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/EncyOpen.h"
 #include "main/startup/tests/EncyTestSupport.h"
 #include "main/infrastructure/MainStrings.h"
@@ -50,7 +51,7 @@ class ServerOpenTest : public EncyTest {
   void SetUp() override {
     QX_REQUIRE_PG();
     EncyTest::SetUp();
-    state().gWorkspacesOn = true;
+    commandLineOptions().gWorkspacesOn = true;
     database = QStringLiteral("ency%1_%2").arg(getpid()).arg(++serial);
     WriteIni(MainSection(), LocalString(54485), "PERMS");
   }

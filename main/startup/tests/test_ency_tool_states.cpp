@@ -3,6 +3,10 @@
 #include "main/tests/MainTestSupport.h"
 #include "main/startup/tests/PaneTestForms.h"
 
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/StartupSettingsState.h"
+#include "main/menus/MenusState.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -62,7 +66,7 @@ TEST_F(ToolStatesTest, ClosedEncyclopediaDisablesTheThirteenTools) {
   for (const auto& [name, rc] : {std::pair<QString, qint32>{QString(), 0}, {QStringLiteral("Sample"), 1}}) {
     SCOPED_TRACE(rc);
     engine->toolRequests.clear();
-    state().gMenusDirty = false;
+    commandBarsState().gMenusDirty = false;
     encyclopedia(name, QStringLiteral("QXDB3|/x.qxe"), rc, true);
     UpdateEncyclopediaToolStates();
     EXPECT_EQ(engine->toolRequests,
@@ -73,15 +77,15 @@ TEST_F(ToolStatesTest, ClosedEncyclopediaDisablesTheThirteenTools) {
                            "Enable QXIDM_10007 0", "Enable QXIDM_145 0", "Enable QXIDM_140 0", "Enable QXIDM_731 0",
                            "Enable QXIDM_10043 0", "Enable QXIDM_10048 0", "Enable QXIDM_826 0", "Enable QXIDM_827 0",
                            "Enable QXIDM_828 0", "Enable QXIDM_829 0", "Enable QXIDM_9 0"}));
-    EXPECT_TRUE(state().gMenusDirty);
-    EXPECT_EQ(state().gEncyDisplayName, name);
+    EXPECT_TRUE(commandBarsState().gMenusDirty);
+    EXPECT_EQ(menusState().gEncyDisplayName, name);
     EXPECT_TRUE(formJournal().isEmpty()) << "no lifecycle-link refresh";
   }
 }
 
 TEST_F(ToolStatesTest, OpenFileEncyclopediaInOrder) {
   encyclopedia(QStringLiteral("Sample"), QStringLiteral("QXDB3|/x.qxe"), 0, true);
-  state().gEnableClassicExplorer = true;
+  startupSettings().gEnableClassicExplorer = true;
   UpdateEncyclopediaToolStates();
   EXPECT_EQ(engine->toolRequests,
             QStringList({"Enable QXIDM_60301 1", "Enable QXIDM_818 1", "Enable QXIDM_10048 1", "Show QXIDM_821 0",
@@ -90,7 +94,7 @@ TEST_F(ToolStatesTest, OpenFileEncyclopediaInOrder) {
                          "Enable QXIDM_10007 0", "Enable QXIDM_9 1", "Enable QXIDM_344 1", "Enable QXIDM_10069 1",
                          "Enable QXIDM_345 1", "Enable QXIDM_10070 1"}));
   EXPECT_EQ(formJournal(), QStringList({"RefreshOSLCProviderFlags"}));
-  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(commandBarsState().gMenusDirty);
 }
 
 TEST_F(ToolStatesTest, OpenEncyclopediaStatesByRepositoryExplorersAndTabs) {
@@ -127,20 +131,20 @@ TEST_F(ToolStatesTest, OpenEncyclopediaStatesByRepositoryExplorersAndTabs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProgramState& s = state();
     engine->toolRequests.clear();
     delete browse;
-    s.gViewsExplorers = qx::com::makePtr<qx::com::Collection>();
-    for (int i = 0; i < c.viewsExplorers; ++i) s.gViewsExplorers->Add(i, QString::number(i) + QStringLiteral("hWnd"));
-    s.gEnableClassicExplorer = c.enableClassic;
-    s.gViewsExplorerFocused = c.viewsFocused;
+    commandBarsState().gViewsExplorers = qx::com::makePtr<qx::com::Collection>();
+    for (int i = 0; i < c.viewsExplorers; ++i)
+      commandBarsState().gViewsExplorers->Add(i, QString::number(i) + QStringLiteral("hWnd"));
+    startupSettings().gEnableClassicExplorer = c.enableClassic;
+    browserState().gViewsExplorerFocused = c.viewsFocused;
     if (c.classicLoaded) {
       browse = new TestForm(QStringLiteral("FBrowse"));
       browse->browser->tabHasBrowser = c.tabHasBrowser;
       browse->browser->tabHasDiagrams = c.tabHasDiagrams;
-      s.gClassicExplorerForm = browse.data();
+      commandBarsState().gClassicExplorerForm = browse.data();
     }
-    ASSERT_EQ(s.gClassicExplorerLoaded, c.classicLoaded);
+    ASSERT_EQ(commandBarsState().gClassicExplorerLoaded, c.classicLoaded);
     encyclopedia(QStringLiteral("Sample"), QLatin1String(c.connection), 0, c.reportingServer);
     UpdateEncyclopediaToolStates();
     EXPECT_EQ(last("Show", "QXIDM_821"), QLatin1String(c.show821));
@@ -160,7 +164,7 @@ TEST_F(ToolStatesTest, FailingRequestsPassToTheCaller) {
   encyclopedia(QStringLiteral("Sample"), QStringLiteral("QXDB3|/x.qxe"), 0, false);
   engine->failToolRequest = true;
   EXPECT_THROW(UpdateEncyclopediaToolStates(), qx::com::ComError);
-  EXPECT_FALSE(state().gMenusDirty);
+  EXPECT_FALSE(commandBarsState().gMenusDirty);
 }
 
 TEST_F(ToolStatesTest, SingleToolHelpers) {

@@ -6,16 +6,23 @@
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/StartupSettingsState.h"
+#include "main/macros/MacroState.h"
+#include "main/menus/MenusState.h"
+#include "main/shell/ShellState.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/Registration.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/startup/EndMain.h"
 #include "main/startup/StartApplication.h"
+#include "main/startup/StartupState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -137,6 +144,7 @@ TEST_F(EntryTest, QuietModeTellsTheSettingsStoreAndTheEngine) {
     Main({});
 
     const ProgramState& s = state();
+    const StartupState& startup = startupState();
     EXPECT_TRUE(s.gQuietMode);
     EXPECT_EQ(engine->calls.value(0), QStringLiteral("QXSetIsQuietMode"));
     EXPECT_FALSE(engine->calls.contains(QStringLiteral("QXSetIsNoisyMode")));
@@ -145,9 +153,9 @@ TEST_F(EntryTest, QuietModeTellsTheSettingsStoreAndTheEngine) {
     };
     // The store keeps its switches in its own spelling.
     EXPECT_EQ(setting("bQuiet").toLower(), QStringLiteral("true"));
-    EXPECT_FALSE(QUuid::fromString(s.gFolderGUID).isNull()) << s.gFolderGUID.toStdString();
-    EXPECT_EQ(setting("FolderGUID"), s.gFolderGUID);
-    EXPECT_EQ(s.gQXZWProfilePath, c.withProfile ? profile : QString());
+    EXPECT_FALSE(QUuid::fromString(startup.gFolderGUID).isNull()) << startup.gFolderGUID.toStdString();
+    EXPECT_EQ(setting("FolderGUID"), startup.gFolderGUID);
+    EXPECT_EQ(startup.gQXZWProfilePath, c.withProfile ? profile : QString());
     EXPECT_EQ(setting("ProfilePath"), c.withProfile ? profile : profileBefore);
     EXPECT_EQ(s.gAppLogging, c.appLogging == u"T");
     // No splash, no instance check in the quiet mode.
@@ -186,16 +194,18 @@ TEST_F(EntryTest, AFullStartCreatesTheObjectsInOrderAndEndsCleanlyWithoutAMainWi
   EXPECT_TRUE(outcome.endNow);
   EXPECT_EQ(outcome.exitCode, 0);
   const ProgramState& s = state();
+  const MenusState& menus = menusState();
   // Start values and options are in place; the end routine released the objects.
-  EXPECT_EQ(s.gNextMacroToolId, 31000);
-  EXPECT_TRUE(s.gShowExplorer && s.gShowExplorerSetting && s.gShowDrawToolbox && !s.gDrawBandsCreated);
-  EXPECT_EQ(s.gDrawToolbarBand, QStringLiteral("Draw"));
-  EXPECT_EQ(s.gDrawMenuBand, QStringLiteral("id_Draw"));
-  EXPECT_EQ(s.gMainMenuBandName, LocalString(55910));
+  EXPECT_EQ(macroState().gNextMacroToolId, 31000);
+  EXPECT_TRUE(commandBarsState().gShowExplorer && commandBarsState().gShowExplorerSetting &&
+              menus.gShowDrawToolbox && !menus.gDrawBandsCreated);
+  EXPECT_EQ(menus.gDrawToolbarBand, QStringLiteral("Draw"));
+  EXPECT_EQ(menus.gDrawMenuBand, QStringLiteral("id_Draw"));
+  EXPECT_EQ(startupState().gMainMenuBandName, LocalString(55910));
   EXPECT_FALSE(s.gDetailKnownOnly || s.gDetailFormatted) << "-fulldetails clears both start values";
   EXPECT_EQ(GetIni("Macros", "PermanentAutoLoad1"), LocalString(55907));
   EXPECT_EQ(GetIni("Macros", "PermanentAutoLoad2"), QStringLiteral("QXSimulator.mac"));
-  EXPECT_TRUE(s.gStartupAborted);
+  EXPECT_TRUE(objectModelState().gStartupAborted);
   EXPECT_FALSE(objectModelState().gApplication || s.gImfEngine || s.gServicesEngine);
   EXPECT_TRUE(s.processEnding);
   // The engine was neither started nor stopped.
@@ -212,7 +222,7 @@ TEST_F(EntryTest, TheLaterPhasesContinueWithTheObjectsInPlace) {
     EXPECT_FALSE(run.failed);
     EXPECT_TRUE(s.gHoldBackUI);
     EXPECT_TRUE(objectModelState().gApplication && s.gImfEngine && s.gServicesEngine);
-    EXPECT_FALSE(s.gCreatingMainApplication);
+    EXPECT_FALSE(objectModelState().gCreatingMainApplication);
     return kStartupStarted;
   });
   const EntryOutcome outcome = Main({});
@@ -266,8 +276,8 @@ TEST_F(EntryTest, FailureRoadsOfTheFirstPhase) {
     EXPECT_EQ(bool(s.gImfEngine), c.imfHeld);
     EXPECT_EQ(bool(objectModelState().gApplication), c.applicationHeld);
     EXPECT_EQ(bool(s.gServicesEngine), c.servicesHeld);
-    EXPECT_EQ(s.gShutdownDuringStartup, c.shutdownDuringStartup);
-    EXPECT_FALSE(s.gCreatingMainApplication);
+    EXPECT_EQ(objectModelState().gShutdownDuringStartup, c.shutdownDuringStartup);
+    EXPECT_FALSE(objectModelState().gCreatingMainApplication);
     // A failure road returns 1: nothing is loaded, so the process ends; the end routine does
     // not run.
     EXPECT_TRUE(outcome.endNow);
@@ -281,8 +291,8 @@ TEST_F(EntryTest, DdlTogetherWithMacroGenerationKeepsOnlyTheMacroGeneration) {
   setLaterStartupPhases([](StartupRun& run) { return run.failed ? kStartupFailed : kStartupStarted; });
   const EntryOutcome outcome = Main({QStringLiteral("-ddlgen"), QStringLiteral("-macrogen")});
   EXPECT_EQ(boxTexts(), QStringList{LocalString(336)});
-  EXPECT_FALSE(state().gDDLGen);
-  EXPECT_TRUE(state().gMacroGen);
+  EXPECT_FALSE(commandLineOptions().gDDLGen);
+  EXPECT_TRUE(commandLineOptions().gMacroGen);
   EXPECT_EQ(outcome.exitCode, 0);
 }
 
@@ -300,7 +310,7 @@ TEST_F(EntryTest, AnEarlierErrorUnderH1FailsTheApplicationCheck) {
   EXPECT_EQ(shown, 2) << "message 336, then message 17";
   EXPECT_EQ(journal, QStringList({"ImfEngine", "ShowSplash", "Application", "UnloadSplash"}));
   EXPECT_TRUE(objectModelState().gApplication);
-  EXPECT_FALSE(state().gDDLGen) << "the statement after the failed one ran";
+  EXPECT_FALSE(commandLineOptions().gDDLGen) << "the statement after the failed one ran";
   EXPECT_EQ(outcome.exitCode, 1);
 }
 
@@ -389,15 +399,16 @@ TEST_F(EntryTest, EndMainStepsFollowTheStartUpState) {
     QStringList removed;
     setThreadHookRemover([&](qint32 handle) { removed << QString::number(handle); });
     ProgramState& s = state();
+    ShellState& shell = shellState();
     objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
     s.gImfEngine = NewImfEngine();
     s.gServicesEngine = NewServicesEngine();
     const qx::com::Ptr<qx::engine::RecordingServicesEngine> servicesSeen = services;
     s.gStartupDone = c.startupDone;
-    s.gHooksInstalled = c.hooksInstalled;
+    shell.gHooksInstalled = c.hooksInstalled;
     // Slots in the table's numbering; slot 3 holds no hook.
-    s.gHookHandles = {11, 22, 33, 0, 44, 66};
-    s.gInitialWindowPos = {1, 2, 3, 4, 0};
+    shell.gHookHandles = {11, 22, 33, 0, 44, 66};
+    startupSettings().gInitialWindowPos = {1, 2, 3, 4, 0};
 
     EndMain();
 
@@ -406,12 +417,12 @@ TEST_F(EntryTest, EndMainStepsFollowTheStartUpState) {
     EXPECT_EQ(engine->calls, c.startupDone ? QStringList({"SetStatusTextCallback", "SetStatusPanelCallback"})
                                            : QStringList());
     EXPECT_EQ(removed, c.hooksRemoved);
-    EXPECT_FALSE(s.gHooksInstalled);
-    EXPECT_EQ(s.gHookHandles[0], 11) << "the slots keep their values";
+    EXPECT_FALSE(shell.gHooksInstalled);
+    EXPECT_EQ(shell.gHookHandles[0], 11) << "the slots keep their values";
     EXPECT_EQ(GetIni("Initial", "Width") == u"3", c.settingsSaved);
     EXPECT_FALSE(objectModelState().gApplication || s.gImfEngine || s.gServicesEngine);
     EXPECT_TRUE(s.processEnding);
-    EXPECT_EQ(s.processExitCode, 0);
+    EXPECT_EQ(startupState().processExitCode, 0);
     const QString log = logText();
     QStringList lines = {"Entering EndMain"};
     if (c.startupDone) lines << "Calling QXDesign.QXObjEnd" << "Called QXDesign.QXObjEnd";
@@ -435,9 +446,9 @@ TEST_F(EntryTest, EndMainGoesOnPastFailingSteps) {
     if (handle == 22) qx::com::raiseError(5, "hook gone");
   });
   s.gStartupDone = true;
-  s.gHooksInstalled = true;
-  s.gHookHandles = {11, 22, 0, 0, 0, 66};
-  s.gInitialWindowPos = {1, 2, 3, 4, 0};
+  shellState().gHooksInstalled = true;
+  shellState().gHookHandles = {11, 22, 0, 0, 0, 66};
+  startupSettings().gInitialWindowPos = {1, 2, 3, 4, 0};
   engine->failToolRequest = true;
   // The status callbacks cannot be removed either: no services engine answers them.
   setEngineCalls(nullptr);
@@ -451,7 +462,7 @@ TEST_F(EntryTest, EndMainGoesOnPastFailingSteps) {
   EXPECT_TRUE(log.contains("Called QXDesign.QXObjEnd"));
   EXPECT_EQ(GetIni("Initial", "Width"), QStringLiteral("3")) << "the settings were saved after the failures";
   EXPECT_FALSE(objectModelState().gApplication || s.gImfEngine || s.gServicesEngine);
-  EXPECT_FALSE(s.gHooksInstalled);
+  EXPECT_FALSE(shellState().gHooksInstalled);
   EXPECT_TRUE(log.contains("Closedown complete"));
   EXPECT_TRUE(s.processEnding);
   setThreadHookRemover({});
@@ -477,10 +488,10 @@ TEST_F(EntryTest, QueryUnloadDecisionTable) {
     QFile::remove(logFileIn(logFolder));
     ProgramState& s = state();
     s.gStartupDone = c.startupDone;
-    s.gStartupAborted = c.aborted;
+    objectModelState().gStartupAborted = c.aborted;
     s.gHoldBackUI = c.holdBack;
     EXPECT_EQ(QueryUnloadDecision(), c.decision);
-    EXPECT_EQ(s.gShutdownDuringStartup, c.duringStartup);
+    EXPECT_EQ(objectModelState().gShutdownDuringStartup, c.duringStartup);
     EXPECT_EQ(s.gShutdownRequested, c.requested);
     EXPECT_EQ(logText().contains("QueryUnload - shutdown request during startup"), c.duringStartup);
   }
@@ -489,9 +500,9 @@ TEST_F(EntryTest, QueryUnloadDecisionTable) {
 TEST_F(EntryTest, UnloadingWithoutAMainWindowTakesTheSameDecision) {
   setMainWindowHost(nullptr);
   UnloadMainForm();  // during start-up: only recorded
-  EXPECT_TRUE(state().gShutdownDuringStartup);
+  EXPECT_TRUE(objectModelState().gShutdownDuringStartup);
   EXPECT_FALSE(state().processEnding);
-  state().gStartupAborted = true;
+  objectModelState().gStartupAborted = true;
   UnloadMainForm();
   EXPECT_TRUE(state().processEnding);
 }

@@ -7,6 +7,7 @@
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/LodestarIntegration.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/shell/ShellState.h"
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -152,8 +153,8 @@ TEST_F(IntegrationTest, CredentialsCarryOverFromOneOperationToTheNext) {
   ShowLodestarIntegration(true, 0, false);
   const QStringList expected{"ExportToLS Process 42 as 'bob' silent=0", "ShowDialog as 'bob' silent=0"};
   EXPECT_EQ(journal(), expected);
-  EXPECT_EQ(state().gLodestarLoginId, "bob");
-  EXPECT_EQ(state().gLodestarPassword, "pw-bob");
+  EXPECT_EQ(shellState().gLodestarLoginId, "bob");
+  EXPECT_EQ(shellState().gLodestarPassword, "pw-bob");
   EXPECT_EQ(statusBar.panels.value(1).text, "");  // cleared after the item's exchange
 }
 
@@ -162,8 +163,8 @@ TEST_F(IntegrationTest, AutomationRunsTheTargetAndKeepsWhatTheComponentEndsWith)
   state().gQuietMode = true;
   EXPECT_EQ(RunLodestarAutomation("Weekly", true, "", ""), "");
   EXPECT_EQ(journal(), QStringList{"ImportFromLS Weekly as '' silent=1"});
-  EXPECT_EQ(state().gLodestarLoginId, "ann");
-  EXPECT_EQ(state().gLodestarPassword, "pw-ann");
+  EXPECT_EQ(shellState().gLodestarLoginId, "ann");
+  EXPECT_EQ(shellState().gLodestarPassword, "pw-ann");
 }
 
 TEST_F(IntegrationTest, ItemModeShowsItsDirectionInTheStatusLine) {

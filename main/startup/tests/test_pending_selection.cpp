@@ -4,11 +4,15 @@
 #include "main/startup/tests/PaneTestFixture.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/browser/BrowserState.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
+#include "main/shell/ShellState.h"
 #include "main/shell/SpecialPanes.h"
 
 #include "platform/ui/docking/DockingPane.h"
@@ -51,7 +55,7 @@ TEST_F(PendingSelectionTest, SelectionsBetweenTicksCostOneRefreshForTheLast) {
 }
 
 TEST_F(PendingSelectionTest, WithoutUniformSelectionThePendingFlagIsDropped) {
-  state().gUniformSelection = false;
+  commandLineOptions().gUniformSelection = false;
   SetPendingSelection(4, 12, 100);
   ProcessPendingSelection();
   EXPECT_TRUE(journal().isEmpty());
@@ -76,7 +80,7 @@ TEST_F(PendingSelectionTest, DiagramSelectionsAreEditableOnlyForTheOpenDiagram) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     formJournal().clear();
-    state().gDetailFromActivation = c.fromActivation;
+    shellState().gDetailFromActivation = c.fromActivation;
     SetPendingSelection(1, c.minor, c.id);
     ProcessPendingSelection();
     EXPECT_EQ(changes(), QStringList({QLatin1String(c.change)}));
@@ -110,7 +114,7 @@ TEST_F(PendingSelectionTest, SeveralSelectedSymbolsBlankTheProperties) {
 TEST_F(PendingSelectionTest, ClosedPropertiesPaneStillUpdatesPreviewAndHistory) {
   OpenPreviewPane();
   ClosePropertiesPane();
-  ASSERT_FALSE(state().gPropertiesPaneOpen);
+  ASSERT_FALSE(commandBarsState().gPropertiesPaneOpen);
   formJournal().clear();
   SetPendingSelection(1, 7, 400);
   ProcessPendingSelection();
@@ -190,7 +194,7 @@ TEST_F(PendingSelectionTest, AFailingRefreshEndsTheRunAndTheNextSelectionIsShown
   detail->failChange = 5;
   SetPendingSelection(4, 5, 300);
   ProcessPendingSelection();
-  EXPECT_FALSE(state().selectionRefresh.busy);
+  EXPECT_FALSE(browserState().selectionRefresh.busy);
   EXPECT_FALSE(state().gPendingSelection.SelectionPending);
   detail->failChange = 0;
   formJournal().clear();

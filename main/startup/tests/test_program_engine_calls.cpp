@@ -9,6 +9,7 @@
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramEngineCalls.h"
 #include "main/shell/EncyOpen.h"
+#include "main/startup/StartupState.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/ComError.h"
@@ -116,7 +117,7 @@ TEST_F(ProgramEngineCallsTest, TheShutdownCallsReachTheServicesEngine) {
     EXPECT_EQ(e.number(), 0) << name << ": " << e.description().toStdString();
   }
   EXPECT_TRUE(state().processEnding) << "EndProgram ends the run";
-  EXPECT_EQ(state().processExitCode, 1);
+  EXPECT_EQ(startupState().processExitCode, 1);
   state().gServicesEngine = nullptr;
   state().gImfEngine = nullptr;
 }

@@ -4,7 +4,6 @@
 #include "main/infrastructure/EncyLogin.h"
 #include "main/macros/MacroState.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/PropertySets.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/QXUI.h"

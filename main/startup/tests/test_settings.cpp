@@ -1,6 +1,7 @@
 // Settings access over the real settings store, the start-up settings, and the registered
 // program folder.
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/StartupSettingsState.h"
 #include "main/macros/MacroState.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/infrastructure/MainStrings.h"
@@ -61,7 +62,7 @@ TEST_F(MainSettingsTest, LoadingAnEmptyFileGivesTheDefaults) {
   setTipCheckBoxSetter([&](qint32 value) { tipCheckBox << value; });
   LoadSettings();
   setTipCheckBoxSetter({});
-  const ProgramState& s = state();
+  const StartupSettingsState& s = startupSettings();
   EXPECT_EQ(s.gIconBase, "BLU");
   EXPECT_FALSE(s.gBrowserUserFilters);
   EXPECT_TRUE(s.gEnableClassicExplorer);
@@ -109,7 +110,7 @@ TEST_F(MainSettingsTest, StoredValuesAreConvertedAndHandedOn) {
   setTipCheckBoxSetter([&](qint32 value) { tipCheckBox << value; });
   LoadSettings();
   setTipCheckBoxSetter({});
-  const ProgramState& s = state();
+  const StartupSettingsState& s = startupSettings();
   EXPECT_EQ(s.gInitialWindowPos.width, 800);
   EXPECT_EQ(s.gInitialWindowPos.height, 802);
   EXPECT_EQ(s.gInitialWindowPos.left, -12);
@@ -131,11 +132,11 @@ TEST_F(MainSettingsTest, SavingWritesTheRunsSettings) {
   WriteIni(main, "XML_Encoding", "UTF-8");
   ProgramState& s = state();
   s.gVersionText = VersionText();
-  s.gInitialWindowPos = {10, 20, 640, 480, 1};
-  s.gOpenMacrosReadOnly = false;
-  s.gLastMacroPath = "/m";
-  s.gQTEnabled = false;
-  s.gQTNextLine = 9;
+  startupSettings().gInitialWindowPos = {10, 20, 640, 480, 1};
+  startupSettings().gOpenMacrosReadOnly = false;
+  startupSettings().gLastMacroPath = "/m";
+  startupSettings().gQTEnabled = false;
+  startupSettings().gQTNextLine = 9;
   hostContainer()->bRunTemporaryAutoMacros = true;
   SaveSettings();
   const struct {
@@ -170,8 +171,8 @@ TEST_F(MainSettingsTest, WithoutAHostContainerTheSettingsFailAfterTheEarlierOnes
   } catch (const qx::com::ComError& e) {
     EXPECT_EQ(e.number(), qx::com::CantCreateObject);
   }
-  EXPECT_EQ(state().gIconBase, "GRN");  // read before the failure
-  EXPECT_FALSE(state().gQTEnabled);     // not reached
+  EXPECT_EQ(startupSettings().gIconBase, "GRN");  // read before the failure
+  EXPECT_FALSE(startupSettings().gQTEnabled);     // not reached
 }
 
 TEST_F(MainSettingsTest, TheProgramFolderIsReadOnceAndThenCached) {

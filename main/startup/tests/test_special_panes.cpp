@@ -2,6 +2,10 @@
 // system, with the pending and retry flags, the 20-explorer limit and the errors.
 #include "main/startup/tests/PaneTestFixture.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
+#include "main/infrastructure/StartupSettingsState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -10,6 +14,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/shell/ShellState.h"
 #include "main/shell/SpecialPanes.h"
 
 #include "platform/ui/docking/DockingPane.h"
@@ -54,18 +59,20 @@ TEST_F(PaneOpenersTest, ClassicExplorerOpensOnlyWhenWantedEnabledAndNotHeldOff) 
     form->showNormal();
     WriteIni(QString::fromLatin1(kUserInterfaceSection), QStringLiteral("ShowClassicExplorer"), QString());
     ProgramState& s = state();
-    s.gShowClassicExplorer = c.wanted;
-    s.gEnableClassicExplorer = c.enabled;
-    s.gClassicExplorerRetry = c.retry;
+    ShellState& shell = shellState();
+    commandBarsState().gShowClassicExplorer = c.wanted;
+    startupSettings().gEnableClassicExplorer = c.enabled;
+    shell.gClassicExplorerRetry = c.retry;
     s.gQuietMode = c.quiet;
-    s.gClassicExplorerOpenPending = false;
+    shell.gClassicExplorerOpenPending = false;
     if (c.minimised) form->showMinimized();
     OpenClassicExplorer(c.force);
     EXPECT_EQ(uiSetting("ShowClassicExplorer"), QLatin1String(c.setting));
-    EXPECT_EQ(s.gClassicExplorerOpenPending, c.pending);
-    EXPECT_EQ(dock().FindLastPaneByType(PaneTypeClassicExplorer) != 0 && s.gClassicExplorerLoaded, c.docked);
+    EXPECT_EQ(shell.gClassicExplorerOpenPending, c.pending);
+    EXPECT_EQ(dock().FindLastPaneByType(PaneTypeClassicExplorer) != 0 && commandBarsState().gClassicExplorerLoaded,
+              c.docked);
     s.gQuietMode = false;
-    s.gClassicExplorerRetry = false;
+    shell.gClassicExplorerRetry = false;
   }
 }
 
@@ -76,7 +83,7 @@ TEST_F(PaneOpenersTest, ClassicExplorerDocksRightWithItsCaptionAndIsSelected) {
   EXPECT_EQ(pane->Title(), LocalString(347));
   EXPECT_EQ(pane->Tag(), PaneTypeClassicExplorer | kPaneInUse);
   EXPECT_EQ(sideOf(pane->Id()), "right") << layout().toStdString();
-  EXPECT_EQ(qx::ui::windowFromHandle(qx::ui::HWND(pane->Handle())), state().gClassicExplorerForm.data());
+  EXPECT_EQ(qx::ui::windowFromHandle(qx::ui::HWND(pane->Handle())), commandBarsState().gClassicExplorerForm.data());
   EXPECT_EQ(journal(QStringLiteral("FBrowse")),
             QStringList({"FBrowse Load", "FBrowse ctlBrowse CheckMenu 8 0", "FBrowse ctlBrowse SetFocusToBrowserTree"}));
 
@@ -88,7 +95,7 @@ TEST_F(PaneOpenersTest, ClassicExplorerDocksRightWithItsCaptionAndIsSelected) {
 
   CloseClassicExplorer();
   EXPECT_EQ(dock().FindLastPaneByType(PaneTypeClassicExplorer) == 0 || !dock().IsPaneDisplayingContent(pane->Id()), true);
-  EXPECT_FALSE(state().gClassicExplorerLoaded);
+  EXPECT_FALSE(commandBarsState().gClassicExplorerLoaded);
 }
 
 TEST_F(PaneOpenersTest, ExplorersAreNotMadeWithoutAnEncyclopedia) {
@@ -96,7 +103,7 @@ TEST_F(PaneOpenersTest, ExplorersAreNotMadeWithoutAnEncyclopedia) {
   OpenClassicExplorer(true);
   OpenViewsExplorer(0);
   EXPECT_TRUE(panes->made.isEmpty());
-  EXPECT_EQ(state().gViewsExplorers->Count(), 0);
+  EXPECT_EQ(commandBarsState().gViewsExplorers->Count(), 0);
   EXPECT_TRUE(messages().isEmpty());
 }
 
@@ -115,15 +122,16 @@ TEST_F(PaneOpenersTest, Error401IsRetriedWhileTheUiIsHeldBackAndShownOtherwise) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramState& s = state();
+    ShellState& shell = shellState();
     qx::win::MessageBoxService::reset();
-    s.gClassicExplorerRetry = s.gViewsExplorerRetry = false;
+    shell.gClassicExplorerRetry = shell.gViewsExplorerRetry = false;
     s.gHoldBackUI = c.heldBack;
     panes->failNew[QStringLiteral("FBrowse")] = c.error;
     panes->failNew[QStringLiteral("FViewBrowser")] = c.error;
     OpenClassicExplorer(true);
     OpenViewsExplorer(0);
-    EXPECT_EQ(s.gClassicExplorerRetry, c.retry);
-    EXPECT_EQ(s.gViewsExplorerRetry, c.retry);
+    EXPECT_EQ(shell.gClassicExplorerRetry, c.retry);
+    EXPECT_EQ(shell.gViewsExplorerRetry, c.retry);
     const QString text = openError(c.error, QStringLiteral("cannot load"));
     EXPECT_EQ(messages(), c.shown ? QStringList({text, text}) : QStringList());
     if (c.shown) {
@@ -142,11 +150,11 @@ TEST_F(PaneOpenersTest, Error401IsRetriedWhileTheUiIsHeldBackAndShownOtherwise) 
 }
 
 TEST_F(PaneOpenersTest, ViewsExplorersDockLeftUpToTwentyThenTheToolIsDisabled) {
-  ProgramState& s = state();
-  s.gOpenReadOnly = true;
+  commandsState().gOpenReadOnly = true;
   OpenViewsExplorer(0);
-  ASSERT_EQ(s.gViewsExplorers->Count(), 1);
-  auto* first = qobject_cast<TestForm*>(qx::ui::widgetFromVariant(s.gViewsExplorers->Item(WindowKey(panes->made[0]))));
+  ASSERT_EQ(commandBarsState().gViewsExplorers->Count(), 1);
+  auto* first = qobject_cast<TestForm*>(
+      qx::ui::widgetFromVariant(commandBarsState().gViewsExplorers->Item(WindowKey(panes->made[0]))));
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->viewBrowser->readOnlyMode) << "the browsers' read-only flag";
   qx::ui::DockingPane* pane = dock().GetPaneByhWnd(qint32(qx::ui::handleOf(first)));
@@ -158,10 +166,10 @@ TEST_F(PaneOpenersTest, ViewsExplorersDockLeftUpToTwentyThenTheToolIsDisabled) {
   EXPECT_FALSE(journal(QStringLiteral("FViewBrowser SetFocusToBrowserTree")).isEmpty()) << "its tree has the focus";
 
   for (int i = 1; i < 20; ++i) OpenViewsExplorer(0);
-  ASSERT_EQ(s.gViewsExplorers->Count(), 20);
+  ASSERT_EQ(commandBarsState().gViewsExplorers->Count(), 20);
   shell->toolRequests.clear();
   OpenViewsExplorer(0);
-  EXPECT_EQ(s.gViewsExplorers->Count(), 20) << "no 21st views explorer";
+  EXPECT_EQ(commandBarsState().gViewsExplorers->Count(), 20) << "no 21st views explorer";
   EXPECT_EQ(panes->made.size(), 20);
   EXPECT_EQ(shell->toolRequests, QStringList({"Enable QXIDM_30005 0"}));
   EXPECT_EQ(messages(), QStringList({FormatLocalString(LocalString(459), {20})}));
@@ -170,7 +178,7 @@ TEST_F(PaneOpenersTest, ViewsExplorersDockLeftUpToTwentyThenTheToolIsDisabled) {
   // Closing: last first, the collection empties and every pane goes.
   formJournal().clear();
   CloseViewsExplorers();
-  EXPECT_EQ(s.gViewsExplorers->Count(), 0);
+  EXPECT_EQ(commandBarsState().gViewsExplorers->Count(), 0);
   const QStringList unloads = journal(QStringLiteral("FViewBrowser Unload"));
   EXPECT_EQ(unloads.size(), 20);
   for (const auto& f : panes->made) EXPECT_TRUE(f.isNull() || !f->isVisible());
@@ -179,11 +187,11 @@ TEST_F(PaneOpenersTest, ViewsExplorersDockLeftUpToTwentyThenTheToolIsDisabled) {
 TEST_F(PaneOpenersTest, MinimisedWindowLeavesTheViewsExplorerPendingWithoutTheSetting) {
   form->showMinimized();
   OpenViewsExplorer(0);
-  EXPECT_TRUE(state().gViewsExplorerOpenPending);
+  EXPECT_TRUE(shellState().gViewsExplorerOpenPending);
   EXPECT_EQ(uiSetting("ShowExplorer"), "");
   EXPECT_TRUE(panes->made.isEmpty());
   CloseViewsExplorers();
-  EXPECT_FALSE(state().gViewsExplorerOpenPending);
+  EXPECT_FALSE(shellState().gViewsExplorerOpenPending);
 }
 
 TEST_F(PaneOpenersTest, PreviewReferencedByAndPictureBrowserPanes) {
@@ -204,10 +212,10 @@ TEST_F(PaneOpenersTest, PreviewReferencedByAndPictureBrowserPanes) {
   ASSERT_NE(refBy, nullptr);
   EXPECT_EQ(refBy->Title(), LocalString(281));
   EXPECT_EQ(sideOf(refBy->Id()), "right") << layout().toStdString();
-  EXPECT_TRUE(state().gReferencedByPaneOpen);
+  EXPECT_TRUE(commandBarsState().gReferencedByPaneOpen);
   EXPECT_EQ(journal(QStringLiteral("FIsReferencedBy Change")), QStringList({"FIsReferencedBy ChangeReferencedBy 77"}));
   CloseReferencedByPane();
-  EXPECT_FALSE(state().gReferencedByPaneOpen) << "the form's unload clears the flag";
+  EXPECT_FALSE(commandBarsState().gReferencedByPaneOpen) << "the form's unload clears the flag";
 
   OpenPictureBrowser();
   EXPECT_EQ(journal(QStringLiteral("ShowGeneric")),
@@ -217,10 +225,10 @@ TEST_F(PaneOpenersTest, PreviewReferencedByAndPictureBrowserPanes) {
 TEST_F(PaneOpenersTest, PropertiesPaneDocksBesideTheExplorerAndFillsForTheActivePane) {
   OpenClassicExplorer(true);
   dock().SelectPane(dock().FindLastPaneByType(PaneTypeClassicExplorer));
-  ASSERT_EQ(dock().GetActiveForm(), state().gClassicExplorerForm.data());
+  ASSERT_EQ(dock().GetActiveForm(), commandBarsState().gClassicExplorerForm.data());
   formJournal().clear();
   OpenPropertiesPane();
-  EXPECT_TRUE(state().gPropertiesPaneOpen);
+  EXPECT_TRUE(commandBarsState().gPropertiesPaneOpen);
   qx::ui::DockingPane* pane = paneOfType(PaneTypeProperties);
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->Title(), LocalString(348));
@@ -234,12 +242,12 @@ TEST_F(PaneOpenersTest, PropertiesPaneDocksBesideTheExplorerAndFillsForTheActive
   EXPECT_EQ(dock().GetActiveForm(), LoadedDefaultForm(QStringLiteral("FDetail")));
 
   ClosePropertiesPane();
-  EXPECT_FALSE(state().gPropertiesPaneOpen);
+  EXPECT_FALSE(commandBarsState().gPropertiesPaneOpen);
 }
 
 TEST_F(PaneOpenersTest, AUserSeesTheExplorersPropertiesAndPreviewDocked) {
   form->resize(1000, 700);
-  state().gShowClassicExplorer = true;
+  commandBarsState().gShowClassicExplorer = true;
   ShowBrowserPanes();
   OpenPropertiesPane();
   OpenPreviewPane();
@@ -256,25 +264,25 @@ TEST_F(PaneOpenersTest, AUserSeesTheExplorersPropertiesAndPreviewDocked) {
 }
 
 TEST_F(PaneOpenersTest, ShowBrowserPanesOpensBothAndEndsTheOpening) {
-  ProgramState& s = state();
-  s.gOpeningEncyclopedia = true;
-  s.gShowClassicExplorer = true;
+  objectModelState().gOpeningEncyclopedia = true;
+  commandBarsState().gShowClassicExplorer = true;
   ShowBrowserPanes();
-  EXPECT_FALSE(s.gOpeningEncyclopedia);
-  EXPECT_EQ(s.gViewsExplorers->Count(), 1);
-  EXPECT_TRUE(s.gClassicExplorerLoaded);
+  EXPECT_FALSE(objectModelState().gOpeningEncyclopedia);
+  EXPECT_EQ(commandBarsState().gViewsExplorers->Count(), 1);
+  EXPECT_TRUE(commandBarsState().gClassicExplorerLoaded);
 
   // An error on the way is shown and the opening stays marked.
-  s.gOpeningEncyclopedia = true;
-  s.gViewsExplorers->Add(0, QStringLiteral("x"));
-  for (int i = s.gViewsExplorers->Count(); i < 20; ++i) s.gViewsExplorers->Add(i, QString::number(i));
+  objectModelState().gOpeningEncyclopedia = true;
+  commandBarsState().gViewsExplorers->Add(0, QStringLiteral("x"));
+  for (int i = commandBarsState().gViewsExplorers->Count(); i < 20; ++i)
+    commandBarsState().gViewsExplorers->Add(i, QString::number(i));
   shell->failToolRequest = true;
   ShowBrowserPanes();
-  EXPECT_TRUE(s.gOpeningEncyclopedia);
+  EXPECT_TRUE(objectModelState().gOpeningEncyclopedia);
   ASSERT_FALSE(messages().isEmpty());
   EXPECT_TRUE(messages().last().startsWith(LocalString(31)));
   shell->failToolRequest = false;
-  for (int i = s.gViewsExplorers->Count(); i > 1; --i) s.gViewsExplorers->Remove(i);
+  for (int i = commandBarsState().gViewsExplorers->Count(); i > 1; --i) commandBarsState().gViewsExplorers->Remove(i);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // and outside projects, the generation runs, the login and the encyclopedia open, the
 // completion sequence and the automated runs of the command line.
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/CommandLineOptions.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/objectmodel/ObjectModelState.h"
+#include "main/shell/ShellState.h"
+#include "main/startup/StartupState.h"
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
@@ -67,7 +71,7 @@ class RecordingPhaseServices : public StartupPhaseServices {
   void NotifyStartupComplete() override { record("NotifyStartupComplete"); }
   qint32 ShowLoginDialog() override {
     record("ShowLoginDialog");
-    if (closeDuringLogin) state().gShutdownDuringStartup = true;
+    if (closeDuringLogin) objectModelState().gShutdownDuringStartup = true;
     return loginCode;
   }
   bool ReopenLastEncyclopedia(const QString&) override {
@@ -86,7 +90,7 @@ class RecordingPhaseServices : public StartupPhaseServices {
   void RaiseStartup() override { record(QString("RaiseStartup done=%1").arg(state().gStartupDone)); }
   void ShowTipsAtStartup() override { record("ShowTipsAtStartup"); }
   void ExecuteMenuCommand(qint32 command) override { record(QString("ExecuteMenuCommand %1").arg(command)); }
-  void DoEvents() override { record(QString("DoEvents fully=%1").arg(state().gFullyStarted)); }
+  void DoEvents() override { record(QString("DoEvents fully=%1").arg(objectModelState().gFullyStarted)); }
   QString RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
                                 const QString& password) override {
     // The password is only checked for being handed over, never written into the journal.
@@ -157,20 +161,20 @@ TEST_F(StartPhasesTest, WizardIsOfferedOncePerUserAndALaunchedWizardEndsTheRun) 
     services->calls.clear();
     WriteIni("Wizard", "QXWizardInvoked", c.invoked);
     state().gQuietMode = c.quiet;
-    state().gStartupMacro = c.startupMacro;
-    state().gNoVBA = true;
-    state().gNoExtProjects = true;
+    commandLineOptions().gStartupMacro = c.startupMacro;
+    commandLineOptions().gNoVBA = true;
+    commandLineOptions().gNoExtProjects = true;
     services->wizardWanted = c.wanted;
     services->launchCode = c.launchCode;
 
     const std::optional<qint32> ended = phase3();
 
-    EXPECT_EQ(state().gShellVerb, "runas");
+    EXPECT_EQ(shellState().gShellVerb, "runas");
     EXPECT_EQ(services->calls.contains("OfferWizard"), c.offered);
     if (c.offered) EXPECT_EQ(GetIni("Wizard", "QXWizardInvoked", ""), "Y");
     EXPECT_EQ(services->calls.contains("LaunchWizard runas QXWizard.exe"), c.offered && c.wanted);
     EXPECT_EQ(ended.has_value(), c.ends);
-    EXPECT_EQ(state().gStartupAborted, c.ends);
+    EXPECT_EQ(objectModelState().gStartupAborted, c.ends);
     if (c.ends) {
       EXPECT_EQ(*ended, kStartupFailed);
       EXPECT_EQ(services->calls.last(), "UnloadMainForm");
@@ -211,9 +215,9 @@ TEST_F(StartPhasesTest, MacroHostOrOutsideProjectsByTheOptions) {
     SCOPED_TRACE(c.name);
     services->calls.clear();
     QFile::remove(logFileIn(installFolder()));
-    state().gNoVBA = c.noVBA;
-    state().gNoExtProjects = c.noExt;
-    state().gMacroGen = true;  // no login: only the macro steps run
+    commandLineOptions().gNoVBA = c.noVBA;
+    commandLineOptions().gNoExtProjects = c.noExt;
+    commandLineOptions().gMacroGen = true;  // no login: only the macro steps run
     services->hostPresent = c.hostStarts;
     EXPECT_FALSE(phase3().has_value());
     EXPECT_EQ(services->calls, c.calls);
@@ -222,12 +226,12 @@ TEST_F(StartPhasesTest, MacroHostOrOutsideProjectsByTheOptions) {
 }
 
 TEST_F(StartPhasesTest, GenerationAndQuietRunsStartNoMacroProjects) {
-  bool ProgramState::*const flags[] = {&ProgramState::gDDLGen, &ProgramState::gPermMapGen, &ProgramState::gQuietMode,
-                                       &ProgramState::gMinimalStart};
-  for (bool ProgramState::*flag : flags) {
+  bool* const flags[] = {&commandLineOptions().gDDLGen, &commandLineOptions().gPermMapGen, &state().gQuietMode,
+                         &commandLineOptions().gMinimalStart};
+  for (bool* flag : flags) {
     resetProgramState();
     services->calls.clear();
-    state().*flag = true;
+    *flag = true;
     phase3();
     EXPECT_FALSE(services->calls.contains("WarmUpXmlCommandDialog")) << services->calls.join(", ").toStdString();
     EXPECT_FALSE(services->calls.contains("LoadVBA"));
@@ -243,7 +247,7 @@ TEST_F(StartPhasesTest, MacroHostErrorsReachTheProcessEntry) {
 // ---- generation runs
 
 TEST_F(StartPhasesTest, DdlRunGeneratesAndAsksToClose) {
-  state().gDDLGen = true;
+  commandLineOptions().gDDLGen = true;
   EXPECT_FALSE(phase3().has_value());
   EXPECT_EQ(services->calls, QStringList{"GenerateDDL"});
   EXPECT_TRUE(state().gShutdownRequested);
@@ -270,14 +274,14 @@ TEST_F(StartPhasesTest, PermissionMapRun) {
     qx::win::MessageBoxService::reset();
     services->calls.clear();
     services->failures.clear();
-    state().gPermMapGen = true;
+    commandLineOptions().gPermMapGen = true;
     services->loginCode = c.loginCode;
     if (c.generationFails) services->failures["RunPermMapGen"] = qx::com::E_FAIL;
     run = StartupRun{};
     EXPECT_FALSE(phase3().has_value());
     EXPECT_EQ(services->calls, c.calls);
     EXPECT_EQ(state().gShutdownRequested, c.shutdownRequested);
-    EXPECT_EQ(state().gShutdownDuringStartup, c.shutdownDuringStartup);
+    EXPECT_EQ(objectModelState().gShutdownDuringStartup, c.shutdownDuringStartup);
     ASSERT_EQ(messages().size(), c.generationFails ? 1 : 0);
     if (c.generationFails) {
       EXPECT_EQ(messages().first(), LocalString(339));
@@ -316,11 +320,11 @@ TEST_F(StartPhasesTest, LoginAndEncyclopediaOpen) {
     resetProgramState();
     services->calls.clear();
     QFile::remove(logFileIn(installFolder()));
-    state().gInitiatorRef = c.initiator;
+    objectModelState().gInitiatorRef = c.initiator;
     state().gQuietMode = c.quiet;
-    state().gStartupMacro = c.startupMacro;
-    state().gNoVBA = true;
-    state().gNoExtProjects = true;
+    commandLineOptions().gStartupMacro = c.startupMacro;
+    commandLineOptions().gNoVBA = true;
+    commandLineOptions().gNoExtProjects = true;
     services->loginCode = c.loginCode;
     services->reopens = c.reopens;
 
@@ -330,9 +334,9 @@ TEST_F(StartPhasesTest, LoginAndEncyclopediaOpen) {
     calls.removeAll("WarmUpXmlCommandDialog");
     calls.removeAll("DisableVBAMenuOptions");
     EXPECT_EQ(calls, c.calls);
-    EXPECT_EQ(state().gPendingEncyclopediaOpen, c.pending);
+    EXPECT_EQ(objectModelState().gPendingEncyclopediaOpen, c.pending);
     EXPECT_EQ(ended.has_value(), c.ends);
-    EXPECT_EQ(state().gStartupAborted, c.ends);
+    EXPECT_EQ(objectModelState().gStartupAborted, c.ends);
     EXPECT_TRUE(underH1);
     if (!c.quiet) {  // the quiet mode logs to the event log
       EXPECT_EQ(log().contains("Pending autoload of ency"), c.pending);
@@ -367,9 +371,9 @@ TEST_F(StartPhasesTest, ACloseAskedForWhileStartingEndsTheStartBeforeTheUserIsAs
     services->calls.clear();
     QFile::remove(logFileIn(installFolder()));
     WriteIni("Wizard", "QXWizardInvoked", c.wizardDue ? "N" : "Y");
-    state().gNoVBA = true;
-    state().gNoExtProjects = true;
-    state().gShutdownDuringStartup = c.closeBefore;
+    commandLineOptions().gNoVBA = true;
+    commandLineOptions().gNoExtProjects = true;
+    objectModelState().gShutdownDuringStartup = c.closeBefore;
     services->closeDuringLogin = c.closeDuringLogin;
     services->loginCode = c.loginCode;
 
@@ -378,8 +382,8 @@ TEST_F(StartPhasesTest, ACloseAskedForWhileStartingEndsTheStartBeforeTheUserIsAs
     calls.removeAll("WarmUpXmlCommandDialog");
     calls.removeAll("DisableVBAMenuOptions");
     EXPECT_EQ(calls, c.calls);
-    EXPECT_TRUE(state().gStartupAborted);
-    EXPECT_EQ(state().endExitCode, c.exitCode);
+    EXPECT_TRUE(objectModelState().gStartupAborted);
+    EXPECT_EQ(startupState().endExitCode, c.exitCode);
     EXPECT_EQ(log().contains("Shutdown requested during startup."), c.exitCode == kExitClosedDuringStartup);
     EXPECT_TRUE(messages().isEmpty());
   }
@@ -387,12 +391,12 @@ TEST_F(StartPhasesTest, ACloseAskedForWhileStartingEndsTheStartBeforeTheUserIsAs
 }
 
 TEST_F(StartPhasesTest, ErrorsOfTheLoginStepsGoToH1AndTheRunGoesOn) {
-  state().gNoVBA = true;
+  commandLineOptions().gNoVBA = true;
   services->failures["ShowLoginDialog"] = qx::com::E_FAIL;
   services->failures["ReopenLastEncyclopedia"] = kCloseError;
   EXPECT_FALSE(phase3().has_value());
   EXPECT_TRUE(run.failed);
-  EXPECT_TRUE(state().gShutdownDuringStartup);
+  EXPECT_TRUE(objectModelState().gShutdownDuringStartup);
   EXPECT_TRUE(services->calls.contains("BrowseOpenEncyclopedia"));
 }
 
@@ -414,7 +418,7 @@ TEST_F(StartPhasesTest, CompletionStepsRunInOrder) {
                              "NotifyStartupComplete"};
   EXPECT_EQ(services->calls, expected);
   EXPECT_TRUE(state().gStartupDone);
-  EXPECT_TRUE(state().gFullyStarted);
+  EXPECT_TRUE(objectModelState().gFullyStarted);
   EXPECT_FALSE(state().gHoldBackUI);
   EXPECT_FALSE(state().gShutdownRequested);
   const QString udl =
@@ -427,8 +431,8 @@ TEST_F(StartPhasesTest, CompletionStepsRunInOrder) {
 
 TEST_F(StartPhasesTest, CompletionSkipsWhatTheRunDoesNotNeed) {
   // A start-up macro: no recovery, no tips; the window's active form a diagram: no tool reset.
-  state().gStartupMacro = "Mod.Main";
-  state().gNoVBA = true;
+  commandLineOptions().gStartupMacro = "Mod.Main";
+  commandLineOptions().gNoVBA = true;
   phase4();
   EXPECT_FALSE(services->calls.contains("AttemptRecovery"));
   EXPECT_FALSE(services->calls.contains("ShowTipsAtStartup"));
@@ -438,7 +442,7 @@ TEST_F(StartPhasesTest, CompletionSkipsWhatTheRunDoesNotNeed) {
 TEST_F(StartPhasesTest, AutoLoadCommandRunsOnlyWithAnEncyclopedia) {
   for (bool open : {false, true}) {
     services->calls.clear();
-    state().gAutoLoadGen = true;
+    commandLineOptions().gAutoLoadGen = true;
     services->encyclopediaOpen = open;
     phase4();
     EXPECT_EQ(services->calls.contains("ExecuteMenuCommand 1"), open);
@@ -458,9 +462,9 @@ TEST_F(StartPhasesTest, BatchFileRunsAndClosesBeforeTheLaterSteps) {
     services->calls.clear();
     macros->calls.clear();
     QFile::remove(logFileIn(installFolder()));
-    state().gBatchFile = c.batchFile;
-    state().gRunBatchFile = c.runIt;
-    state().gStartupMacro = "Mod.Main";  // would run last in a normal start
+    commandLineOptions().gBatchFile = c.batchFile;
+    commandLineOptions().gRunBatchFile = c.runIt;
+    commandLineOptions().gStartupMacro = "Mod.Main";  // would run last in a normal start
     services->hostPresent = true;
     EXPECT_EQ(phase4(), c.closes ? kStartupFailed : kStartupStarted);
     EXPECT_EQ(services->calls.contains(QString("ExecuteBatchFile ") + c.batchFile), c.closes);
@@ -543,15 +547,16 @@ TEST_F(StartPhasesTest, PlanningToolRun) {
     services->calls.clear();
     QFile::remove(logFileIn(installFolder()));
     ProgramState& s = state();
-    s.gLSAutomation = true;
+    CommandLineOptions& options = commandLineOptions();
+    options.gLSAutomation = true;
     s.gQuietMode = c.quiet;
-    s.gMinimalStart = true;  // no tips
-    s.gEncyclopediaOption = c.encyclopedia;
-    s.gLSExport = c.exportIt;
-    s.gLSImport = c.importIt;
-    s.gLSProfile = c.exportIt || c.importIt ? kProfile : "";
-    s.gLSUser = c.user;
-    s.gLSPassword = c.password;
+    options.gMinimalStart = true;  // no tips
+    options.gEncyclopediaOption = c.encyclopedia;
+    options.gLSExport = c.exportIt;
+    options.gLSImport = c.importIt;
+    options.gLSProfile = c.exportIt || c.importIt ? kProfile : "";
+    options.gLSUser = c.user;
+    options.gLSPassword = c.password;
     services->encyclopediaOpen = c.hasEncyclopedia;
     services->reopens = c.reopens;
     services->lodestarFailure = QString::fromUtf8(c.componentFailure);
@@ -563,7 +568,7 @@ TEST_F(StartPhasesTest, PlanningToolRun) {
     EXPECT_EQ(automated, c.calls);
     EXPECT_EQ(s.gShutdownRequested, c.closes);
     EXPECT_EQ(s.gQuietMode, c.quiet);
-    EXPECT_EQ(s.endExitCode, c.exitCode);
+    EXPECT_EQ(startupState().endExitCode, c.exitCode);
     // A quiet run logs to the event log, all but its closing line.
     const QString text = log();
     EXPECT_TRUE(text.contains(c.logLine)) << text.toStdString();
@@ -574,11 +579,12 @@ TEST_F(StartPhasesTest, PlanningToolRun) {
 
 TEST_F(StartPhasesTest, QuietPlanningToolRunClosesEvenWhenTheOpenFails) {
   ProgramState& s = state();
-  s.gLSAutomation = s.gLSExport = s.gQuietMode = true;
-  s.gEncyclopediaOption = "Sample";
-  s.gLSProfile = "Weekly";
-  s.gLSUser = "ann";
-  s.gLSPassword = "s3cret";
+  CommandLineOptions& options = commandLineOptions();
+  options.gLSAutomation = options.gLSExport = s.gQuietMode = true;
+  options.gEncyclopediaOption = "Sample";
+  options.gLSProfile = "Weekly";
+  options.gLSUser = "ann";
+  options.gLSPassword = "s3cret";
   services->failures["ReopenLastEncyclopedia"] = qx::com::E_FAIL;
   phase4();
   EXPECT_TRUE(run.failed);
@@ -615,8 +621,8 @@ TEST_F(StartPhasesTest, StartupMacroRunsThenTheProgramCloses) {
     SCOPED_TRACE(c.name);
     resetProgramState();
     macros->calls.clear();
-    state().gStartupMacro = "Mod.Main";
-    state().gStartupMacroArg = c.argument;
+    commandLineOptions().gStartupMacro = "Mod.Main";
+    commandLineOptions().gStartupMacroArg = c.argument;
     services->hostPresent = c.hostPresent;
     macros->failMacroCommand = c.fails;
     phase4();
@@ -626,11 +632,11 @@ TEST_F(StartPhasesTest, StartupMacroRunsThenTheProgramCloses) {
 }
 
 TEST_F(StartPhasesTest, BothPhasesInTurn) {
-  state().gNoVBA = true;
-  state().gNoExtProjects = true;
+  commandLineOptions().gNoVBA = true;
+  commandLineOptions().gNoExtProjects = true;
   services->reopens = true;
   EXPECT_EQ(ContinueStartupAfterMainWindow(run), kStartupStarted);
-  EXPECT_TRUE(state().gFullyStarted);
+  EXPECT_TRUE(objectModelState().gFullyStarted);
   services->loginCode = -1;
   resetProgramState();
   EXPECT_EQ(ContinueStartupAfterMainWindow(run), kStartupFailed);

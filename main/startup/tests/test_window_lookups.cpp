@@ -4,6 +4,8 @@
 #include "main/startup/tests/PaneTestFixture.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/commandbars/CommandBarsState.h"
+#include "main/commands/CommandsState.h"
 #include "main/startup/BrowserActions.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/FQXMain.h"
@@ -90,7 +92,7 @@ TEST_F(BrowserWindowsTest, ExternalDiagramWindowsByTheirTag) {
 TEST_F(BrowserWindowsTest, ViewsExplorersAreRefreshedAndConfiguredTogether) {
   OpenViewsExplorer(0);
   OpenViewsExplorer(0);
-  state().gViewsExplorers->Add(QStringLiteral("not a form"), QStringLiteral("junk"));
+  commandBarsState().gViewsExplorers->Add(QStringLiteral("not a form"), QStringLiteral("junk"));
   formJournal().clear();
   RefreshViewBrowsers();
   EXPECT_EQ(journal(), QStringList({"FViewBrowser RefreshViewBrowser", "FViewBrowser RefreshViewBrowser"}));
@@ -98,7 +100,7 @@ TEST_F(BrowserWindowsTest, ViewsExplorersAreRefreshedAndConfiguredTogether) {
   for (const auto& f : panes->made) EXPECT_TRUE(f->viewBrowser->readOnlyMode);
   UpdateBrowserForms(1, false);
   for (const auto& f : panes->made) EXPECT_FALSE(f->viewBrowser->readOnlyMode);
-  state().gViewsExplorers->Remove(QStringLiteral("junk"));
+  commandBarsState().gViewsExplorers->Remove(QStringLiteral("junk"));
 }
 
 TEST_F(BrowserWindowsTest, MainCaptionFromTheEngineAndTheGlobalConfiguration) {
@@ -176,7 +178,7 @@ TEST_F(BrowserWindowsTest, WorkReferenceReminderAfterOpeningForEditing) {
     ency->plainTextReferences = c.plainText;
     reminder->setChecked(c.checked);
     reference->setText(QLatin1String(c.reference));
-    state().gOpenReadOnly = c.readOnly;
+    commandsState().gOpenReadOnly = c.readOnly;
     EXPECT_TRUE(OpenItemFromBrowser(kItemKindDefinition, 0, 5, true, c.edit, 0));
     EXPECT_EQ(messages(), c.reminded ? QStringList({LocalString(838)}) : QStringList());
   }
