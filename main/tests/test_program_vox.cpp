@@ -19,6 +19,8 @@
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/controls/QXTreeBrowser.h"
+#include "platform/engine/controls/TreeBrowserModel.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/PromptDialogs.h"
 #include "platform/ui/VoxEditor.h"
@@ -40,6 +42,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -105,7 +108,37 @@ class ProgramVoxTest : public ProgramRunTest {
   }
 
   QMainWindow* mainWindow() const { return qobject_cast<QMainWindow*>(state().gMainForm.data()); }
+  engine::QXTreeBrowser* explorerTree() const {
+    for (engine::QXTreeBrowser* t : mainWindow()->findChildren<engine::QXTreeBrowser*>())
+      if (t->isVisible() && t->isLoaded()) return t;
+    return nullptr;
+  }
 
+  // The user double-clicks the diagram under its type in the classic explorer (opened through
+  // the View menu when not shown).
+  void openFromExplorer(qint32 id) {
+    if (!explorerTree()) {
+      QAction* classic = menuAction(mainWindow(), "View", "Classic Explorer");
+      ASSERT_NE(classic, nullptr);
+      classic->trigger();
+      settle();
+    }
+    engine::QXTreeBrowser* tree = explorerTree();
+    ASSERT_NE(tree, nullptr) << "no explorer tree is shown";
+    engine::TreeBrowserModel* model = tree->model();
+    const QModelIndex sketches = model->typeIndex(engine::kDiagramClass, kSketchType);
+    ASSERT_TRUE(sketches.isValid()) << "the explorer does not list the drawing type";
+    tree->view()->expand(model->parent(sketches));
+    tree->view()->expand(sketches);
+    while (model->canFetchMore(sketches)) model->fetchMore(sketches);
+    const QModelIndex row = model->itemIndex(id);
+    ASSERT_TRUE(row.isValid()) << "the explorer does not list the drawing " << id;
+    tree->view()->scrollTo(row);
+    const QPoint at = tree->view()->visualRect(row).center();
+    QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+    settle();
+  }
   // The external window of a diagram (tag "VOX" and its id), when open.
   FGenericMDI* windowOf(qint32 ddId) const {
     for (QMdiSubWindow* sub : mainWindow()->findChild<QMdiArea*>()->subWindowList())
@@ -202,8 +235,14 @@ TEST_F(ProgramVoxTest, ADrawingIsCreatedDrawnSavedClosedAndShownAgain) {
   EXPECT_EQ(enabled(kEditCommands, QStringList{}), QStringList{}) << "an empty drawing offers no edit command";
 
   // The user draws a rectangle, names it with a double click, and writes a text.
+  // The user draws a rectangle by dragging its outline: it lands where it was dragged.
   editor->toolBar()->findChild<QAction*>("voxRectangle")->trigger();
+  QTest::mousePress(editor->view()->viewport(), Qt::LeftButton, {}, QPoint(120, 90));
+  QTest::mouseMove(editor->view()->viewport(), QPoint(200, 130));
+  QTest::mouseRelease(editor->view()->viewport(), Qt::LeftButton, {}, QPoint(300, 170));
   ASSERT_EQ(editor->drawing().elements.size(), 1);
+  EXPECT_EQ(editor->drawing().elements.first().rect,
+            QRectF(editor->view()->mapToScene(QPoint(120, 90)), editor->view()->mapToScene(QPoint(300, 170))));
   const qint32 shape = editor->drawing().elements.first().id;
   VoxView* view = editor->view();
   const QPoint onShape = view->mapFromScene(editor->itemOf(shape)->sceneBoundingRect().center());
@@ -266,6 +305,7 @@ TEST_F(ProgramVoxTest, ADrawingIsCreatedDrawnSavedClosedAndShownAgain) {
   // A change left unsaved is asked about when the window closes; the answer (save) stores it.
   activate(sketch);
   editor->toolBar()->findChild<QAction*>("voxEllipse")->trigger();
+  QTest::mouseClick(editor->view()->viewport(), Qt::LeftButton, {}, QPoint(400, 260));
   ASSERT_EQ(editor->drawing().elements.size(), 3);
   qobject_cast<QMdiSubWindow*>(sketch->parentWidget())->close();
   settle();
@@ -288,8 +328,8 @@ TEST_F(ProgramVoxTest, TheSampleDrawingOpensFromTheBrowser) {
   const qint32 id = ency->store().findByName(engine::kDiagramClass, kSketchType, "Order Desk Layout");
   ASSERT_GT(id, 0) << "the sample has no drawing";
 
-  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, id, false, true, 0));
-  settle();
+  // The user finds the drawing under its type in the classic explorer and double-clicks it.
+  openFromExplorer(id);
   FGenericMDI* sketch = windowOf(id);
   VoxEditor* editor = editorOf(sketch);
   ASSERT_NE(editor, nullptr) << "the browser's open gave no drawing window";
@@ -332,8 +372,8 @@ TEST_F(ProgramVoxTest, ADrawingIsHeldWhileEditedAndItsFileGoesWithIt) {
   std::unique_ptr<engine::Encyclopedia> bob = engine::Encyclopedia::open(sample, options, &err);
   ASSERT_TRUE(bob) << err.message.toStdString();
   ASSERT_TRUE(bob->store().lock(id));
-  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, id, false, true, 0));
-  settle();
+  // The user finds the drawing under its type in the classic explorer and double-clicks it.
+  openFromExplorer(id);
   FGenericMDI* sketch = windowOf(id);
   VoxEditor* editor = editorOf(sketch);
   ASSERT_NE(editor, nullptr) << "the browser's open gave no drawing window";
@@ -353,8 +393,8 @@ TEST_F(ProgramVoxTest, ADrawingIsHeldWhileEditedAndItsFileGoesWithIt) {
 
   // Once the other user is done, this program edits it and holds it until the window closes.
   messages.clear();
-  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, id, false, true, 0));
-  settle();
+  // The user finds the drawing under its type in the classic explorer and double-clicks it.
+  openFromExplorer(id);
   sketch = windowOf(id);
   editor = editorOf(sketch);
   ASSERT_NE(editor, nullptr);
