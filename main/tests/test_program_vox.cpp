@@ -11,6 +11,12 @@
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/FGenericMDI.h"
 #include "main/shell/FQXMain.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/display/frmDisplay.h"
 #include "main/startup/BrowserActions.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramServices.h"
@@ -22,6 +28,9 @@
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/engine/controls/TreeBrowserModel.h"
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/ui/grid/Grid.h"
+#include "platform/ui/grid/GridView.h"
 #include "platform/ui/PromptDialogs.h"
 #include "platform/ui/VoxEditor.h"
 #include "platform/win/MessageBox.h"
@@ -33,6 +42,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMimeData>
 #include <QDialog>
 #include <QGraphicsItem>
@@ -41,6 +51,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTableView>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -342,6 +353,66 @@ TEST_F(ProgramVoxTest, TheSampleDrawingOpensFromTheBrowser) {
   EXPECT_EQ(editor->selectedIds().size(), 6);
   if (const QByteArray folder = qgetenv("QX_SCREENSHOTS"); !folder.isEmpty())
     window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/vox-sample.png"));
+}
+
+// A drawing once closed is opened again as a user finds it: from a double-click on it among the
+// search toolbar's results, and from the explorer.
+TEST_F(ProgramVoxTest, AClosedDrawingOpensAgainFromTheSearchResultsAndTheExplorer) {
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  auto* window = qobject_cast<FQXMain*>(mainWindow());
+  ASSERT_NE(window, nullptr);
+  window->resize(1200, 850);
+  window->show();
+  settle();
+  engine::Encyclopedia* ency = EngineState::instance().encyclopedia();
+  ASSERT_NE(ency, nullptr) << "the sample did not open";
+  const qint32 id = ency->store().findByName(engine::kDiagramClass, kSketchType, "Order Desk Layout");
+  ASSERT_GT(id, 0) << "the sample has no drawing";
+  const auto closeDrawing = [&] {
+    if (FGenericMDI* w = windowOf(id)) qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
+    settle();
+    ASSERT_EQ(windowOf(id), nullptr);
+  };
+
+  // The search toolbar finds the drawing; a double-click on its row opens it.
+  QXToolbarBand* band = window->ATB()->Bands()->Item(QStringLiteral("Search"));
+  ASSERT_NE(band, nullptr);
+  const qx::com::Ptr<QXToolbarTool> tool = band->Tools()->item(QStringLiteral("QXIDM_10036"));
+  auto* box = tool ? qobject_cast<QComboBox*>(qx::ui::windowFromHandle(qx::ui::HWND(tool->CBHwnd()))) : nullptr;
+  ASSERT_TRUE(box && box->lineEdit());
+  const QList<frmDisplay*> before = window->findChildren<frmDisplay*>();
+  box->lineEdit()->setText(QStringLiteral("Order Desk"));
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  frmDisplay* results = nullptr;
+  QTest::qWaitFor([&] {
+    for (frmDisplay* f : window->findChildren<frmDisplay*>())
+      if (!before.contains(f)) results = f;
+    return results != nullptr;
+  }, 10000);
+  ASSERT_NE(results, nullptr) << "the search showed no results";
+  settle();
+  qx::ui::Grid* grid = results->fgGrid();
+  int found = -1, column = -1;
+  for (int r = 1; r < grid->Rows() && found < 0; ++r)
+    for (int c = 1; c < grid->Cols(); ++c)
+      if (!grid->ColHidden(c) && grid->TextMatrix(r, c) == u"Order Desk Layout") found = r, column = c;
+  ASSERT_GE(found, 1) << "the search did not find the drawing";
+  qx::ui::GridView* view = results->gridView();
+  const QRect cell = view->cellRect(found, column);
+  ASSERT_FALSE(cell.isEmpty());
+  QWidget* viewport = view->cells()->viewport();
+  const QPoint at = viewport->mapFrom(view, cell.center());
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+  settle();
+  ASSERT_NE(editorOf(windowOf(id)), nullptr) << "the double-click on the result opened no drawing window";
+  closeDrawing();
+
+  // Closed, it opens again from the explorer.
+  openFromExplorer(id);
+  ASSERT_NE(editorOf(windowOf(id)), nullptr) << "the explorer's double-click opened no drawing window";
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
 TEST_F(ProgramVoxTest, ADrawingIsHeldWhileEditedAndItsFileGoesWithIt) {
