@@ -296,6 +296,10 @@ void QXBrowser::ctlQXTreenav_GenerateUserProp(const QVariant& items, bool& flag)
 
 void QXBrowser::ctlQXTreenav_ImportAssets() { browserCalls().ImportFromKestor(); }
 
+void QXBrowser::ctlQXTreenav_MatrixViewer(const QVariant& items, bool& flag) {
+  browserCalls().CollectBrowserItems(items, flag);
+}
+
 void QXBrowser::ctlQXTreenav_ContextMenuRequest() {
   if (m_menuBusy) return;
   m_menuBusy = true;

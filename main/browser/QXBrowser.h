@@ -76,6 +76,7 @@ class QXBrowser : public QWidget, public BrowserControl, public FrameworkBrowser
   Q_INVOKABLE void ctlQXTreenav_Exportxml(const QVariant& items, bool& flag, bool option);
   Q_INVOKABLE void ctlQXTreenav_GenerateUserProp(const QVariant& items, bool& flag);
   Q_INVOKABLE void ctlQXTreenav_ImportAssets();
+  Q_INVOKABLE void ctlQXTreenav_MatrixViewer(const QVariant& items, bool& flag);
 
   // The layout over the pane's inner rectangle (Resize) and the hide handling (Hide).
   void Layout();

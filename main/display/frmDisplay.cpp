@@ -749,7 +749,16 @@ void frmDisplay::openCurrentObject() {
       qint32 id = 0, itemClass = 0, itemType = 0;
       if (!currentKey(id, itemClass, itemType)) qx::com::raiseError(qx::com::TypeMismatch);
       qint32 objectId = id;
-      if (itemClass == 1) {
+      qint32 drawing = 0;
+      if (itemClass == 1 && imf.QXIsThisaVOXDiagramType(itemType, drawing) == 0 && drawing != 0) {
+        // The engine leaves a drawing's window to the object model: its Diagram opens the editor.
+        const qx::com::ObjectRef found = ency->GetDiagramById(objectId);
+        if (found) {
+          Diagram& diagram = wrapperOf<Diagram>(found);
+          if (diagram.Hidden()) diagram.Show();
+          else diagram.SetFocus();
+        }
+      } else if (itemClass == 1) {
         qint32 handle = 0;
         imf.QXOpenDiagram(objectId, handle);
       } else if (itemClass == 2) {

@@ -1,6 +1,7 @@
 #include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/ApplicationCalls.h"
 
+#include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MatrixWindowCalls.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -399,14 +400,27 @@ void OpenSelectedMatrices(const qx::com::ObjectRef& selection, bool& handled, bo
   bool locked = false;
   try {
     QList<qint32> matrices;
-    for (const SelectedItem& item : itemsOf(selection))
+    QStringList others;
+    for (const SelectedItem& item : itemsOf(selection)) {
       if (item.itemClass == kMatrixClass && item.type == kMatrixType) matrices.append(item.id);
+      else others.append(QLatin1Char('"') + item.name + QLatin1Char('"'));
+    }
     if (matrices.isEmpty()) {
+      // Nothing to open: the user is told why rather than left with no answer.
+      const QString why = others.isEmpty()
+                              ? QStringLiteral("Matrix Viewer opens the selected matrices, and no item is selected.")
+                              : QStringLiteral("Matrix Viewer opens the selected matrices; %1 is not a matrix.")
+                                    .arg(others.join(QStringLiteral(", ")));
+      WriteLog(QStringLiteral("Matrix Viewer: ") + why);
+      ShowMessage(why, qx::win::vbInformation);
       handled = false;
       return;
     }
     ency = applicationCalls().Encyclopedia();
     if (!ency->OpenLock(kLockMode)) {
+      const QString why = QStringLiteral("Matrix Viewer could not open the matrices: the encyclopedia is locked.");
+      WriteLog(QStringLiteral("Matrix Viewer: ") + why);
+      ShowMessage(why, qx::win::vbExclamation);
       handled = false;
       return;
     }
@@ -416,8 +430,10 @@ void OpenSelectedMatrices(const qx::com::ObjectRef& selection, bool& handled, bo
       QString element;
       if (!BuildMatrixLoadXml(id, element, blankLoad)) showMatrix(element);
     }
-  } catch (const qx::com::ComError&) {
+  } catch (const qx::com::ComError& e) {
     // The matrices after the failing one stay closed; the lock is released below.
+    WriteLog(QStringLiteral("Matrix Viewer: ") + e.description());
+    ShowMessage(QStringLiteral("Matrix Viewer could not open the matrix: ") + e.description(), qx::win::vbExclamation);
   }
   if (locked) {
     try {

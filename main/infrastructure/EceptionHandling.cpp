@@ -197,21 +197,19 @@ void CrashFilter(int signal, siginfo_t* info, void* context) {
 
   const auto* uc = static_cast<const ucontext_t*>(context);
   const CrashRecord record = crashRecordFromSignal(signal, info, uc);
-  int fd = createTempFile(h.texts.reportPrefix, h.reportPath);
-  if (fd >= 0) {
-    {
-      SignalSafeWriter w(&SignalSafeWriter::fdSink, &fd);
-      writeCrashReport(w, record, uc, h.texts);
-      w.crlf();
-      w.crlf();
-    }
-    void* frames[kMaxFrames];
-    ::backtrace_symbols_fd(frames, ::backtrace(frames, kMaxFrames), fd);
-    ::close(fd);
+  const int reportFd = createTempFile(h.texts.reportPrefix, h.reportPath);
+  if (reportFd >= 0) {
+    int fd = reportFd;
+    SignalSafeWriter w(&SignalSafeWriter::fdSink, &fd);
+    writeCrashReport(w, record, uc, h.texts);
+    w.crlf();
+    w.crlf();
   }
+  // The rolling log before the backtrace: walking a damaged stack may fault again, and the
+  // handler then goes on with the files written so far.
   const RollingLog* log = state().gRollingLog.get();
   if (log && !log->isEmpty()) {
-    fd = createTempFile(h.texts.rollingLogPrefix, h.rollingLogPath);
+    int fd = createTempFile(h.texts.rollingLogPrefix, h.rollingLogPath);
     if (fd >= 0) {
       {
         SignalSafeWriter w(&SignalSafeWriter::fdSink, &fd);
@@ -219,6 +217,11 @@ void CrashFilter(int signal, siginfo_t* info, void* context) {
       }
       ::close(fd);
     }
+  }
+  if (reportFd >= 0) {
+    void* frames[kMaxFrames];
+    ::backtrace_symbols_fd(frames, ::backtrace(frames, kMaxFrames), reportFd);
+    ::close(reportFd);
   }
   finishCrash(signal);
 }

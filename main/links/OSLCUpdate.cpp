@@ -164,6 +164,14 @@ void SaveOSLCSession() {
   });
 }
 
+void SaveRecentOSLCLinks() {
+  guarded([] {
+    const qx::com::Ptr<qx::com::Object> consumer = OSLCConsumer();
+    const QString path = GetRecentOSLCLinksFile();
+    if (path.size() > 1 && consumer) qx::com::call(consumer, "WriteRecentLinkList", {path});
+  });
+}
+
 QString GetRecentOSLCLinksFile() {
   QString path;
   guarded([&] {

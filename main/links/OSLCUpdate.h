@@ -33,6 +33,9 @@ void LoadOSLCSession();
 // Before a workspace switch and when the encyclopedia closes: the recent links are written,
 // the recent links menu emptied and the consumer's session cleared.
 void SaveOSLCSession();
+// Writes the recent links of the consumer there is (none made for it), leaving the session as
+// it is: the close of the main window keeps them before its windows are torn down.
+void SaveRecentOSLCLinks();
 // Folder 267 + string 56462 + string 56163.
 QString GetRecentOSLCLinksFile();
 

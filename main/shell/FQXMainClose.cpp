@@ -1,5 +1,6 @@
 // The main window's close: the close query, the unloading and the user toolbar file's deletion.
 #include "main/shell/FQXMain.h"
+#include "main/links/OSLCUpdate.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
@@ -163,6 +164,9 @@ void FQXMain::MDIForm_Unload(qint16& /*Cancel*/) {
     if (commandLineOptions().gToolCheck)
       runGuarded("FinishToolCheck",
                  [] { toolCheckHooks().FinishToolCheck(GetAppPath() + QStringLiteral("/QARepTBF.TBF")); });
+    // What the session keeps is written before the panes and windows go: a fault while they
+    // are torn down then loses nothing.
+    runGuarded("SaveRecentLinks", [] { oslc::SaveRecentOSLCLinks(); });
     runGuarded("CloseDockSystem", [this] { m_dock->CloseDockSystem(); });
     runGuarded("ClearDrawMenuCache", [&] { services.ClearDrawMenuCache(); });
     if (!m_doNotSaveToolbar) {

@@ -22,6 +22,7 @@
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/controls/QXTreeBrowser.h"
+#include "platform/engine/controls/TreeBrowserModel.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/win/MessageBox.h"
@@ -47,6 +48,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QMdiSubWindow>
 
 #include <gtest/gtest.h>
 
@@ -429,6 +433,86 @@ TEST_F(ProgramFaultsTest, CloseDiagramIsOnOnlyWhileADiagramWindowIsActive) {
   close = closeDiagram();
   ASSERT_NE(close, nullptr);
   EXPECT_FALSE(close->isEnabled()) << "the diagram was closed";
+  exitProgram(window);
+}
+
+// Matrix Viewer from the classic explorer's pop-up: on a matrix it opens the matrix window; on a
+// definition that is no matrix the user is told why nothing opens (and the log says so too).
+TEST_F(ProgramFaultsTest, MatrixViewerFromTheExplorerOpensAMatrixAndSaysWhyNotForOtherItems) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  auto* form = qobject_cast<FQXMain*>(window);
+  ASSERT_NE(form, nullptr);
+  const qx::com::Ptr<QXToolbarTool> classic = form->ATB()->Tools()->item(QStringLiteral("QXIDM_60299"));
+  ASSERT_TRUE(classic);
+  if (!state().gClassicExplorerForm) form->ATB_Click(classic.get());
+  settle(300);
+  engine::QXTreeBrowser* tree = nullptr;
+  for (engine::QXTreeBrowser* t : window->findChildren<engine::QXTreeBrowser*>())
+    if (t->isVisible() && t->isLoaded()) tree = t;
+  ASSERT_NE(tree, nullptr) << "no explorer tree is shown";
+  qx::engine::Encyclopedia* ency = qx::engine::EngineState::instance().encyclopedia();
+  ASSERT_NE(ency, nullptr);
+  const auto idOf = [&](const char* typeName, const char* name) {
+    const qx::engine::MetaType* type = ency->metamodel().typeByName(qx::engine::kDefinitionClass, QLatin1String(typeName));
+    return type ? ency->store().findByName(qx::engine::kDefinitionClass, type->number, QLatin1String(name)) : 0;
+  };
+  QMdiArea* area = window->findChild<QMdiArea*>();
+  ASSERT_NE(area, nullptr);
+  // Right-clicks the item in the tree and chooses Matrix Viewer in its pop-up.
+  const auto matrixViewer = [&](qint32 id, const QString& itemType) {
+    engine::TreeBrowserModel* model = tree->model();
+    const qx::engine::MetaType* type = ency->metamodel().typeByName(qx::engine::kDefinitionClass, itemType);
+    ASSERT_NE(type, nullptr);
+    const QModelIndex typeRow = model->typeIndex(qx::engine::kDefinitionClass, type->number);
+    ASSERT_TRUE(typeRow.isValid()) << itemType.toStdString();
+    tree->view()->expand(model->parent(typeRow));
+    tree->view()->expand(typeRow);
+    while (model->canFetchMore(typeRow)) model->fetchMore(typeRow);
+    const QModelIndex row = model->itemIndex(id);
+    ASSERT_TRUE(row.isValid());
+    tree->view()->scrollTo(row);
+    const QPoint at = tree->view()->visualRect(row).center();
+    QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    bool chosen = false;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      user.stop();
+      for (QAction* a : menu->actions())
+        if (!chosen && a->text() == u"Matrix Viewer" && a->isEnabled()) {
+          chosen = true;
+          menu->setActiveAction(a);
+          QTest::keyClick(menu, Qt::Key_Return);
+        }
+      if (!chosen) menu->close();
+    });
+    user.start();
+    QTest::mouseClick(tree->view()->viewport(), Qt::RightButton, {}, at);
+    settle(300);
+    EXPECT_TRUE(chosen) << "Matrix Viewer is not offered";
+  };
+
+  const qint32 erp = idOf("Application System", "ERP");
+  ASSERT_GT(erp, 0);
+  const int before = int(area->subWindowList().size());
+  matrixViewer(erp, QStringLiteral("Application System"));
+  EXPECT_EQ(int(area->subWindowList().size()), before);
+  ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+  EXPECT_TRUE(messages[0].contains("ERP") && messages[0].contains("matrix")) << messages[0].toStdString();
+
+  messages.clear();
+  const qint32 matrix = idOf("Matrix", "Systems and Tasks");
+  ASSERT_GT(matrix, 0);
+  matrixViewer(matrix, QStringLiteral("Matrix"));
+  QTest::qWaitFor([&] { return int(area->subWindowList().size()) == before + 1; }, 10000);
+  ASSERT_EQ(int(area->subWindowList().size()), before + 1) << "no matrix window opened";
+  EXPECT_TRUE(area->subWindowList().last()->windowTitle().contains("Systems and Tasks"))
+      << area->subWindowList().last()->windowTitle().toStdString();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
   exitProgram(window);
 }
 

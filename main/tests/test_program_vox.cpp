@@ -14,6 +14,12 @@
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/FGenericMDI.h"
 #include "main/shell/FQXMain.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/display/frmDisplay.h"
 #include "main/startup/BrowserActions.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramServices.h"
@@ -22,7 +28,12 @@
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/controls/QXTreeBrowser.h"
+#include "platform/engine/controls/TreeBrowserModel.h"
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/ui/grid/Grid.h"
+#include "platform/ui/grid/GridView.h"
 #include "platform/ui/PromptDialogs.h"
 #include "platform/ui/VoxEditor.h"
 #include "platform/win/MessageBox.h"
@@ -34,6 +45,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMimeData>
 #include <QDialog>
 #include <QGraphicsItem>
@@ -42,7 +54,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTableView>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -108,7 +122,37 @@ class ProgramVoxTest : public ProgramRunTest {
   }
 
   QMainWindow* mainWindow() const { return qobject_cast<QMainWindow*>(state().gMainForm.data()); }
+  engine::QXTreeBrowser* explorerTree() const {
+    for (engine::QXTreeBrowser* t : mainWindow()->findChildren<engine::QXTreeBrowser*>())
+      if (t->isVisible() && t->isLoaded()) return t;
+    return nullptr;
+  }
 
+  // The user double-clicks the diagram under its type in the classic explorer (opened through
+  // the View menu when not shown).
+  void openFromExplorer(qint32 id) {
+    if (!explorerTree()) {
+      QAction* classic = menuAction(mainWindow(), "View", "Classic Explorer");
+      ASSERT_NE(classic, nullptr);
+      classic->trigger();
+      settle();
+    }
+    engine::QXTreeBrowser* tree = explorerTree();
+    ASSERT_NE(tree, nullptr) << "no explorer tree is shown";
+    engine::TreeBrowserModel* model = tree->model();
+    const QModelIndex sketches = model->typeIndex(engine::kDiagramClass, kSketchType);
+    ASSERT_TRUE(sketches.isValid()) << "the explorer does not list the drawing type";
+    tree->view()->expand(model->parent(sketches));
+    tree->view()->expand(sketches);
+    while (model->canFetchMore(sketches)) model->fetchMore(sketches);
+    const QModelIndex row = model->itemIndex(id);
+    ASSERT_TRUE(row.isValid()) << "the explorer does not list the drawing " << id;
+    tree->view()->scrollTo(row);
+    const QPoint at = tree->view()->visualRect(row).center();
+    QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+    settle();
+  }
   // The external window of a diagram (tag "VOX" and its id), when open.
   FGenericMDI* windowOf(qint32 ddId) const {
     for (QMdiSubWindow* sub : mainWindow()->findChild<QMdiArea*>()->subWindowList())
@@ -205,8 +249,14 @@ TEST_F(ProgramVoxTest, ADrawingIsCreatedDrawnSavedClosedAndShownAgain) {
   EXPECT_EQ(enabled(kEditCommands, QStringList{}), QStringList{}) << "an empty drawing offers no edit command";
 
   // The user draws a rectangle, names it with a double click, and writes a text.
+  // The user draws a rectangle by dragging its outline: it lands where it was dragged.
   editor->toolBar()->findChild<QAction*>("voxRectangle")->trigger();
+  QTest::mousePress(editor->view()->viewport(), Qt::LeftButton, {}, QPoint(120, 90));
+  QTest::mouseMove(editor->view()->viewport(), QPoint(200, 130));
+  QTest::mouseRelease(editor->view()->viewport(), Qt::LeftButton, {}, QPoint(300, 170));
   ASSERT_EQ(editor->drawing().elements.size(), 1);
+  EXPECT_EQ(editor->drawing().elements.first().rect,
+            QRectF(editor->view()->mapToScene(QPoint(120, 90)), editor->view()->mapToScene(QPoint(300, 170))));
   const qint32 shape = editor->drawing().elements.first().id;
   VoxView* view = editor->view();
   const QPoint onShape = view->mapFromScene(editor->itemOf(shape)->sceneBoundingRect().center());
@@ -269,6 +319,7 @@ TEST_F(ProgramVoxTest, ADrawingIsCreatedDrawnSavedClosedAndShownAgain) {
   // A change left unsaved is asked about when the window closes; the answer (save) stores it.
   activate(sketch);
   editor->toolBar()->findChild<QAction*>("voxEllipse")->trigger();
+  QTest::mouseClick(editor->view()->viewport(), Qt::LeftButton, {}, QPoint(400, 260));
   ASSERT_EQ(editor->drawing().elements.size(), 3);
   qobject_cast<QMdiSubWindow*>(sketch->parentWidget())->close();
   settle();
@@ -291,8 +342,8 @@ TEST_F(ProgramVoxTest, TheSampleDrawingOpensFromTheBrowser) {
   const qint32 id = ency->store().findByName(engine::kDiagramClass, kSketchType, "Order Desk Layout");
   ASSERT_GT(id, 0) << "the sample has no drawing";
 
-  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, id, false, true, 0));
-  settle();
+  // The user finds the drawing under its type in the classic explorer and double-clicks it.
+  openFromExplorer(id);
   FGenericMDI* sketch = windowOf(id);
   VoxEditor* editor = editorOf(sketch);
   ASSERT_NE(editor, nullptr) << "the browser's open gave no drawing window";
@@ -305,6 +356,66 @@ TEST_F(ProgramVoxTest, TheSampleDrawingOpensFromTheBrowser) {
   EXPECT_EQ(editor->selectedIds().size(), 6);
   if (const QByteArray folder = qgetenv("QX_SCREENSHOTS"); !folder.isEmpty())
     window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/vox-sample.png"));
+}
+
+// A drawing once closed is opened again as a user finds it: from a double-click on it among the
+// search toolbar's results, and from the explorer.
+TEST_F(ProgramVoxTest, AClosedDrawingOpensAgainFromTheSearchResultsAndTheExplorer) {
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  auto* window = qobject_cast<FQXMain*>(mainWindow());
+  ASSERT_NE(window, nullptr);
+  window->resize(1200, 850);
+  window->show();
+  settle();
+  engine::Encyclopedia* ency = EngineState::instance().encyclopedia();
+  ASSERT_NE(ency, nullptr) << "the sample did not open";
+  const qint32 id = ency->store().findByName(engine::kDiagramClass, kSketchType, "Order Desk Layout");
+  ASSERT_GT(id, 0) << "the sample has no drawing";
+  const auto closeDrawing = [&] {
+    if (FGenericMDI* w = windowOf(id)) qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
+    settle();
+    ASSERT_EQ(windowOf(id), nullptr);
+  };
+
+  // The search toolbar finds the drawing; a double-click on its row opens it.
+  QXToolbarBand* band = window->ATB()->Bands()->Item(QStringLiteral("Search"));
+  ASSERT_NE(band, nullptr);
+  const qx::com::Ptr<QXToolbarTool> tool = band->Tools()->item(QStringLiteral("QXIDM_10036"));
+  auto* box = tool ? qobject_cast<QComboBox*>(qx::ui::windowFromHandle(qx::ui::HWND(tool->CBHwnd()))) : nullptr;
+  ASSERT_TRUE(box && box->lineEdit());
+  const QList<frmDisplay*> before = window->findChildren<frmDisplay*>();
+  box->lineEdit()->setText(QStringLiteral("Order Desk"));
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  frmDisplay* results = nullptr;
+  QTest::qWaitFor([&] {
+    for (frmDisplay* f : window->findChildren<frmDisplay*>())
+      if (!before.contains(f)) results = f;
+    return results != nullptr;
+  }, 10000);
+  ASSERT_NE(results, nullptr) << "the search showed no results";
+  settle();
+  qx::ui::Grid* grid = results->fgGrid();
+  int found = -1, column = -1;
+  for (int r = 1; r < grid->Rows() && found < 0; ++r)
+    for (int c = 1; c < grid->Cols(); ++c)
+      if (!grid->ColHidden(c) && grid->TextMatrix(r, c) == u"Order Desk Layout") found = r, column = c;
+  ASSERT_GE(found, 1) << "the search did not find the drawing";
+  qx::ui::GridView* view = results->gridView();
+  const QRect cell = view->cellRect(found, column);
+  ASSERT_FALSE(cell.isEmpty());
+  QWidget* viewport = view->cells()->viewport();
+  const QPoint at = viewport->mapFrom(view, cell.center());
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+  settle();
+  ASSERT_NE(editorOf(windowOf(id)), nullptr) << "the double-click on the result opened no drawing window";
+  closeDrawing();
+
+  // Closed, it opens again from the explorer.
+  openFromExplorer(id);
+  ASSERT_NE(editorOf(windowOf(id)), nullptr) << "the explorer's double-click opened no drawing window";
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
 TEST_F(ProgramVoxTest, ADrawingIsHeldWhileEditedAndItsFileGoesWithIt) {
@@ -335,8 +446,8 @@ TEST_F(ProgramVoxTest, ADrawingIsHeldWhileEditedAndItsFileGoesWithIt) {
   std::unique_ptr<engine::Encyclopedia> bob = engine::Encyclopedia::open(sample, options, &err);
   ASSERT_TRUE(bob) << err.message.toStdString();
   ASSERT_TRUE(bob->store().lock(id));
-  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, id, false, true, 0));
-  settle();
+  // The user finds the drawing under its type in the classic explorer and double-clicks it.
+  openFromExplorer(id);
   FGenericMDI* sketch = windowOf(id);
   VoxEditor* editor = editorOf(sketch);
   ASSERT_NE(editor, nullptr) << "the browser's open gave no drawing window";
@@ -356,8 +467,8 @@ TEST_F(ProgramVoxTest, ADrawingIsHeldWhileEditedAndItsFileGoesWithIt) {
 
   // Once the other user is done, this program edits it and holds it until the window closes.
   messages.clear();
-  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, id, false, true, 0));
-  settle();
+  // The user finds the drawing under its type in the classic explorer and double-clicks it.
+  openFromExplorer(id);
   sketch = windowOf(id);
   editor = editorOf(sketch);
   ASSERT_NE(editor, nullptr);

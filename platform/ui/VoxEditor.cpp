@@ -82,7 +82,29 @@ VoxView::VoxView(QGraphicsScene* scene, VoxEditor* editor) : QGraphicsView(scene
   setDragMode(QGraphicsView::RubberBandDrag);
 }
 
+// With a shape tool chosen, a drag with the left button draws the shape; otherwise the view
+// selects and moves as usual.
+void VoxView::mousePressEvent(QMouseEvent* event) {
+  if (editor_->armedShape() && event->button() == Qt::LeftButton) {
+    editor_->beginShapeDrag(mapToScene(event->position().toPoint()));
+    return;
+  }
+  QGraphicsView::mousePressEvent(event);
+}
+
+void VoxView::mouseMoveEvent(QMouseEvent* event) {
+  if (editor_->armedShape()) {
+    editor_->followShapeDrag(mapToScene(event->position().toPoint()));
+    return;
+  }
+  QGraphicsView::mouseMoveEvent(event);
+}
+
 void VoxView::mouseReleaseEvent(QMouseEvent* event) {
+  if (editor_->armedShape() && event->button() == Qt::LeftButton) {
+    editor_->endShapeDrag(mapToScene(event->position().toPoint()));
+    return;
+  }
   QGraphicsView::mouseReleaseEvent(event);
   editor_->finishDrag();
 }
@@ -122,6 +144,8 @@ VoxEditor::VoxEditor(QWidget* parent) : QWidget(parent) {
   drawActions_ << tool(tr("Rectangle"), QStringLiteral("voxRectangle"), [this] { drawFromTool(VoxElement::Rectangle); });
   drawActions_ << tool(tr("Ellipse"), QStringLiteral("voxEllipse"), [this] { drawFromTool(VoxElement::Ellipse); });
   drawActions_ << tool(tr("Text"), QStringLiteral("voxText"), [this] { drawFromTool(VoxElement::Text); });
+  drawActions_[0]->setCheckable(true);
+  drawActions_[1]->setCheckable(true);
   connectAction_ = tool(tr("Connect"), QStringLiteral("voxConnect"), [this] { connectSelection(); });
 
   const auto changed = [this] {
@@ -417,14 +441,48 @@ void VoxEditor::paste() {
 
 void VoxEditor::drawFromTool(VoxElement::Kind kind) {
   if (kind != VoxElement::Text) {
-    addShape(kind, QRectF(freePlace(), kNewShapeSize), QString());
+    // The shape is drawn where the user drags next; choosing the chosen tool again puts it down.
+    arm(armed_ == kind ? std::nullopt : std::optional(kind));
     return;
   }
+  arm(std::nullopt);
   PromptRequest request;
   request.caption = title();
   request.prompt = tr("Text:");
   const PromptAnswer answer = PromptService::show(request);
   if (answer.confirmed && !answer.text.isEmpty()) addText(freePlace(), answer.text);
+}
+
+void VoxEditor::arm(std::optional<VoxElement::Kind> kind) {
+  armed_ = loaded_ && !readOnly_ ? kind : std::nullopt;
+  dragFrom_.reset();
+  delete dragOutline_;
+  dragOutline_ = nullptr;
+  view_->setDragMode(armed_ ? QGraphicsView::NoDrag : QGraphicsView::RubberBandDrag);
+  view_->viewport()->setCursor(armed_ ? Qt::CrossCursor : Qt::ArrowCursor);
+  drawActions_.value(0)->setChecked(armed_ == VoxElement::Rectangle);
+  drawActions_.value(1)->setChecked(armed_ == VoxElement::Ellipse);
+}
+
+void VoxEditor::beginShapeDrag(const QPointF& at) {
+  if (!armed_) return;
+  dragFrom_ = at;
+  delete dragOutline_;
+  dragOutline_ = scene_->addRect(QRectF(at, at), QPen(Qt::DashLine));
+}
+
+void VoxEditor::followShapeDrag(const QPointF& at) {
+  if (dragFrom_ && dragOutline_) dragOutline_->setRect(QRectF(*dragFrom_, at).normalized());
+}
+
+void VoxEditor::endShapeDrag(const QPointF& at) {
+  if (!armed_ || !dragFrom_) return;
+  const VoxElement::Kind kind = *armed_;
+  QRectF rect = QRectF(*dragFrom_, at).normalized();
+  // A click, or a drag too small to see: the shape in its usual size from the pressed point.
+  if (rect.width() < 4 || rect.height() < 4) rect = QRectF(*dragFrom_, kNewShapeSize);
+  arm(std::nullopt);
+  addShape(kind, rect, QString());
 }
 
 void VoxEditor::connectSelection() {
@@ -491,6 +549,8 @@ void VoxEditor::show(const VoxDrawing& drawing) {
 void VoxEditor::rebuild() {
   rebuilding_ = true;
   items_.clear();
+  dragOutline_ = nullptr;  // the scene deletes it with the rest
+  dragFrom_.reset();
   scene_->clear();
   const QGraphicsItem::GraphicsItemFlags flags =
       QGraphicsItem::ItemIsSelectable | (readOnly_ ? QGraphicsItem::GraphicsItemFlags() : QGraphicsItem::ItemIsMovable);
@@ -551,6 +611,7 @@ void VoxEditor::followDrag() {
 void VoxEditor::updateActions() {
   const bool editable = loaded_ && !readOnly_;
   for (QAction* a : drawActions_) a->setEnabled(editable);
+  if (!editable && armed_) arm(std::nullopt);
   qsizetype ends = 0;
   for (qint32 id : selectedIds())
     if (const VoxElement* e = drawing_.find(id); e && !e->isConnector()) ++ends;

@@ -14,6 +14,7 @@
 // stack is away from the last save.
 #include "platform/ui/VoxDrawing.h"
 
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QHash>
 #include <QPointer>
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QGraphicsItem;
@@ -62,6 +64,8 @@ class VoxView : public QGraphicsView {
   VoxView(QGraphicsScene* scene, VoxEditor* editor);
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -113,7 +117,17 @@ class VoxEditor : public QWidget {
   // The scene item that shows an element (null when none).
   QGraphicsItem* itemOf(qint32 id) const { return items_.value(id); }
 
+  // The shape the Rectangle or Ellipse tool draws at the user's next drag in the view (none
+  // while no such tool is chosen).
+  std::optional<VoxElement::Kind> armedShape() const { return armed_; }
+
   // Called by the view.
+  // A drag with a shape tool chosen: started, followed and ended at these scene points. The
+  // end draws the shape over the dragged rectangle (a click without a drag: the shape's usual
+  // size from that point) and puts the tool down.
+  void beginShapeDrag(const QPointF& at);
+  void followShapeDrag(const QPointF& at);
+  void endShapeDrag(const QPointF& at);
   void finishDrag();
   void editTextAt(const QPointF& scenePos);
   // Keeps the connectors on their ends while shapes are dragged.
@@ -138,6 +152,8 @@ class VoxEditor : public QWidget {
   void paste();
   void deleteSelection();
   void drawFromTool(VoxElement::Kind kind);
+  // Chooses (or, with none, puts down) the shape tool of the next drag.
+  void arm(std::optional<VoxElement::Kind> kind);
   void connectSelection();
   void updateActions();
   QString title() const;
@@ -151,6 +167,9 @@ class VoxEditor : public QWidget {
   QToolBar* tools_ = nullptr;
   QAction* connectAction_ = nullptr;
   QList<QAction*> drawActions_;
+  std::optional<VoxElement::Kind> armed_;
+  std::optional<QPointF> dragFrom_;
+  QGraphicsRectItem* dragOutline_ = nullptr;
   QUndoStack* undo_ = nullptr;
   VoxDrawing drawing_;
   QHash<qint32, QGraphicsItem*> items_;

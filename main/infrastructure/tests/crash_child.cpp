@@ -1,8 +1,9 @@
 // A program that installs the crash safety net and then crashes on purpose, for the crash
 // tests:
-//   qxmain_crash_child segv | abort | segv-unlogged
+//   qxmain_crash_child segv | abort | segv-unlogged | segv-wrecked-stack
 // installs the net (in the environment of the test that runs it), records three trace lines
-// (none for segv-unlogged) and crashes with a null write or abort(). The handler then starts this same program as the
+// (none for segv-unlogged) and crashes with a null write, abort() or a write through a wrecked
+// stack pointer. The handler then starts this same program as the
 // crash report process:
 //   qxmain_crash_child --crash-report <report> --rolling-log <log> ...
 // which, standing in for the real one, writes its arguments one per line into the file that
@@ -25,6 +26,16 @@
 __attribute__((no_sanitize("undefined", "address"), noinline)) void storeThroughNull() {
   volatile int* nowhere = nullptr;
   *nowhere = 42;
+}
+
+// A fault with the stack pointer wrecked (a stack the unwinder cannot walk): the handler's
+// backtrace faults again while it reports.
+__attribute__((no_sanitize("undefined", "address"), noinline)) void faultOnAWreckedStack() {
+#if defined(__x86_64__)
+  asm volatile("movq $16, %%rsp\n\tmovq $0, (%%rsp)" ::: "memory");
+#else
+  storeThroughNull();
+#endif
 }
 
 int main(int argc, char** argv) {
@@ -52,7 +63,9 @@ int main(int argc, char** argv) {
     qx::main::AddToRollingLog(QStringLiteral("third line"), 258);
   }
 
-  if (std::strncmp(argv[1], "segv", 4) == 0) {
+  if (std::strcmp(argv[1], "segv-wrecked-stack") == 0) {
+    faultOnAWreckedStack();
+  } else if (std::strncmp(argv[1], "segv", 4) == 0) {
     storeThroughNull();
   } else if (std::strcmp(argv[1], "abort") == 0) {
     std::abort();

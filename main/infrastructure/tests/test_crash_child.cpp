@@ -108,3 +108,19 @@ TEST_F(CrashChild, ACrashLeavesTheReportAndTheRollingLogAndEndsWithTheSignal) {
     }
   }
 }
+
+// A fault on a stack that cannot be walked: the backtrace faults again inside the handler, which
+// goes on with what it wrote. The rolling log is written before the backtrace, so it is kept.
+TEST_F(CrashChild, AFaultWhileTheStackIsWalkedKeepsTheReportAndTheRollingLog) {
+  for (const QFileInfo& old : QDir(tempFolder()).entryInfoList({"QX*.tmp"}, QDir::Files)) QFile::remove(old.filePath());
+  const QString recordPath = qx::test::testRoot() + QStringLiteral("/record-wrecked");
+  const int status = runChild("segv-wrecked-stack", recordPath);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  QStringList args = readFile(recordPath).split(u'\n');
+  args.removeLast();
+  ASSERT_EQ(args.size(), 5) << "the crash report process got no rolling log: " << args.join(u' ').toStdString();
+  EXPECT_EQ(args[3], "--rolling-log");
+  EXPECT_EQ(readFile(args[4]), QStringLiteral("first line\r\nzweite Zeile \u00e4\u00f6\u00fc\r\nthird line\r\n"));
+  EXPECT_TRUE(readFile(args[2]).startsWith(QStringLiteral("Exception record\r\n"))) << readFile(args[2]).left(200).toStdString();
+}

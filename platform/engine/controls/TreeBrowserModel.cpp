@@ -8,6 +8,7 @@
 #include "platform/gfx/ShownText.h"
 #include "platform/win/DataObject.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
@@ -364,7 +365,76 @@ QMimeData* TreeBrowserModel::mimeData(const QModelIndexList& indexes) const {
   return mime;
 }
 
+namespace {
+
+// Reads the rows a key is about to move over before the view moves: End reads every row of the
+// type at the bottom of the tree, Page Down and Down the pages the move reaches into. (The view
+// moves only over rows it has; read after the move, the rows would come too late for it.)
+class KeyFill : public QObject {
+ public:
+  KeyFill(QTreeView* view, TreeBrowserModel* model) : QObject(view), view_(view), model_(model) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+      switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_End: readToTheEnd(); break;
+        case Qt::Key_PageDown: readBelow(rowsPerPage()); break;
+        case Qt::Key_Down: readBelow(1); break;
+        default: break;
+      }
+    }
+    return false;
+  }
+
+ private:
+  // Reads on while the row is the last read one of a type with more to read.
+  void readOn(const QModelIndex& row, bool all) {
+    const QModelIndex parent = row.parent();
+    if (!parent.isValid() || row.row() != model_->rowCount(parent) - 1) return;
+    const QPersistentModelIndex type(parent);
+    do {
+      if (!type.isValid() || !model_->canFetchMore(type)) return;
+      model_->fetchMore(type);
+    } while (all);
+  }
+  void readToTheEnd() {
+    // The tree's last row, in the last open row of each level.
+    for (;;) {
+      QModelIndex last;
+      for (QModelIndex parent = model_->rootIndex();;) {
+        const int rows = model_->rowCount(parent);
+        if (rows == 0) break;
+        last = model_->index(rows - 1, 0, parent);
+        if (!view_->isExpanded(last)) break;
+        parent = last;
+      }
+      if (!last.isValid()) return;
+      const QModelIndex parent = last.parent();
+      if (!parent.isValid() || !model_->canFetchMore(parent)) return;
+      readOn(last, true);
+    }
+  }
+  void readBelow(int rows) {
+    QModelIndex at = view_->currentIndex();
+    for (int i = 0; at.isValid() && i <= rows; ++i) {
+      readOn(at, false);
+      at = view_->indexBelow(at);
+    }
+  }
+  int rowsPerPage() const {
+    const QModelIndex current = view_->currentIndex();
+    const int height = current.isValid() ? view_->visualRect(current).height() : 0;
+    return height > 0 ? view_->viewport()->height() / height + 1 : 1;
+  }
+
+  QTreeView* view_;
+  TreeBrowserModel* model_;
+};
+
+}  // namespace
+
 void fillAsShown(QTreeView* view, TreeBrowserModel* model) {
+  view->installEventFilter(new KeyFill(view, model));
   // One pass after the view has settled (several signals may come from one change).
   auto* pending = new QTimer(view);
   pending->setSingleShot(true);

@@ -112,7 +112,8 @@ class TreeBrowserModel : public QAbstractItemModel {
 // Makes the view read a type's next page whenever the type's last read row comes into sight:
 // as it scrolls, is resized or opens a row. (A view asks its model for more rows only at the
 // very end of all its rows, so a type with rows below it would never read past its first
-// pages.) Both browser controls fill their trees this way.
+// pages.) The keys that move down (End, Page Down, Down) read the rows they move over first, so
+// End reaches the last item. Both browser controls fill their trees this way.
 void fillAsShown(QTreeView* view, TreeBrowserModel* model);
 
 }  // namespace qx::engine

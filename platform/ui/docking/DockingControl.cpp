@@ -41,8 +41,9 @@ DockingControl::DockingControl(QObject* parent)
 }
 
 DockingControl::~DockingControl() {
-  removeAllPanes();
+  // The observer hears it first: nothing it does while the panes go may reach them.
   if (m_observer) m_observer->dockingDestroyed();
+  removeAllPanes();
 }
 
 void DockingControl::changed() {

@@ -231,11 +231,14 @@ DockingView::DockingView(DockingControl* control, QMainWindow* window)
   m_slide->hide();
 
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-    connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
+    m_focusConnection =
+        connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
   schedule();
 }
 
 DockingView::~DockingView() {
+  // Focus changes while the panes and the window go must not reach this half-destroyed view.
+  stopFocusHandling();
   if (m_control) {
     m_control->setObserver(nullptr);
     m_control->setProperty(kViewProperty, QVariant());
@@ -296,8 +299,15 @@ void DockingView::dockingSizesSet() {
     }
 }
 
+void DockingView::stopFocusHandling() {
+  disconnect(m_focusConnection);
+  m_slidePane = nullptr;
+}
+
 void DockingView::dockingDestroyed() {
-  // Not now: the control may be going with the window.
+  // The control and its panes are going: no focus change may reach them any more. (The rest
+  // not now: the control may be going with the window.)
+  stopFocusHandling();
   m_control = nullptr;
   schedule();
 }
@@ -368,7 +378,8 @@ void DockingView::focusChanged(QWidget* now) {
   if (m_syncing || !m_control || !now) return;
   for (QWidget* w = now; w; w = w->parentWidget()) {
     if (w == m_slide) {
-      if (m_slidePane && m_control->activePane() != m_slidePane) m_control->userSelect(const_cast<DockingPane*>(m_slidePane));
+      if (m_slidePane && m_control->panes().contains(m_slidePane) && m_control->activePane() != m_slidePane)
+        m_control->userSelect(const_cast<DockingPane*>(m_slidePane));
       return;
     }
     if (auto* dock = qobject_cast<QDockWidget*>(w)) {

@@ -107,8 +107,11 @@ class DockingView : public QObject, public DockingObserver {
   DockingPane* paneOfContainer(const QWidget* container) const;
   QIcon icon(int iconId) const;
   void focusChanged(QWidget* now);
+  // Takes the view off the application's focus changes (before the panes or the view go).
+  void stopFocusHandling();
 
   QPointer<DockingControl> m_control;
+  QMetaObject::Connection m_focusConnection;
   QPointer<QMainWindow> m_window;
   std::function<QIcon(int)> m_iconProvider;
   QWidget* m_store = nullptr;  // hidden parent of the containers not shown

@@ -17,6 +17,7 @@
 #include <QGraphicsLineItem>
 #include <QMap>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,7 @@ TEST_F(VoxEditorTest, TheTextToolAndADoubleClickAskForTheText) {
   editor.findChild<QAction*>("voxText")->trigger();
   EXPECT_EQ(editor.drawing().elements.size(), 1) << "cancelled: nothing drawn";
   editor.findChild<QAction*>("voxRectangle")->trigger();
+  QTest::mouseClick(editor.view()->viewport(), Qt::LeftButton, {}, QPoint(200, 150));
   ASSERT_EQ(editor.drawing().elements.size(), 2);
   const qint32 shape = editor.drawing().elements.last().id;
   PromptService::queueTyped("Desk");
@@ -328,6 +330,51 @@ TEST_F(VoxEditorTest, TheTextToolAndADoubleClickAskForTheText) {
   editor.editTextAt(editor.itemOf(text.id)->sceneBoundingRect().center());
   EXPECT_FALSE(editor.drawing().find(text.id));
   EXPECT_FALSE(editor.findChild<QAction*>("voxConnect")->isEnabled());
+}
+
+// The Rectangle and Ellipse tools draw where the user drags: the shape covers the dragged
+// rectangle, whichever way the drag went; a click without a drag puts the shape's usual size
+// there. The tool is put down after one shape, and a click then draws nothing.
+TEST_F(VoxEditorTest, TheShapeToolsDrawWhereTheUserDrags) {
+  VoxEditor editor;
+  editor.resize(600, 500);
+  editor.QWidget::show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  ASSERT_TRUE(open(editor, 7));
+  QWidget* viewport = editor.view()->viewport();
+  const auto scene = [&](QPoint p) { return editor.view()->mapToScene(p); };
+  struct Case {
+    const char* tool;
+    VoxElement::Kind kind;
+    QPoint press, release;
+    QSizeF size;  // empty: the dragged rectangle's
+  };
+  const Case cases[] = {
+      {"voxRectangle", VoxElement::Rectangle, {60, 80}, {260, 190}, {}},
+      {"voxEllipse", VoxElement::Ellipse, {400, 300}, {310, 220}, {}},
+      {"voxRectangle", VoxElement::Rectangle, {330, 40}, {330, 40}, {140, 70}},
+  };
+  for (const Case& c : cases) {
+    editor.findChild<QAction*>(c.tool)->trigger();
+    EXPECT_TRUE(editor.findChild<QAction*>(c.tool)->isChecked()) << c.tool;
+    const qsizetype before = editor.drawing().elements.size();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, c.press);
+    QTest::mouseMove(viewport, (c.press + c.release) / 2);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, c.release);
+    ASSERT_EQ(editor.drawing().elements.size(), before + 1) << c.tool;
+    const VoxElement drawn = editor.drawing().elements.last();
+    EXPECT_EQ(drawn.kind, c.kind);
+    const QRectF expected = c.size.isEmpty() ? QRectF(scene(c.press), scene(c.release)).normalized()
+                                             : QRectF(scene(c.press), c.size);
+    EXPECT_EQ(drawn.rect, expected) << c.tool;
+    EXPECT_EQ(editor.selectedIds(), QList<qint32>{drawn.id});
+    EXPECT_FALSE(editor.findChild<QAction*>(c.tool)->isChecked()) << "the tool stays chosen";
+  }
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(500, 450));
+  EXPECT_EQ(editor.drawing().elements.size(), 3) << "a click without a tool drew";
+  // Each drawing is one undo step.
+  editor.ExecuteNamedCommand(QStringLiteral("Undo"));
+  EXPECT_EQ(editor.drawing().elements.size(), 2);
 }
 
 }  // namespace

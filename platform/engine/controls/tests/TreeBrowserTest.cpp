@@ -287,6 +287,68 @@ TEST_F(TreeBrowserTest, ManyItemsArriveAPageAtATime) {
   EXPECT_EQ(ids.size(), total);  // no item twice across the pages
 }
 
+// Thousands of items under the tree's last type: End reaches the last of them, and Page Down
+// goes on a page at a time through rows not read yet, as the wheel does.
+TEST_F(TreeBrowserTest, EndAndPageDownReachRowsNotReadYet) {
+  const auto all = EngineState::instance().encyclopedia()->collections();
+  qint16 coll = collectionWith(3, kTaskDefinition);
+  ASSERT_GE(coll, 0);
+  const qint32 itemClass = all[coll].members.last().itemClass, type = all[coll].members.last().type;
+  Error err;
+  QList<ItemRecord> records;
+  for (int i = 0; i < 5000; ++i) {
+    ItemRecord rec;
+    ASSERT_TRUE(store().prepareNew(itemClass, type, QStringLiteral("Bulk %1").arg(i, 4, 10, QLatin1Char('0')), &rec, &err));
+    records << rec;
+  }
+  ASSERT_TRUE(store().saveAll(records, &err)) << err.message.toStdString();
+  const int total = int(store().find(ItemFilter{itemClass, type, {}, 0}).size());
+  ASSERT_GE(total, 5000);
+
+  tree->resize(300, 400);
+  tree->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
+  tree->LoadTree(coll);
+  QTreeView* view = tree->view();
+  TreeBrowserModel* model = tree->model();
+  const QModelIndex bulk = model->typeIndex(itemClass, type);
+  ASSERT_TRUE(bulk.isValid());
+  view->expand(bulk);
+  QApplication::processEvents();
+  ASSERT_LT(model->rowCount(bulk), total) << "the first pages hold every row already";
+  const auto start = [&] {
+    view->setCurrentIndex(model->index(0, 0, bulk));
+    view->setFocus();
+    QApplication::processEvents();
+  };
+
+  start();
+  QTest::keyClick(view, Qt::Key_End);
+  QApplication::processEvents();
+  EXPECT_EQ(model->rowCount(bulk), total);
+  EXPECT_EQ(view->currentIndex(), model->index(total - 1, 0, bulk)) << "End stopped at row " << view->currentIndex().row();
+
+  tree->LoadTree(coll);  // read afresh: only the first pages again
+  const QModelIndex again = model->typeIndex(itemClass, type);
+  view->expand(again);
+  QApplication::processEvents();
+  view->setCurrentIndex(model->index(0, 0, again));
+  view->setFocus();
+  const int page = view->viewport()->height() / view->visualRect(view->currentIndex()).height();
+  ASSERT_GT(page, 2);
+  int presses = 0, previous = -1;
+  while (view->currentIndex().row() != previous && presses < 2 * total / page + 10) {
+    previous = view->currentIndex().row();
+    const int loaded = model->rowCount(again);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    ++presses;
+    // Each press moves a whole page, also across the border of the rows read so far.
+    if (previous + page < total - 1 && previous + page >= loaded - 1)
+      EXPECT_GE(view->currentIndex().row(), previous + page - 1) << "Page Down stopped at the rows read so far";
+  }
+  EXPECT_EQ(view->currentIndex(), model->index(total - 1, 0, again)) << "Page Down stopped at row " << view->currentIndex().row();
+}
+
 TEST_F(TreeBrowserTest, NotificationsOfKeysOpenDeleteAndShowNode) {
   qint16 coll = collectionWith(3, kTaskDefinition);
   // A node the host refuses through the show-node notification stays out of the tree.

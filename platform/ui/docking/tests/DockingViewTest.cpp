@@ -393,3 +393,42 @@ TEST(DockingView, PaneSizesSetInPixelsInsideAForm) {
   delete upper;
   delete lower;
 }
+
+// A slid-out pane destroyed while its form has the focus, and the control going while a pane's
+// form has it: the focus moving on afterwards reaches no pane that is gone (the view's focus
+// handling reads only panes the control still has, and leaves off before the control's go).
+TEST(DockingView, TheFocusMovingOnReachesNoPaneThatIsGone) {
+  Frame f;
+  f.window->show();
+  populate(f);
+  f.settle();
+  DockingControl* c = f.control;
+  c->paneById(10)->Hide();
+  f.settle();
+  emit f.view->sideBar(DockSide::Left)->tabBarClicked(0);
+  f.settle();
+  ASSERT_EQ(c->slidOutPane(), c->paneById(10));
+  QPointer<QWidget> slid = f.forms[10];
+  f.window->activateWindow();
+  slid->setFocus();
+  QApplication::processEvents();
+  f.log->take();
+  c->destroyPane(c->paneById(10));
+  // Before the view has caught up, the focus leaves the form and comes back to it.
+  f.window->centralWidget()->setFocus();
+  if (slid) slid->setFocus();
+  EXPECT_EQ(f.log->take(), QString()) << "a pane that is gone was selected";
+  f.settle();
+
+  QPointer<QWidget> docked = f.forms[2];
+  ASSERT_TRUE(docked);
+  docked->setFocus();
+  QApplication::processEvents();
+  f.log->take();
+  delete f.control;
+  f.window->centralWidget()->setFocus();
+  if (docked) docked->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(f.view->dockWidgetOf(nullptr), nullptr);
+  f.window.reset();  // the view and the docks go with the window while a form may hold the focus
+}
