@@ -445,7 +445,7 @@ TEST_F(ProgramFaultsTest, MatrixViewerFromTheExplorerOpensAMatrixAndSaysWhyNotFo
   ASSERT_NE(form, nullptr);
   const qx::com::Ptr<QXToolbarTool> classic = form->ATB()->Tools()->item(QStringLiteral("QXIDM_60299"));
   ASSERT_TRUE(classic);
-  if (!state().gClassicExplorerForm) form->ATB_Click(classic.get());
+  if (!commandBarsState().gClassicExplorerForm) form->ATB_Click(classic.get());
   settle(300);
   engine::QXTreeBrowser* tree = nullptr;
   for (engine::QXTreeBrowser* t : window->findChildren<engine::QXTreeBrowser*>())
