@@ -113,7 +113,7 @@ qint32 zoomView(qint32 command) {
     case kCommandActualSize: percent = 100; break;
     case kCommandWholeDiagram:
     case kCommandFitToWindow: percent = view->fittedZoom(Fit::Page); break;
-    case kCommandZoomToSelection: percent = view->fittedZoom(Fit::Selection); break;
+    case kCommandZoomToSelection: view->zoomToFit(Fit::Selection); return IME_OK;
     default: {
       qx::ui::PromptRequest ask;
       ask.caption = QStringLiteral("Zoom");
