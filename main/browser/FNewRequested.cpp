@@ -10,6 +10,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -19,6 +20,8 @@ namespace {
 constexpr double kMinimumSize = 2500;  // twips
 constexpr double kGap = 120;
 constexpr double kButtonMargin = 180;
+// Room beside the title's text in the title bar: the window's icon and its buttons.
+constexpr int kTitleBarRoom = 140;  // pixels
 constexpr qint32 kStringCancel = 40584;
 constexpr qint32 kStringOk = 40585;
 
@@ -164,6 +167,10 @@ bool FNewRequested::SetFormData(const QString& menuText, const QString& title, q
     SelectedClass = request;
     SelectedType = second;
     if (!m_loaded) Form_Load();
+    // The title is the question the dialog asks: the dialog is made wide enough to show it whole.
+    setWindowTitle(m_title);
+    const int titleWidth = QFontMetrics(font()).horizontalAdvance(m_title) + kTitleBarRoom;
+    if (width() < titleWidth) resize(titleWidth, height());
     m_ctl->setMenuMode(qint16(mode));
     QString text = menuText;
     qint32 r = request, s = second, t = third;

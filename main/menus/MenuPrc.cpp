@@ -194,7 +194,10 @@ void SetInitialToolStates(bool enable) {
       enableTool(QLatin1String(name), false);
   for (const char* band : {"Symbol Style", "COLOR_FILL", "COLOR_FONT", "COLOR_PEN"})
     runNeighbour(QStringLiteral("UpdateSymbolStyleToolStates"), {enable, QLatin1String(band)});
-  enableTool(QStringLiteral("id_Draw"), enable);
+  // The popups that open those bands and the line and node popups of the Draw toolbox follow
+  // too: without a diagram nothing of the toolbox can be used.
+  for (const char* popup : {"id_Draw", "id_DrawLine", "id_DrawNode", "COLOR_FILL", "COLOR_FONT", "COLOR_PEN"})
+    enableTool(QLatin1String(popup), enable);
   if (!enable) ShowModesMenu(false);
   commandBarsState().gMenusDirty = true;
 }

@@ -59,7 +59,12 @@ QWidget* QXUI::GetObjectHistoryPane() {
   return form;
 }
 
-void QXUI::ShowHistory() { GetObjectHistoryPane(); }
+void QXUI::ShowHistory() {
+  // A pane opened now shows the history its filter finds at once, without a Refresh.
+  const bool wasOpen = commandBarsState().gObjectHistoryPaneOpen;
+  QWidget* pane = GetObjectHistoryPane();
+  if (pane && !wasOpen) paneOf<ObjectHistoryPane>(pane).Update(QString());
+}
 
 void QXUI::UpdateHistory(const QString& v_strFilter) {
   QWidget* pane = GetObjectHistoryPane();

@@ -21,6 +21,7 @@
 
 #include <QPointer>
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -577,6 +578,18 @@ TEST_F(NewRequestedTest, SetFormDataHandsTheControlItsParameters) {
     EXPECT_EQ(dialog->okButton()->text(), S(40585));
     EXPECT_EQ(dialog->cancelButton()->text(), S(40584));
   }
+}
+
+// The chooser's title is the question it asks: it is shown whole, and a second question
+// replaces the first.
+TEST_F(NewRequestedTest, TheWholeQuestionFitsInTheTitle) {
+  const QString question = QStringLiteral("Choose the kind of New item to create:");
+  dialog->SetFormData(QStringLiteral("New item"), question, 1, 0, 0, 1);
+  dialog->show();
+  EXPECT_EQ(dialog->windowTitle(), question);
+  EXPECT_GT(dialog->width(), QFontMetrics(dialog->font()).horizontalAdvance(question));
+  dialog->SetFormData(QStringLiteral("New item"), QStringLiteral("Another question"), 1, 0, 0, 1);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Another question"));
 }
 
 TEST_F(NewRequestedTest, CloseContainerWhileOkDisabledDoesNotAskTheControl) {

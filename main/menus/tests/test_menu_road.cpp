@@ -20,6 +20,7 @@
 #include "main/menus/DrawMenuCache.h"
 #include "main/commands/ToolStates.h"
 #include "main/menus/DrawMenuState.h"
+#include "main/menus/MenuPrc.h"
 #include "main/menus/MenusState.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/shell/DiagramForms.h"
@@ -242,6 +243,38 @@ TEST_F(MenuRoadTest, EngineMenuChangesReachTheCommandBars) {
     EXPECT_TRUE(band("Draw")->Tools()->item(n)->Enabled()) << n.toStdString();
   EXPECT_FALSE(form->SQXtbUpdating());
   saveShot(form, "menu-road-3-process-again.png");
+}
+
+
+// With no diagram open the Draw toolbox is there but every tool of it is off, before the first
+// diagram and after the last one closed; a diagram in view turns its draw tools on.
+TEST_F(MenuRoadTest, TheDrawToolboxIsOffWithoutADiagram) {
+  qx::engine::Error err;
+  qx::engine::OpenOptions options;
+  options.auditId = QStringLiteral("SAMPLE");
+  ASSERT_TRUE(qx::engine::EngineState::instance().openEncyclopedia(sample, options, &err)) << err.message.toStdString();
+  const auto enabledTools = [&] {
+    QStringList on;
+    if (QXToolbarBand* b = band(state().gDrawToolbarBand))
+      for (qint32 i = 0; i < b->Tools()->Count(); ++i)
+        if (b->Tools()->itemAt(i)->Enabled() && b->Tools()->itemAt(i)->Visible()) on << b->Tools()->itemAt(i)->name();
+    return on;
+  };
+  // The main window's state without an active diagram window.
+  SetInitialToolStates(false);
+  applyStates();
+  EXPECT_EQ(enabledTools(), QStringList()) << "no diagram yet";
+
+  const qint32 process = newDiagram("Road", kProcess);
+  SetInitialToolStates(true);
+  applyStates();
+  EXPECT_TRUE(enabledTools().contains("QXIDM_11001")) << enabledTools().join(' ').toStdString();
+
+  ASSERT_TRUE(qx::engine::EngineState::instance().closeDiagram(process, &err)) << err.message.toStdString();
+  activate(0, 0, process);
+  SetInitialToolStates(false);
+  applyStates();
+  EXPECT_EQ(enabledTools(), QStringList()) << "the last diagram closed";
 }
 
 }  // namespace

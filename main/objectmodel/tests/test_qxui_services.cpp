@@ -594,7 +594,7 @@ TEST_F(QXUIServicesTest, TheHistoryPaneIsDockedOnceFocusedAndMadeAgainAfterItClo
   const qint32 paneId = dock().FindLastPaneByType(PaneTypeObjectHistory);
   ASSERT_NE(paneId, 0);
   EXPECT_EQ(dock().GetPaneByhWnd(qint32(qx::ui::handleOf(made[0]))), dock().GetPaneByID(paneId));
-  EXPECT_EQ(made[0]->calls, QStringList({"Redraw"}));
+  EXPECT_EQ(made[0]->calls, QStringList({"Redraw", "Update "})) << "a new pane shows its history at once";
   ASSERT_TRUE(qx::ui::saveScreenshot(form, QDir(qEnvironmentVariable("QX_SCREENSHOT_DIR", QDir::tempPath()))
                                                .filePath("qxui-history-pane.png")));
 
@@ -602,7 +602,7 @@ TEST_F(QXUIServicesTest, TheHistoryPaneIsDockedOnceFocusedAndMadeAgainAfterItClo
   EXPECT_EQ(made.size(), 1);
   ui->UpdateHistory("<Filters/>");
   ui->InitMerge(1, 2, "ws", true, 5);
-  EXPECT_EQ(made[0]->calls, QStringList({"Redraw", "Update <Filters/>", "MergeInit2 1 2 ws 1 5"}));
+  EXPECT_EQ(made[0]->calls, QStringList({"Redraw", "Update ", "Update <Filters/>", "MergeInit2 1 2 ws 1 5"}));
 
   // Merge mode: the plain message, not logged, and nothing applied (also in the quiet mode).
   state().gQuietMode = true;
@@ -614,7 +614,7 @@ TEST_F(QXUIServicesTest, TheHistoryPaneIsDockedOnceFocusedAndMadeAgainAfterItClo
   EXPECT_EQ(box.style, qx::win::vbOKOnly);
   EXPECT_TRUE(box.title.isEmpty());
   EXPECT_FALSE(log().contains("Not possible during merge mode."));
-  EXPECT_EQ(made[0]->calls.size(), 3);
+  EXPECT_EQ(made[0]->calls.size(), 4);
   state().gQuietMode = false;
 
   // The user closes the pane: the next call makes a new one.

@@ -324,16 +324,32 @@ void DiagramView::updateCursor() {
   viewport()->setCursor(d && d->drawTool ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
-qint32 DiagramView::fittedZoom(Fit fit) const {
-  constexpr qreal kFitMargin = 8;  // pixels left free around what is fitted
-  QRectF area = scene() ? scene()->itemsBoundingRect() : QRectF();
-  if (fit == Fit::Selection) {
+namespace {
+// What a fit fits, in scene coordinates: the drawing, or the selected symbols (the drawing when
+// none is selected).
+QRectF fittedArea(const DiagramView& view, DiagramView::Fit fit) {
+  QRectF area = view.scene() ? view.scene()->itemsBoundingRect() : QRectF();
+  if (fit == DiagramView::Fit::Selection) {
     QRectF selected;
-    if (const OpenDiagram* d = diagram())
+    if (const OpenDiagram* d = view.diagram())
       for (const qint32 symbol : d->selection)
-        if (const DiagramItem* it = item(symbol)) selected |= it->sceneBoundingRect();
+        if (const DiagramItem* it = view.item(symbol)) selected |= it->sceneBoundingRect();
     if (!selected.isEmpty()) area = selected;
   }
+  return area;
+}
+}  // namespace
+
+void DiagramView::zoomToFit(Fit fit) {
+  const qint32 percent = fittedZoom(fit);
+  if (percent != zoom_) setZoom(percent);
+  const QRectF area = fittedArea(*this, fit);
+  if (!area.isEmpty()) centerOn(area.center());
+}
+
+qint32 DiagramView::fittedZoom(Fit fit) const {
+  constexpr qreal kFitMargin = 8;  // pixels left free around what is fitted
+  const QRectF area = fittedArea(*this, fit);
   if (area.isEmpty()) return 100;
   const QSizeF room = QSizeF(viewport()->size()) - QSizeF(2 * kFitMargin, 2 * kFitMargin);
   const qreal byWidth = room.width() / area.width();

@@ -66,6 +66,8 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   // whole drawing when none is selected) into the window, within 10 .. 1000.
   enum class Fit { Page, Width, Height, Selection };
   qint32 fittedZoom(Fit fit) const;
+  // Zooms to what the fit names and scrolls it into the middle of the window.
+  void zoomToFit(Fit fit);
 
   QUndoStack* undoStack() const { return undo_; }
   void undo();

@@ -1,11 +1,12 @@
 // The engine's commands on the current diagram and its selection: aligning, distributing,
 // restacking and sizing symbols, the zoom of its view, selecting, the grid, printing, deleting
-// the diagram and renaming a symbol.
+// the diagram, renaming a symbol and opening its attributes.
 #include "platform/engine/imf/EngineCommandTable.h"
 
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/engine/imf/DiagramPrinting.h"
+#include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/areas/DiagramAreaSupport.h"
@@ -61,6 +62,15 @@ qint32 renameSelected() {
   return IME_OK;
 }
 
+// Opens the attribute dialog of the one selected symbol.
+qint32 symbolProperties() {
+  const qint32 h = state().currentDiagram();
+  const OpenDiagram* d = h ? state().diagram(h) : nullptr;
+  const DiagramSymbol* s = d && d->selection.size() == 1 ? d->document.symbol(d->selection.first()) : nullptr;
+  if (!s) return IME_NOPERMISSION;
+  return editItemAttributes(h, s->handle);
+}
+
 // Deletes the current diagram from the encyclopedia once the user agrees.
 qint32 deleteCurrentDiagram() {
   const qint32 h = state().currentDiagram();
@@ -103,7 +113,7 @@ qint32 zoomView(qint32 command) {
     case kCommandActualSize: percent = 100; break;
     case kCommandWholeDiagram:
     case kCommandFitToWindow: percent = view->fittedZoom(Fit::Page); break;
-    case kCommandZoomToSelection: percent = view->fittedZoom(Fit::Selection); break;
+    case kCommandZoomToSelection: view->zoomToFit(Fit::Selection); return IME_OK;
     default: {
       qx::ui::PromptRequest ask;
       ask.caption = QStringLiteral("Zoom");
@@ -266,6 +276,7 @@ constexpr EngineCommandRow kDiagramCommands[] = {
     // Managing.
     {kCommandDeleteDiagram, [](qint32) { return deleteCurrentDiagram(); }},
     {kCommandRename, [](qint32) { return renameSelected(); }},
+    {kCommandSymbolProperties, [](qint32) { return symbolProperties(); }},
 };
 
 }  // namespace

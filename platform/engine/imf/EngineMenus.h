@@ -72,6 +72,7 @@ inline constexpr qint32 kCommandPrintSetup = 149;
 inline constexpr qint32 kCommandPageSetup = 67;
 inline constexpr qint32 kCommandDeleteDiagram = 146;
 inline constexpr qint32 kCommandRename = 113;
+inline constexpr qint32 kCommandSymbolProperties = 150;
 inline constexpr qint32 kCommandBringForward = 101;
 inline constexpr qint32 kCommandSendBackward = 194;
 inline constexpr qint32 kCommandSameWidth = 394;

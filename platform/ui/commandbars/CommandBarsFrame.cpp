@@ -440,7 +440,16 @@ void CommandBarsFrame::updatePane(QObject* paneObject) {
     w->setMinimumWidth(0);
     w->setMaximumWidth(QWIDGETSIZE_MAX);
   }
-  w->setVisible(pane->Visible());
+  // While the status bar shows a passing message (a tool's description under the pointer) it
+  // keeps its panes hidden: one shown now would draw its text over the message. Such a pane
+  // comes back by itself when the message goes.
+  const QStatusBar* sb = m_window ? m_window->statusBar() : nullptr;
+  if (pane->Visible() && sb && !sb->currentMessage().isEmpty()) {
+    w->hide();
+    w->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+  } else {
+    w->setVisible(pane->Visible());
+  }
 }
 
 // ---- workspace ----------------------------------------------------------------------------

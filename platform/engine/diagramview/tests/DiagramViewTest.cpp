@@ -444,6 +444,23 @@ class DiagramEditCommandsTest : public DiagramViewTest {
   qint32 a = 0, b = 0, flow = 0, c = 0;
 };
 
+// Zoom to Selection, as the user chooses it, zooms to the selected symbol and scrolls it into
+// view, even when it lies far from what the window showed.
+TEST_F(DiagramEditCommandsTest, ZoomToSelectionBringsTheSelectionIntoView) {
+  const qint32 h = makeDiagram("Far");
+  Error err;
+  const qint32 far = DiagramOps::createSymbol(h, kTask, "Far", QRect(4000, 3000, 120, 80), &err);
+  ASSERT_TRUE(far) << err.message.toStdString();
+  view()->centerOn(0, 0);
+  DiagramOps::setSelection(h, {far});
+  auto services = qx::com::makePtr<ServicesEngine>();
+  ASSERT_EQ(qx::com::call(services.get(), "ExecuteCommand", {kCommandZoomToSelection}).toInt(), IME_OK);
+  EXPECT_GT(view()->zoom(), 100);
+  EXPECT_TRUE(port()->rect().contains(view()->symbolViewRect(far)))
+      << "the symbol at " << view()->symbolViewRect(far).x() << "," << view()->symbolViewRect(far).y();
+}
+
+
 TEST_F(DiagramEditCommandsTest, StatesFollowTheSelectionTheHistoryAndTheClipboard) {
   const qint32 h = makeDiagram("States");
   // Made by engine calls: nothing for the window to undo.

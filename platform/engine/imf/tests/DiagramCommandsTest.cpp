@@ -204,7 +204,7 @@ TEST_F(DiagramCommandsTest, StatesAndReasonsFollowTheSelection) {
   const qint32 flow = DiagramOps::createLine(dgm_, kFlow, QString(), a, b, &e);
   const struct {
     QList<qint32> selection;
-    bool align, distribute, front, rename;
+    bool align, distribute, front, single;
   } cases[] = {
       {{}, false, false, false, false},
       {{a}, false, false, true, true},
@@ -218,7 +218,8 @@ TEST_F(DiagramCommandsTest, StatesAndReasonsFollowTheSelection) {
     EXPECT_EQ(menus().isEnabled(290), k.align);
     EXPECT_EQ(menus().isEnabled(kCommandDistribute), k.distribute);
     EXPECT_EQ(menus().isEnabled(kCommandBringToFront), k.front);
-    EXPECT_EQ(menus().isEnabled(kCommandRename), k.rename);
+    EXPECT_EQ(menus().isEnabled(kCommandRename), k.single);
+    EXPECT_EQ(menus().isEnabled(kCommandSymbolProperties), k.single);
     EXPECT_EQ(menus().disabledReason(290).isEmpty(), k.align);
     EXPECT_EQ(menus().isEnabled(kCommandPrint), true);
   }
@@ -235,7 +236,7 @@ TEST_F(DiagramCommandsTest, StatesAndReasonsFollowTheSelection) {
   EXPECT_EQ(enabled, 9);  // the six alignments and the three same-size commands of the Diagram popup
   // Without a current diagram every command of the block is off, with the reason.
   state().setCurrentDiagram(0);
-  for (qint32 command : {290, 397, 87, 96, 101, 194, 394, 128, 399, 6, 5, 149, 67, 146, 113, 62, 71, 75, 29, 551, 555}) {
+  for (qint32 command : {290, 397, 87, 96, 101, 194, 394, 128, 399, 6, 5, 149, 67, 146, 113, 150, 62, 71, 75, 29, 551, 555}) {
     EXPECT_FALSE(menus().isEnabled(command)) << command;
     EXPECT_EQ(menus().disabledReason(command), "Open a diagram first.") << command;
   }
@@ -505,6 +506,28 @@ TEST_F(DiagramCommandsTest, TheAttributeDialogOfASymbolPutsWhatTheUserChangedInt
   EXPECT_EQ(state().diagram(dgm_)->document.symbol(a)->record.item.name, "After");
   EXPECT_EQ(editItemAttributes(dgm_, 0x7FFF), IME_SYMBADHANDLE);
   EXPECT_EQ(editItemAttributes(0, 0), IME_DIAGBADHANDLE);
+}
+
+// Symbol Properties opens the attribute dialog of the one selected symbol, as the shell runs it.
+TEST_F(DiagramCommandsTest, SymbolPropertiesOpensTheAttributesOfTheSelectedSymbol) {
+  const qint32 a = node({40, 40, 120, 60}, "Chosen");
+  node({240, 40, 120, 60}, "Other");
+  DiagramOps::setSelection(dgm_, {a});
+  setEngineDialogs(std::make_shared<WindowedEngineDialogs>());
+  QString shown;
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    shown = d->findChild<QLineEdit*>(QStringLiteral("name"))->text();
+    d->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Renamed"));
+    d->findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+  });
+  ASSERT_EQ(run(kCommandSymbolProperties), IME_OK);
+  EXPECT_EQ(shown, "Chosen");
+  EXPECT_EQ(state().diagram(dgm_)->document.symbol(a)->record.item.name, "Renamed");
+  qint32 flags = 0;
+  QVariantList query{0, QStringLiteral("150"), flags};
+  EXPECT_EQ(qx::com::call(services_, "QueryCommandState", query).toInt(), IME_OK);
+  DiagramOps::setSelection(dgm_, {});
+  EXPECT_EQ(run(kCommandSymbolProperties), IME_NOPERMISSION);
 }
 
 // Values the store refuses are named to the user, and none of the changes is made.

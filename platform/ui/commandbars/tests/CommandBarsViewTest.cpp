@@ -426,6 +426,35 @@ TEST(CommandBarsView, HoveringAToolOrAnEntryShowsItsDescriptionInTheStatusLine) 
   menu->close();
 }
 
+// A status text that changes while the pointer rests on a tool does not draw over the tool's
+// description; the panes are back once the pointer leaves.
+TEST(CommandBarsView, AStatusTextChangedUnderADescriptionStaysHiddenUntilItGoes) {
+  Window w;
+  w.bold->setTooltipText(QStringLiteral("Bold text"));
+  w.show();
+  QStatusBar* sb = w.window.statusBar();
+  QLabel* ready = nullptr;
+  for (QLabel* l : sb->findChildren<QLabel*>())
+    if (l->property("qxPaneId").toInt() == 1) ready = l;
+  ASSERT_TRUE(ready);
+  QToolButton* b = w.button(w.bold);
+  ASSERT_TRUE(b);
+  QTest::mouseMove(b, b->rect().center());
+  ASSERT_EQ(sb->currentMessage(), QStringLiteral("Bold text"));
+  w.bars->StatusBar()->FindPane(1)->setText(QStringLiteral("Busy"));
+  EXPECT_FALSE(ready->isVisible()) << "the pane would draw over the description";
+  QTest::mouseMove(w.window.centralWidget(), QPoint(200, 200));
+  ASSERT_TRUE(sb->currentMessage().isEmpty());
+  EXPECT_TRUE(ready->isVisible());
+  EXPECT_EQ(ready->text(), QStringLiteral("Busy"));
+  // A pane the model hides stays hidden after the message.
+  QTest::mouseMove(b, b->rect().center());
+  w.bars->StatusBar()->FindPane(4)->setVisible(false);
+  QTest::mouseMove(w.window.centralWidget(), QPoint(200, 200));
+  for (QLabel* l : sb->findChildren<QLabel*>())
+    if (l->property("qxPaneId").toInt() == 4) EXPECT_FALSE(l->isVisible());
+}
+
 // A disabled control says why it is off, as its tip and status text, for as long as it is off.
 TEST(CommandBarsView, ADisabledControlShowsItsReasonAsTipAndStatusText) {
   Window w;
