@@ -255,7 +255,7 @@ TEST_F(MenuRoadTest, TheDrawToolboxIsOffWithoutADiagram) {
   ASSERT_TRUE(qx::engine::EngineState::instance().openEncyclopedia(sample, options, &err)) << err.message.toStdString();
   const auto enabledTools = [&] {
     QStringList on;
-    if (QXToolbarBand* b = band(state().gDrawToolbarBand))
+    if (QXToolbarBand* b = band(menusState().gDrawToolbarBand))
       for (qint32 i = 0; i < b->Tools()->Count(); ++i)
         if (b->Tools()->itemAt(i)->Enabled() && b->Tools()->itemAt(i)->Visible()) on << b->Tools()->itemAt(i)->name();
     return on;
