@@ -8,7 +8,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainModuleCalls.h"
 #include "main/infrastructure/Statline.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/objectmodel/MenuToolStates.h"
@@ -184,7 +184,7 @@ void Application::ExecuteMenubyName(QString& strName) {
 void Application::InvokeQXHelp(qint32& lngHelpID) {
   state().gHelpContext = lngHelpID;
   qint32 command = kHelpCommand;
-  shellCalls().ExecuteMenuCommand(command);
+  mainModuleCalls().ExecuteMenuCommand(command);
 }
 
 }  // namespace qx::main::reduced

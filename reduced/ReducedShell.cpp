@@ -28,7 +28,8 @@
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/PreviousInstance.h"
 #include "main/startup/ProcessEntry.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
+#include "main/startup/ProgramSeams.h"
 #include "main/startup/StartApplication.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -194,6 +195,7 @@ QStringList RegisterServer(const QString& executable) {
 }
 
 void InstallReducedServices() {
+  InstallProgramSeams();
   setShellVariant(ShellVariant::Reduced);
   LoadServerLibraries();
   setEngineCalls(std::make_shared<ReducedEngineCalls>());

@@ -17,7 +17,8 @@ QString GetToolCaption(const QString& toolName, bool usEnglish);
 // pending tool updates marked for the next tick.
 void UpdateEncyclopediaToolStates();
 
-// Sets the shell variant and installs the reduced variants of the shell's seams: engine calls
+// Installs the program's fillers of the seams (InstallProgramSeams, main/startup/ProgramSeams.h),
+// sets the shell variant and installs the reduced variants of the shell's seams: engine calls
 // (no engine; the reduced caption table), main window and its host, command handlers and dock
 // services. Call once, after the application object exists and before Main.
 void InstallReducedServices();

@@ -8,7 +8,7 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EncyStateCalls.h"
 #include "main/infrastructure/ToolCalls.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -316,7 +316,7 @@ void FBrowse::ctlBrowse_Details(bool show, bool) {
     browserCalls().OpenPropertiesPane();
     browserCalls().SelectPropertiesPane();
   } else {
-    QXDockSystem* dock = shellCalls().MainDock();
+    QXDockSystem* dock = mainWindowCalls().MainDock();
     if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
     dock->ClosePane(dock->FindLastPaneByType(PaneTypeProperties));
   }

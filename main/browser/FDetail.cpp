@@ -11,7 +11,7 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -182,7 +182,7 @@ void FDetail::showEditor(bool visible) {
 }
 
 qx::ui::DockingPane* FDetail::propertiesPane() {
-  QXDockSystem* dock = shellCalls().MainDock();
+  QXDockSystem* dock = mainWindowCalls().MainDock();
   if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return dock->GetPaneByID(dock->FindLastPaneByType(kPaneTypeProperties));
 }
@@ -331,7 +331,7 @@ void FDetail::ClearDetail(const QString& strText) {
 
 void FDetail::RefreshPropertyEditor() {
   if (legacy()) return;
-  QXDockSystem* dock = shellCalls().MainDock();
+  QXDockSystem* dock = mainWindowCalls().MainDock();
   if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const qint32 id = dock->FindLastPaneByType(kPaneTypeProperties);
   if (dock->IsPaneVisible(id)) qx::com::call(m_editor.get(), "Refresh");

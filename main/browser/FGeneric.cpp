@@ -4,7 +4,7 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
@@ -24,7 +24,7 @@ constexpr double kMinimumSize = 50;  // twips
 // with the main window; a floating one is still on screen).
 bool hiddenWithMainWindow(QWidget* form) {
   if (!browserCalls().MainWindowMinimised()) return false;
-  QXDockSystem* dock = shellCalls().MainDock();
+  QXDockSystem* dock = mainWindowCalls().MainDock();
   return !(dock && dock->DockingArea(form) == kDockingAreaFloating);
 }
 

@@ -5,7 +5,7 @@
 #include "main/browser/BrowserCalls.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -42,7 +42,7 @@ constexpr qint32 kStringPaneTitle = 281;
 constexpr qint32 kStringErrorNumber = 314;
 
 qx::ui::DockingPane* referencedByPane() {
-  QXDockSystem* dock = shellCalls().MainDock();
+  QXDockSystem* dock = mainWindowCalls().MainDock();
   if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return dock->GetPaneByID(dock->FindLastPaneByType(PaneTypeReferencedBy));
 }
@@ -296,7 +296,7 @@ qint32 FIsReferencedBy::InitializeRevTreeDDID(qint32 lngDDID, bool allowOpen, bo
 void FIsReferencedBy::ClearRefBy(const QString& message) {
   try {
     if (m_list) m_list->hide();
-    QXDockSystem* dock = shellCalls().MainDock();
+    QXDockSystem* dock = mainWindowCalls().MainDock();
     if (dock) {
       if (qx::ui::DockingPane* pane = dock->GetPaneByID(dock->FindLastPaneByType(PaneTypeReferencedBy)))
         pane->setTitle(LocalString(kStringPaneTitle));
@@ -444,7 +444,7 @@ void FIsReferencedBy::SelectionChange(qint32 major, qint32 minor, qint32 id) {
 
 void FIsReferencedBy::NewPaneRequest(qint32, qint32, qint32 id, const QString& caption, qint32, qint32) {
   try {
-    QXDockSystem* dock = shellCalls().MainDock();
+    QXDockSystem* dock = mainWindowCalls().MainDock();
     if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
     auto* form = new FIsReferencedBy;
     dock->Dock(form, QXDOCKState_Right, PaneTypeFurtherReferencedBy, caption, nullptr, true, true, 0);

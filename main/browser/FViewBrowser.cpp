@@ -11,7 +11,7 @@
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/ToolCalls.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainModuleCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -49,7 +49,7 @@ constexpr qint32 kEnabledBit = 0x40;
 // calls it from C, so nothing may leave it.
 void refreshViewBrowsersCallback() {
   try {
-    shellCalls().RefreshViewBrowsers();
+    mainModuleCalls().RefreshViewBrowsers();
   } catch (...) {
   }
 }

@@ -4,7 +4,7 @@
 #include "main/browser/BrowserCalls.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -52,13 +52,13 @@ void unloadHost(QWidget* host) {
   if (!host) return;
   qint32 paneId = 0;
   try {
-    if (QXDockSystem* dock = shellCalls().MainDock())
+    if (QXDockSystem* dock = mainWindowCalls().MainDock())
       if (qx::ui::DockingPane* pane = dock->GetPaneByhWnd(qint32(qx::ui::handleOf(host)))) paneId = pane->Id();
   } catch (const qx::com::ComError&) {
     // No main window: the host is not docked.
   }
   if (paneId != 0) {
-    shellCalls().MainDock()->DestroyPaneByID(paneId);
+    mainWindowCalls().MainDock()->DestroyPaneByID(paneId);
     return;
   }
   host->close();
@@ -263,7 +263,7 @@ void QXBrowser::ctlQXTreenav_Details(bool show, bool) {
     browserCalls().OpenPropertiesPane();
     browserCalls().SelectPropertiesPane();
   } else {
-    QXDockSystem* dock = shellCalls().MainDock();
+    QXDockSystem* dock = mainWindowCalls().MainDock();
     if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
     dock->ClosePane(dock->FindLastPaneByType(PaneTypeProperties));
   }

@@ -4,7 +4,7 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
@@ -48,7 +48,7 @@ void ViewsExplorerCalls::OpenReferencedByPane() { noMainModule(); }
 void ViewsExplorerCalls::ShowLodestarIntegration(bool, qint32, bool) { noMainModule(); }
 
 QWidget* ViewsExplorerCalls::ActivePaneForm() {
-  QXDockSystem* dock = shellCalls().MainDock();
+  QXDockSystem* dock = mainWindowCalls().MainDock();
   if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return dock->GetActiveForm();
 }

@@ -2,7 +2,7 @@
 #include "main/infrastructure/PaneInterfaces.h"
 
 #include "main/commandbars/QXDockSystem.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -53,7 +53,7 @@ void setPlaceholderVisible(BrowserMenuEntries* entries, bool visible) {
 bool propertiesPaneVisible() {
   QXDockSystem* dock = nullptr;
   try {
-    dock = shellCalls().MainDock();
+    dock = mainWindowCalls().MainDock();
   } catch (const qx::com::ComError&) {
     return false;
   }

@@ -8,7 +8,8 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
@@ -27,14 +28,14 @@ constexpr qint32 kCompareToolId = 819;
 const QString kCompareTool = QStringLiteral("QXIDM_819");
 
 QXToolbarTool* compareTool() {
-  QXToolbar* toolbar = shellCalls().MainToolbar();
+  QXToolbar* toolbar = mainToolbarCalls().MainToolbar();
   if (!toolbar) qx::com::raiseError(91);
   return toolbar->Tools()->Item(kCompareTool).ptr<QXToolbarTool>().get();
 }
 
 // The views explorer is the active pane and its control has a compare to offer.
 bool viewsExplorerCanCompare() {
-  QXDockSystem* dock = shellCalls().MainDock();
+  QXDockSystem* dock = mainWindowCalls().MainDock();
   if (!dock) qx::com::raiseError(91);
   QWidget* form = dock->GetActiveForm();
   if (!form || qx::com::className(form) != u"FViewBrowser") return false;
@@ -45,7 +46,7 @@ bool viewsExplorerCanCompare() {
 // The encyclopedia has a current diagram, the active diagram window is a diagram window and
 // the encyclopedia has workspaces.
 bool diagramCanCompare() {
-  return workspaceToolCalls().DiagramCanCompare([] { return shellCalls().ActiveDiagramWindowInfo().diagramWindow; });
+  return workspaceToolCalls().DiagramCanCompare([] { return mainWindowCalls().ActiveDiagramWindowInfo().diagramWindow; });
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolStates.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MatrixWindowCalls.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -122,7 +122,7 @@ void RunMatrixCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
       qx::com::call(control, "InferRelationships", {toggle(tool)});
       tool->setChecked(flagOrFalse(control, "InferedRelationsDisplayed"));
       break;
-    case 383: shellCalls().CloseActiveChildWindow(); break;
+    case 383: mainWindowCalls().CloseActiveChildWindow(); break;
     case 384: setStyle(control, "RowTitleAlignment", kAlignTop, tool); break;
     case 385: setStyle(control, "RowTitleAlignment", kAlignBottom, tool); break;
     case 386: setStyle(control, "RowTitleAlignment", kAlignCentre, tool); break;

@@ -7,7 +7,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -50,10 +50,10 @@ QString toolNameByCaption(QXToolbarTools* tools, const QString& caption) {
 // The main window's SQXtbUpdating, set for the life of the guard; clearing it cannot fail the
 // caller (a window gone meanwhile has no flag to keep).
 struct ToolbarUpdating {
-  ToolbarUpdating() { shellCalls().SetToolbarUpdating(true); }
+  ToolbarUpdating() { mainToolbarCalls().SetToolbarUpdating(true); }
   ~ToolbarUpdating() {
     try {
-      shellCalls().SetToolbarUpdating(false);
+      mainToolbarCalls().SetToolbarUpdating(false);
     } catch (const qx::com::ComError&) {
     }
   }

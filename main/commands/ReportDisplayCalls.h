@@ -2,7 +2,8 @@
 // The report display (the output windows' class QXDisplay) as the search commands and the
 // encyclopedia's reports use it: a report shown in a new grid window, and the clean-up of a
 // report's files. The display area stands above these floors: it fills this seam
-// (main/display/ReportDisplaySeam.cpp, installed when the program is loaded). Until then there is
+// (QXDisplayReportCalls, main/display/QXDisplayReportCalls.h, installed by the program's
+// start-up). Until then there is
 // no display to make: 429, as the creation of a class that nobody registered.
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the search toolbar needs of the main Application and its open encyclopedia: the searches
 // themselves, the heading's right-to-left conversion and the mouse pointer. The object model
-// sits above the command areas; the program installs its implementation when it is loaded
-// (setSearchReportCalls); tests may install their own.
+// sits above the command areas; the program's start-up installs its implementation
+// (setSearchReportCalls, main/shell/CommandObjectCalls.h); tests may install their own.
 //
 // Until one is installed there is no Application: the searches and the conversion raise 91 and
 // the mouse pointer is left alone.

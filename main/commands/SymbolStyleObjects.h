@@ -1,8 +1,8 @@
 #pragma once
 // What the Symbol Style band and the named styles need of the main Application, its
 // encyclopedia, the current diagram and its symbols. The object model and the diagrams sit above
-// the command areas; the program installs its implementation when it is loaded
-// (setSymbolStyleObjects); tests may install their own. A diagram or symbol handed in is one the
+// the command areas; the program's start-up installs its implementation
+// (setSymbolStyleObjects, main/shell/CommandObjectCalls.h); tests may install their own. A diagram or symbol handed in is one the
 // object model made (Nothing, or an object of another kind, raises 91).
 //
 // Until one is installed there is no Application: every call raises 91.

@@ -32,7 +32,7 @@ SymbolStyleFlags& symbolStyleFlags();
 
 // What the band needs of the main window, which stands on a floor above: the active diagram
 // form when it is a diagram window (FQXDgmWnd or FQXDgmWnd2), and the main window itself. The
-// shell installs them with its seam (main/shell/ShellCalls.cpp); until then both are null (no
+// shell installs them with its seam (main/shell/MainWindowShellCalls.cpp); until then both are null (no
 // selection, no window to disable). Returns the ones installed before.
 struct SymbolStyleWindows {
   QWidget* (*activeDiagramForm)() = nullptr;

@@ -3,7 +3,8 @@
 #include "main/commands/BrowserCommands.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/MainStrings.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/commandbars/QXToolbar.h"
@@ -31,7 +32,7 @@ bool isMacroHostCommand(const QString& key) {
 }
 
 bool macroHostRunning() {
-  return shellCalls().MacroHostPresent() && !state().gNoVBA;
+  return mainWindowCalls().MacroHostPresent() && !state().gNoVBA;
 }
 
 // The answer for enabling and checking: the macro host's commands count as neither shown nor
@@ -55,8 +56,8 @@ struct WalkAnswers {
 std::optional<WalkAnswers> walk;
 
 QString missingComponentOf(QXToolbarTool* tool) {
-  if (!walk) return shellCalls().MissingComponentOfTool(tool);
-  if (!walk->missing) walk->missing = shellCalls().MissingComponents();
+  if (!walk) return mainToolbarCalls().MissingComponentOfTool(tool);
+  if (!walk->missing) walk->missing = mainToolbarCalls().MissingComponents();
   return walk->missing->isEmpty() ? QString() : walk->missing->value(tool->name());
 }
 
@@ -70,7 +71,7 @@ QString offReasonText(qint32 result) {
 
 }  // namespace
 
-QXToolbar* MainToolbar() { return shellCalls().MainToolbar(); }
+QXToolbar* MainToolbar() { return mainToolbarCalls().MainToolbar(); }
 
 qx::com::Ptr<QXToolbarTool> MainTool(const QString& name) {
   QXToolbar* atb = MainToolbar();
@@ -102,7 +103,7 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     // Off when its click ends in the engine, which does not carry it out, or in an outside
     // component that is not installed; the engine's word does not concern the shell's own.
     // (A tool that hands another number to the engine, a draw tool's, is not judged by this one.)
-    if (result == kEngineNotAvailable && shellCalls().EngineCommandOfTool(tool) != text.trimmed().toInt()) {
+    if (result == kEngineNotAvailable && mainToolbarCalls().EngineCommandOfTool(tool) != text.trimmed().toInt()) {
       result = 0;
       flags |= kCommandStateShown | kCommandStateEnabled;
     }

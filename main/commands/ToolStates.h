@@ -68,7 +68,7 @@ QString CommandOffReason(qint32 result);
 
 // While one lives (the pending-update pass holds one over its walk through the tools), what
 // stays the same for the whole walk is worked out once instead of per tool: which tools start
-// an outside component that is not installed (ShellCalls::MissingComponents) and the texts of
+// an outside component that is not installed (MainToolbarCalls::MissingComponents) and the texts of
 // CommandOffReason. The engine is still asked about every tool. An inner one changes nothing.
 class ToolStateWalk {
  public:

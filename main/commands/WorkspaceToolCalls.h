@@ -1,7 +1,7 @@
 #pragma once
 // What the tool states need of the encyclopedia's workspaces and current diagram. The object
-// model sits above the command areas; the program installs its implementation when it is
-// loaded (setWorkspaceToolCalls); tests may install their own.
+// model sits above the command areas; the program's start-up installs its implementation
+// (setWorkspaceToolCalls, main/shell/CommandObjectCalls.h); tests may install their own.
 //
 // Until one is installed there is no Application: DiagramCanCompare raises 91 and no workspace
 // is read-only.

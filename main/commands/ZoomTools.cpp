@@ -5,7 +5,7 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/EncyLogin.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -69,7 +69,7 @@ QString ZoomRequestText(const QString& comboText) {
 
 void ApplyZoom() {
   QString text;
-  qx::com::ignoreAnyError([&] { text = zoomTool(shellCalls().MainToolbar())->Text(); });
+  qx::com::ignoreAnyError([&] { text = zoomTool(mainToolbarCalls().MainToolbar())->Text(); });
   QString request;
   qx::com::ignoreAnyError([&] { request = ZoomRequestText(text); });
   if (!request.isEmpty()) {
@@ -98,7 +98,7 @@ void ShowZoomPercentage(qint32 hDgm) {
   qx::com::call(newParamBag(), "GetParamValue", read);
   const std::optional<qint32> n = wholeNumber(read.value(2).toString());
   if (!n) return;
-  zoomTool(shellCalls().MainToolbar())->setText(QString::number(*n) + QLatin1Char('%'));
+  zoomTool(mainToolbarCalls().MainToolbar())->setText(QString::number(*n) + QLatin1Char('%'));
 }
 
 namespace {

@@ -14,7 +14,7 @@
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/infrastructure/EngineRequests.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/OfCollection.h"
@@ -859,7 +859,7 @@ void Diagram::ShowQuiet() {
 void Diagram::SetFocus() {
   if (m_dgxMode) raiseInvalid("SetFocus");
   if (!isOpen()) return;
-  shellCalls().FocusDiagramWindow(m_handle);
+  mainWindowCalls().FocusDiagramWindow(m_handle);
 }
 
 void Diagram::Hide() {

@@ -2,7 +2,8 @@
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXToolbar.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/imf/IQXImf.h"
 #include "main/objectmodel/NotificationShell.h"
@@ -19,7 +20,7 @@
 namespace qx::main {
 
 QXDockSystem* DisplayCalls::Dock() {
-  QXDockSystem* dock = shellCalls().MainDock();
+  QXDockSystem* dock = mainWindowCalls().MainDock();
   if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return dock;
 }
@@ -32,7 +33,7 @@ QWidget* DisplayCalls::MainWindow() {
 }
 
 qx::ui::ImageManagerIcons* DisplayCalls::MainIcons() {
-  QXToolbar* toolbar = shellCalls().MainToolbar();
+  QXToolbar* toolbar = mainToolbarCalls().MainToolbar();
   if (!toolbar || !toolbar->m_objToolBar()) return nullptr;
   return toolbar->m_objToolBar()->Icons();
 }

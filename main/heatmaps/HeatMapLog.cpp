@@ -3,7 +3,7 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 
 #include "contracts/SpecialFolders.h"
 #include "platform/com/ComError.h"
@@ -65,7 +65,7 @@ void WriteHeatMapLog(const QString& text) {
   if (sink())
     sink()(text);
   else
-    shellCalls().WriteHeatMapLog(text);
+    mainWindowCalls().WriteHeatMapLog(text);
 }
 
 HeatMapLogSink setHeatMapLogSink(HeatMapLogSink s) { return std::exchange(sink(), std::move(s)); }

@@ -5,6 +5,7 @@
 // heat maps, the results grids and the handlers' work are filled in by the manager's later
 // parts; until a handler exists (HandlerAvailable), its command stays disabled.
 #include "main/heatmaps/modHeatMap.h"
+#include "main/infrastructure/PaneInterfaces.h"
 
 #include "platform/com/Object.h"
 
@@ -37,7 +38,7 @@ namespace qx::main::heatmaps {
 // 0 gets u, column 1 3u, columns 2, 3, 5 and 6 min(u, 300); column 4 keeps its width (-1).
 QList<qint32> ResultsGridColumnWidths(qint32 widthTwips, qint32 columns);
 
-class frmHMMgr : public QWidget {
+class frmHMMgr : public QWidget, public HeatMapManagerPane {
   Q_OBJECT
 
  public:
@@ -51,11 +52,11 @@ class frmHMMgr : public QWidget {
 
   // Writes the text to the activity pane while it is open (and logs that it does).
   Q_INVOKABLE void UpdateActivityLog(const QString& text);
-  Q_INVOKABLE void RefreshUI();
-  Q_INVOKABLE void SetStateofMenuAndCommandbar();
+  Q_INVOKABLE void RefreshUI() override;
+  Q_INVOKABLE void SetStateofMenuAndCommandbar() override;
   Q_INVOKABLE void ResizeControls();
-  Q_INVOKABLE void RememberSelection();
-  Q_INVOKABLE bool IsThisDgmInCollection();
+  Q_INVOKABLE void RememberSelection() override;
+  Q_INVOKABLE bool IsThisDgmInCollection() override;
 
   // The dated banner block in the activity pane.
   void WriteActivityBanner();

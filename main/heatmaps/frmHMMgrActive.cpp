@@ -14,7 +14,7 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainModuleCalls.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -309,7 +309,7 @@ void frmHMMgr::RefreshUI() {
     const qint32 handle = diagram->Handle();
     setDiagramCommandFlag(handle, true);
     qint32 command = kShowAnalyticDepiction;
-    shellCalls().ExecuteMenuCommand(command);
+    mainModuleCalls().ExecuteMenuCommand(command);
     setDiagramCommandFlag(handle, false);
     WriteHeatMapLog(QStringLiteral("Clicked Show Analytic Depiction"));
 

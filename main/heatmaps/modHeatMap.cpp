@@ -15,8 +15,8 @@
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXObjects.h"
+#include "main/objectmodel/QXUI.h"
 
-#include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
 #include "platform/vb/Conversions.h"
@@ -545,12 +545,12 @@ qint32 lAnalyticVBARun(const QString& macroName) {
   WriteHeatMapLog(QStringLiteral("Macro name in lAnalyticVBARun - ") + macroName);
   bool raised = false;
   try {
-    const qx::com::Ptr<qx::com::Object> ui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
+    const qx::com::Ptr<QXUI> ui = newQXUI();
     if (!ui) {
       ShowMessage(QStringLiteral("IDS_QXDLGAnalUtil____failedtocreatetheqxuiinterface"), qx::win::vbOKOnly);
       return result;
     }
-    const qint32 code = qx::vb::CLng(qx::com::call(ui, "ValidateMacro", {macroName}));
+    const qint32 code = ui->ValidateMacro(macroName);
     const bool known = inValidationTable(code);
     if (known) s.g_sHMErrText = macros::ValidationText(code);
     WriteHeatMapLog(QStringLiteral("macReturn == %1").arg(code));
@@ -563,7 +563,7 @@ qint32 lAnalyticVBARun(const QString& macroName) {
     WriteHeatMapLog(QStringLiteral("Constructing array"));
     qint32 ran = -1;
     if (hm.g_lAnalParmCnt < 1) {
-      ran = qx::vb::CLng(qx::com::call(ui, "ExecuteMacro", {macroName, QString()}));
+      ran = ui->ExecuteMacro(macroName, QString());
       WriteHeatMapLog(QStringLiteral("ExecuteMacro returned %1").arg(ran));
     } else {
       QVariantList arguments{QVariant::fromValue(qint16(0))};
@@ -572,10 +572,9 @@ qint32 lAnalyticVBARun(const QString& macroName) {
         WriteHeatMapLog(QString::number(i));
       }
       // A Variant array with bounds 0 to n, passed by reference.
-      QVariantList args{macroName, QVariant::fromValue(qx::com::SafeArray(arguments, 0))};
-      ran = qx::vb::CLng(qx::com::call(ui, "ExecuteMacroEx", args));
+      QVariant returned = QVariant::fromValue(qx::com::SafeArray(arguments, 0));
+      ran = ui->ExecuteMacroEx(macroName, returned);
       WriteHeatMapLog(QStringLiteral("ExecuteMacroEx returned %1").arg(ran));
-      const QVariant& returned = args.at(1);
       const QVariant first = returned.metaType() == QMetaType::fromType<qx::com::SafeArray>()
                                  ? returned.value<qx::com::SafeArray>().values.value(0)
                                  : returned.toList().value(0);

@@ -16,7 +16,8 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/infrastructure/WorkspaceXml.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -202,7 +203,7 @@ void frmObjectHistory::setMergeMode(bool value) {
   // Docked, the docking pane shows the caption (the form then has none of its own).
   qx::ui::DockingPane* docked = nullptr;
   qx::com::ignoreComError([&] {
-    if (QXDockSystem* dock = shellCalls().MainDock()) {
+    if (QXDockSystem* dock = mainWindowCalls().MainDock()) {
       const qint32 paneId = dock->FindLastPaneByType(PaneTypeObjectHistory);
       if (paneId > 0 && dock->GetFormByPaneId(QString::number(paneId) + QStringLiteral("ID")) == this)
         docked = dock->GetPaneByID(paneId);
@@ -242,7 +243,7 @@ void frmObjectHistory::ConfigureMergeControls() {
 }
 
 void frmObjectHistory::DisableTool164() {
-  QXToolbar* atb = shellCalls().MainToolbar();
+  QXToolbar* atb = mainToolbarCalls().MainToolbar();
   if (!atb) return;
   const qx::com::Ptr<QXToolbarTool> tool = atb->Tools()->item(QStringLiteral("QXIDM_164"));
   EnableTool(tool.get(), false);

@@ -3,7 +3,7 @@
 // view browser's delete. The rest of the class is generated (IQXImfClass.h) or in IQXImf.cpp.
 #include "main/imf/IQXImf.h"
 
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainModuleCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Dispatch.h"
@@ -61,7 +61,7 @@ qint32 IQXImf::QXNetworkLock(const QString& bsPath, qint32 bLock, qint32 iNetMod
 qint32 IQXImf::QXExecuteMenuCommand(qint32 iCommand) {
   CheckRunning();
   if (iCommand == kOpenEncyclopediaCommand) {
-    shellCalls().OpenEncyclopediaCommand();
+    mainModuleCalls().OpenEncyclopediaCommand();
     return qx::engine::IME_OK;
   }
   return engine_->QXExecuteMenuCommand(iCommand);
@@ -100,7 +100,7 @@ qint32 IQXImf::QXViewBrowserDeleteObject(qint32 iMajorType, qint32 iMinorType, q
   CheckRunning();
   const qint32 result = engine_->QXViewBrowserDeleteObject(iMajorType, iMinorType, ddId, lpszName, plFlags);
   // The panes still show the item that is gone: clear them.
-  if (result == qx::engine::IME_OK && ddId == state().gPendingSelection.Id) shellCalls().ClearPanesForDeletedObject();
+  if (result == qx::engine::IME_OK && ddId == state().gPendingSelection.Id) mainModuleCalls().ClearPanesForDeletedObject();
   return result;
 }
 

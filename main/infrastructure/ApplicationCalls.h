@@ -2,8 +2,8 @@
 // What the ground floor and the areas below the object model ask of the main Application and
 // of its encyclopedia: the status line, the browsers' refresh, the internal data items, and the
 // encyclopedia's XML import, lock and stored text files. The object model stands on a floor
-// above these: it fills this seam (main/objectmodel/ApplicationCallsFill.cpp, installed when the
-// program is loaded). Until then, as while there is no Application, every member raises 91.
+// above these: it fills this seam (MainApplicationCalls, main/objectmodel/MainApplicationCalls.h,
+// installed by the program's start-up). Until then, as while there is no Application, every member raises 91.
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #include "main/infrastructure/EngineCalls.h"
-#include "main/infrastructure/ShellCalls.h"
-
+#include "main/infrastructure/MainToolbarCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 
 #include "platform/com/ComError.h"
 
@@ -24,46 +24,6 @@ class NoEngine final : public EngineCalls {
     qx::com::raiseError(qx::com::ObjectVariableNotSet);
   }
 };
-
-// No shell: the main window's members fail as without a main window.
-class NoShell final : public ShellCalls {
- public:
-  [[noreturn]] static void noWindow() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-  void ShowTool(const QString&, bool) override { noWindow(); }
-  void EnableTool(const QString&, bool) override { noWindow(); }
-  void SetToolChecked(const QString&, bool) override { noWindow(); }
-  void SetToolbarUpdating(bool) override { noWindow(); }
-  bool CEPDisabled() override { noWindow(); }
-  void UnloadMainForm() override {}
-  void SetActiveDiagramForm(QWidget*) override { noWindow(); }
-  void CheckTool(const QString&, bool) override { noWindow(); }
-  bool IsInternalToolID(qint32) override { noWindow(); }
-  bool IsNonCommandToolID(qint32) override { noWindow(); }
-  bool IsColorTool(const QString&) override { noWindow(); }
-  QString GetUserToolbarFile() override { noWindow(); }
-  bool IsVersionGreater(const QString&, const QString&) override { noWindow(); }
-  QString GetToolCaption(const QString&, bool) override { noWindow(); }
-  void KillUserTBF() override { noWindow(); }
-  QXToolbar* MainToolbar() override { return nullptr; }
-  bool MacroHostPresent() override { return false; }
-  void WriteHeatMapLog(const QString&) override {}
-  bool ReopenLastEncyclopedia(const QString&) override { noWindow(); }
-  bool BrowseOpenEncyclopedia(const QString&, bool, bool, bool, qint32, qint32) override { noWindow(); }
-  void RefreshViewBrowsers() override { noWindow(); }
-  void ExecuteMenuCommand(qint32&) override { noWindow(); }
-  QXDockSystem* MainDock() override { noWindow(); }
-  void ClickTool(QXToolbarTool*) override { noWindow(); }
-  void SetMainCaption(const QString&) override { noWindow(); }
-  ActiveDiagramWindow ActiveDiagramWindowInfo() override { return {}; }
-  bool FocusExternalDiagramWindow(qint32) override { return false; }
-  void OpenEncyclopediaCommand() override { noWindow(); }
-  void ClearPanesForDeletedObject() override {}
-};
-
-std::shared_ptr<ShellCalls>& installedShell() {
-  static std::shared_ptr<ShellCalls> calls;
-  return calls;
-}
 
 std::shared_ptr<EngineCalls>& installed() {
   static std::shared_ptr<EngineCalls> calls;
@@ -99,18 +59,6 @@ bool EngineRequests::DeleteEntity(qint32, qint32, qint32, const QString&, qint32
   qx::com::raiseError(qx::com::ObjectVariableNotSet);
 }
 
-bool ShellCalls::FocusDiagramWindow(qint32) { return false; }
-qint32 ShellCalls::EngineCommandOfTool(QXToolbarTool*) { return 0; }
-QString ShellCalls::MissingComponentOfTool(QXToolbarTool*) { return {}; }
-QMap<QString, QString> ShellCalls::MissingComponents() { return {}; }
-qint32 ShellCalls::OpenExternalDiagram(const QString&, const QString&, qint32, bool, qint32& hwnd) {
-  hwnd = 0;
-  return 1;
-}
-void ShellCalls::CloseExternalDiagram(qint32) {}
-void ShellCalls::CloseActiveChildWindow() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void ShellCalls::EnableReopenEncy() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-
 qint32 EngineRequests::GetEncyLockCount() { raiseNoLibrary(); }
 bool WindowCalls::bCloseAllWindowsInner(bool) { raiseNoLibrary(); }
 void EngineRequests::QXSetIsQuietMode() { raiseNoLibrary(); }
@@ -128,28 +76,28 @@ void EngineRequests::MergeExtractPreparation() { qx::com::raiseError(qx::com::Ob
 void ShutdownCalls::QueryShutdown(qint32&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void ShutdownCalls::NotifyShutdown() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 QString EngineRequests::GetWorkspaceTree() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void ToolCalls::ShowTool(const QString& toolName, bool visible) { shellCalls().ShowTool(toolName, visible); }
-void ToolCalls::EnableTool(const QString& toolName, bool enable) { shellCalls().EnableTool(toolName, enable); }
+void ToolCalls::ShowTool(const QString& toolName, bool visible) { mainToolbarCalls().ShowTool(toolName, visible); }
+void ToolCalls::EnableTool(const QString& toolName, bool enable) { mainToolbarCalls().EnableTool(toolName, enable); }
 void ToolCalls::SetToolChecked(const QString& toolName, bool checked) {
-  shellCalls().SetToolChecked(toolName, checked);
+  mainToolbarCalls().SetToolChecked(toolName, checked);
 }
-void ToolCalls::SetToolbarUpdating(bool updating) { shellCalls().SetToolbarUpdating(updating); }
-bool ToolCalls::CEPDisabled() { return shellCalls().CEPDisabled(); }
-void ShutdownCalls::UnloadMainForm() { shellCalls().UnloadMainForm(); }
+void ToolCalls::SetToolbarUpdating(bool updating) { mainToolbarCalls().SetToolbarUpdating(updating); }
+bool ToolCalls::CEPDisabled() { return mainToolbarCalls().CEPDisabled(); }
+void ShutdownCalls::UnloadMainForm() { mainWindowCalls().UnloadMainForm(); }
 void WindowCalls::OSLCCR2_Change() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void WindowCalls::SetActiveDiagramForm(QWidget* form) { shellCalls().SetActiveDiagramForm(form); }
-void ToolCalls::CheckTool(const QString& toolName, bool check) { shellCalls().CheckTool(toolName, check); }
-bool ToolCalls::IsInternalToolID(qint32 toolId) { return shellCalls().IsInternalToolID(toolId); }
-bool ToolCalls::IsNonCommandToolID(qint32 toolId) { return shellCalls().IsNonCommandToolID(toolId); }
-bool ToolCalls::IsColorTool(const QString& toolName) { return shellCalls().IsColorTool(toolName); }
-QString ToolCalls::GetUserToolbarFile() { return shellCalls().GetUserToolbarFile(); }
+void WindowCalls::SetActiveDiagramForm(QWidget* form) { mainWindowCalls().SetActiveDiagramForm(form); }
+void ToolCalls::CheckTool(const QString& toolName, bool check) { mainToolbarCalls().CheckTool(toolName, check); }
+bool ToolCalls::IsInternalToolID(qint32 toolId) { return mainToolbarCalls().IsInternalToolID(toolId); }
+bool ToolCalls::IsNonCommandToolID(qint32 toolId) { return mainToolbarCalls().IsNonCommandToolID(toolId); }
+bool ToolCalls::IsColorTool(const QString& toolName) { return mainToolbarCalls().IsColorTool(toolName); }
+QString ToolCalls::GetUserToolbarFile() { return mainToolbarCalls().GetUserToolbarFile(); }
 bool ToolCalls::IsVersionGreater(const QString& first, const QString& second) {
-  return shellCalls().IsVersionGreater(first, second);
+  return mainToolbarCalls().IsVersionGreater(first, second);
 }
 QString ToolCalls::GetToolCaption(const QString& toolName, bool usEnglish) {
-  return shellCalls().GetToolCaption(toolName, usEnglish);
+  return mainToolbarCalls().GetToolCaption(toolName, usEnglish);
 }
-void ToolCalls::KillUserTBF() { shellCalls().KillUserTBF(); }
+void ToolCalls::KillUserTBF() { mainToolbarCalls().KillUserTBF(); }
 void ShutdownCalls::EndProgram() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EncyStateCalls::RBACL_BackupPermissions() { raiseNoLibrary(); }
 void EncyStateCalls::RBACL_RestorePermissions() { raiseNoLibrary(); }
@@ -192,15 +140,6 @@ std::shared_ptr<EncyStateCalls> setEncyStateCalls(std::shared_ptr<EncyStateCalls
 EngineRequests& engineRequests() { return part<EngineRequests>(); }
 std::shared_ptr<EngineRequests> setEngineRequests(std::shared_ptr<EngineRequests> calls) {
   return setPart(std::move(calls));
-}
-
-ShellCalls& shellCalls() {
-  static NoShell none;
-  return installedShell() ? *installedShell() : none;
-}
-
-std::shared_ptr<ShellCalls> setShellCalls(std::shared_ptr<ShellCalls> calls) {
-  return std::exchange(installedShell(), std::move(calls));
 }
 
 }  // namespace qx::main

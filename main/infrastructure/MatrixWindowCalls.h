@@ -3,7 +3,7 @@
 // object model's floor above this one: the object model fills the opener
 // (main/objectmodel/QXUI.cpp, with its QXUI). One opener serves the matrices of one request.
 // The caption of the window hosting a matrix control (the shell's generic child window) is
-// set through the caption setter, which the shell fills (main/shell/ShellCalls.cpp).
+// set through the caption setter, which the shell fills (main/shell/MainWindowShellCalls.cpp).
 #include <QObject>
 #include <QString>
 

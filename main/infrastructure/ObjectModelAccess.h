@@ -2,7 +2,8 @@
 // The object model as the floors below it reach it. The object model (main/objectmodel) keeps
 // the open Encyclopedia by its type; the ground floor and the areas under the object model
 // cannot name that class, so they see here whether one is open. The object model fills this
-// seam when it is loaded; until then it answers null.
+// seam (InstallOpenEncyclopediaAccess, main/objectmodel/ObjectModelState.h, installed by the
+// program's start-up); until then it answers null.
 #include "platform/com/Object.h"
 
 namespace qx::main {

@@ -153,6 +153,17 @@ class PropertyCompareWindow {
                                 qint32 options) = 0;
 };
 
+// The heat-map manager (frmHMMgr), which follows the main window's active diagram.
+class HeatMapManagerPane {
+ public:
+  virtual ~HeatMapManagerPane() = default;
+  // Whether the active diagram is one the manager has heat maps of.
+  virtual bool IsThisDgmInCollection() = 0;
+  virtual void RememberSelection() = 0;
+  virtual void RefreshUI() = 0;
+  virtual void SetStateofMenuAndCommandbar() = 0;
+};
+
 // The form as the pane it is: raises 91 for no form and 438 for a form that is no such pane.
 template <class Pane>
 Pane& paneOf(QObject* form) {

@@ -2,7 +2,7 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/WindowCalls.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 
@@ -63,7 +63,7 @@ qx::com::Ptr<qx::com::Object> PropertySetCalls::CreateGenerator() {
   return qx::com::createObject(QLatin1String(kUserPropGeneratorClass));
 }
 
-void PropertySetCalls::EnableReopenEncy() { shellCalls().EnableReopenEncy(); }
+void PropertySetCalls::EnableReopenEncy() { mainWindowCalls().EnableReopenEncy(); }
 
 PropertySetCalls& propertySetCalls() {
   static PropertySetCalls program;

@@ -1,8 +1,8 @@
 #pragma once
 // What the floors below the top need of the program's end: the exit codes, the unload of the
 // main window that closes the program, and the removal of the thread hooks. The end routine
-// itself (EndMain, the query-unload decision) is the top floor's (main/startup/Shutdown.h); it
-// fills UnloadMainForm when the program's code loads.
+// itself (EndMain, the query-unload decision) is the top floor's (main/startup/EndMain.h); its
+// start-up installs the unload (InstallProgramSeams, main/startup/ProgramSeams.h).
 #include <QtGlobal>
 
 #include <functional>
@@ -26,7 +26,7 @@ enum ExitCode : int {
 // decision, and EndMain when the window would have unloaded.
 void UnloadMainForm();
 
-// The top floor's unload, installed when its code loads (main/startup/Shutdown.cpp).
+// The top floor's unload (main/startup/EndMain.cpp), installed by the program's start-up.
 using UnloadMainFormRoutine = void (*)();
 void setUnloadMainFormRoutine(UnloadMainFormRoutine routine);
 

@@ -84,6 +84,17 @@ FLibNetConversion::FLibNetConversion() : FConversion(*libNetKind()) {}
 
 FOraEntityXmlConversion::FOraEntityXmlConversion() : FConversion(*oraEntityXmlKind()) {}
 
+void InstallConversionDialogs() {
+  setConversionDialogMaker([](ConversionKind kind) -> std::shared_ptr<ConversionDialog> {
+    qx::com::Ptr<FConversion> dialog;
+    if (kind == ConversionKind::OracleEntityXml) dialog = qx::com::makePtr<FOraEntityXmlConversion>();
+    else dialog = qx::com::makePtr<FLibNetConversion>();
+    // The dialog lives as long as one of the Encyclopedia's holds it.
+    FConversion* held = dialog.get();
+    return std::shared_ptr<ConversionDialog>(held, [dialog](ConversionDialog*) mutable { dialog.reset(); });
+  });
+}
+
 QLabel* FConversion::resultLabel(int row) const { return row >= 0 && row < kRows ? m_lblResults[row] : nullptr; }
 QLabel* FConversion::taskLabel(int row) const { return row >= 0 && row < kRows ? m_lblTasks[row] : nullptr; }
 

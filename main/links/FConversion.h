@@ -9,6 +9,9 @@
 // is 2 and lResult 1; otherwise lResult is -1. A close request while the steps run counts as a
 // cancel and is refused. A cancel that arrives after the last step succeeded changes nothing:
 // the run is complete, state 2 is written when the run ends and the message stays empty.
+#include "main/links/LibNet.h"
+#include "main/objectmodel/ConversionDialogs.h"
+
 #include "platform/com/Object.h"
 
 #include <QPointer>
@@ -25,9 +28,7 @@ class Timer;
 
 namespace qx::main {
 
-class LibNetCalls;
-
-class FConversion : public qx::com::Object {
+class FConversion : public qx::com::Object, public ConversionDialog, public ConversionStepDialog {
   Q_OBJECT
   Q_PROPERTY(bool bCancel MEMBER bCancel)
   Q_PROPERTY(QString strMessage MEMBER strMessage)
@@ -50,6 +51,15 @@ class FConversion : public qx::com::Object {
   qint32 hWnd();
   bool Visible();
 
+  // As the Encyclopedia's conversions wait on it (ConversionDialogs.h) and as its steps see it
+  // (LibNet.h).
+  void ShowConversion() override { Show(0); }
+  qint32 ConversionResult() override { return lResult; }
+  QString ConversionMessage() override { return strMessage; }
+  bool ConversionShown() override { return Visible(); }
+  bool StepsCancelled() override { return bCancel; }
+  QWidget* StepsWindow() override { return m_window; }
+
   // The window (null before the load), its button and rows, for tests and screenshots.
   QWidget* window() const { return m_window; }
   QPushButton* button() const { return m_btnClose; }
@@ -63,7 +73,7 @@ class FConversion : public qx::com::Object {
     int steps;
     qint32 captionText;
     qint32 taskTexts[kRows];  // 0: no text
-    bool (*step)(qint32&, QObject&);
+    bool (*step)(qint32&, ConversionStepDialog&);
     qint32 (LibNetCalls::*writeState)(qint32, qint32);
   };
 
@@ -107,5 +117,9 @@ class FOraEntityXmlConversion : public FConversion {
   FOraEntityXmlConversion();
   Q_INVOKABLE void OraEntityXmlConversion() { run(); }
 };
+
+// Makes the Encyclopedia's conversions show these dialogs (setConversionDialogMaker). Part of
+// the program's start-up (InstallProgramServices).
+void InstallConversionDialogs();
 
 }  // namespace qx::main

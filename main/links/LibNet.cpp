@@ -41,8 +41,8 @@ bool statusBitSet(qint32 bit) {
 }
 
 // Puts the dialog's window into the topmost band or takes it out, without activating it.
-void placeInTopmostBand(QObject& dialog, bool topmost) {
-  QWidget* window = qx::ui::windowFromHandle(qx::com::get(&dialog, "hWnd").toInt());
+void placeInTopmostBand(ConversionStepDialog& dialog, bool topmost) {
+  QWidget* window = dialog.StepsWindow();
   if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost) return;
   const bool shown = window->isVisible();
   window->setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -90,7 +90,7 @@ bool updateAllDefinitions() {
                                                 : qxdesign().bUpdateAllDefinition(0, 1) != 0;
 }
 
-bool libNetStep(qint32 step, QObject& dialog) {
+bool libNetStep(qint32 step, ConversionStepDialog& dialog) {
   LibNetCalls& c = libNetCalls();
   switch (step) {
     case 1: return c.QXADOIO_SetEncyLibnetStatus(c.QXDBIO_GetControlBlock(), 1) != 0;
@@ -112,7 +112,7 @@ bool libNetStep(qint32 step, QObject& dialog) {
   }
 }
 
-bool oraEntityXmlStep(qint32 step, QObject&) {
+bool oraEntityXmlStep(qint32 step, ConversionStepDialog&) {
   LibNetCalls& c = libNetCalls();
   switch (step) {
     case 1: return c.QXADOIO_SetOraEntityXMLStatus(c.QXDBIO_GetControlBlock(), 1) != 0;
@@ -129,11 +129,11 @@ bool oraEntityXmlStep(qint32 step, QObject&) {
 // The frame of every step: out of the topmost band, one turn of the message queue (a cancel
 // made with the dialog's button takes effect here), the cancel check, the step, back into the
 // band. An error inside is shown directly, as a plain box, and fails the step.
-bool runStep(qint32 step, QObject& dialog, bool (*work)(qint32, QObject&)) {
+bool runStep(qint32 step, ConversionStepDialog& dialog, bool (*work)(qint32, ConversionStepDialog&)) {
   try {
     placeInTopmostBand(dialog, false);
     QCoreApplication::processEvents();
-    if (step != kResetConversionStep && qx::com::get(&dialog, "bCancel").toBool()) return false;
+    if (step != kResetConversionStep && dialog.StepsCancelled()) return false;
     const bool result = work(step, dialog);
     placeInTopmostBand(dialog, true);
     return result;
@@ -228,9 +228,9 @@ std::shared_ptr<LibNetCalls> setLibNetCalls(std::shared_ptr<LibNetCalls> calls) 
 bool IsEncyStatusBit4Set() { return statusBitSet(kStatusLibNet); }
 bool IsEncyStatusBit1Set() { return statusBitSet(kStatusEnterpriseManager); }
 
-bool RunLibNetConversionStep(qint32& step, QObject& dialog) { return runStep(step, dialog, libNetStep); }
+bool RunLibNetConversionStep(qint32& step, ConversionStepDialog& dialog) { return runStep(step, dialog, libNetStep); }
 
-bool RunOraEntityXmlConversionStep(qint32& step, QObject& dialog) { return runStep(step, dialog, oraEntityXmlStep); }
+bool RunOraEntityXmlConversionStep(qint32& step, ConversionStepDialog& dialog) { return runStep(step, dialog, oraEntityXmlStep); }
 
 void InstallEncyStatusChecks() { setEncyStatusChecks(std::make_shared<LibNetStatusChecks>()); }
 

@@ -4,9 +4,9 @@
 // the stored conversion state back to 0. The conversion dialogs (FConversion.h) call a step
 // routine once per step; the object model reads the status bits when it opens a repository.
 //
-// A step routine takes the dialog as an automation object: it reads the dialog's bCancel and
-// hWnd by name, so any object that has them serves. While a step works, the dialog's window
-// leaves the topmost band, so that windows opened by the libraries come in front of it.
+// A step routine asks its dialog whether the run was cancelled and for its window. While a
+// step works, the dialog's window leaves the topmost band, so that windows opened by the
+// libraries come in front of it.
 #include "platform/com/Object.h"
 
 #include <QByteArray>
@@ -14,7 +14,19 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace qx::main {
+
+// What a step needs of the dialog that runs it (FConversion).
+class ConversionStepDialog {
+ public:
+  virtual ~ConversionStepDialog() = default;
+  // The user cancelled the run.
+  virtual bool StepsCancelled() = 0;
+  // Its window; null before it is loaded and once it is gone.
+  virtual QWidget* StepsWindow() = 0;
+};
 
 // What the steps call outside this module: the libraries qxdbio and qxadoio (bound by name
 // at the first call) and the program's object model and services engine. Tests install a
@@ -51,11 +63,11 @@ bool IsEncyStatusBit4Set();
 bool IsEncyStatusBit1Set();
 
 // One step of a conversion; True when it succeeded. Step 100 resets the stored state and runs
-// even while the dialog's bCancel is set; any other step then answers False before any call.
+// even while the run is cancelled; any other step then answers False before any call.
 // Numbers outside the tables do nothing and answer False. An error inside a step is shown in
 // a plain message box (in the quiet mode too) and the step answers False.
-bool RunLibNetConversionStep(qint32& step, QObject& dialog);
-bool RunOraEntityXmlConversionStep(qint32& step, QObject& dialog);
+bool RunLibNetConversionStep(qint32& step, ConversionStepDialog& dialog);
+bool RunOraEntityXmlConversionStep(qint32& step, ConversionStepDialog& dialog);
 
 // The step number that resets the stored conversion state.
 inline constexpr qint32 kResetConversionStep = 100;

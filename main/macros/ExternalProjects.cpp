@@ -1,6 +1,6 @@
 #include "main/macros/ExternalProjects.h"
 
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -155,7 +155,7 @@ bool IsStandardAddInProject(const QString& name) {
   };
   const qsizetype index = std::find_if(list.cbegin(), list.cend(), listed) - list.cbegin();
   if (index < list.size() - 2) return true;
-  if (index < list.size()) return !shellCalls().MacroHostPresent() || state().gMacroGen;
+  if (index < list.size()) return !mainWindowCalls().MacroHostPresent() || state().gMacroGen;
   const Dictionary& temporary = TemporaryExternalProjects();
   return temporary.Count() > 0 && temporary.Exists(ascii ? name.toLower() : lower);
 }

@@ -2,7 +2,7 @@
 
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/EncyLockCheck.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
@@ -85,7 +85,7 @@ void appendNumber(QString& text, qint64 n) {
 
 void heatMapLog(const QString& text) {
   try {
-    shellCalls().WriteHeatMapLog(text);
+    mainWindowCalls().WriteHeatMapLog(text);
   } catch (const ComError&) {
   }
 }

@@ -8,7 +8,7 @@
 #include "main/commands/Menusubs.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppPath.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -92,10 +92,10 @@ ObjectRef ref(const QVariant& value) { return qx::com::toObjectRef(value); }
 
 // The main window's menu-change flag, set for the life of the guard.
 struct MenuChange {
-  MenuChange() { shellCalls().SetToolbarUpdating(true); }
+  MenuChange() { mainToolbarCalls().SetToolbarUpdating(true); }
   ~MenuChange() {
     try {
-      shellCalls().SetToolbarUpdating(false);
+      mainToolbarCalls().SetToolbarUpdating(false);
     } catch (const ComError&) {
     }
   }

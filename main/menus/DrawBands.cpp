@@ -8,7 +8,7 @@
 #include "main/commands/Menusubs.h"
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -105,13 +105,13 @@ void makeDrawPopup(const QString& name) {
 struct ToolbarUpdating {
   ToolbarUpdating() {
     try {
-      shellCalls().SetToolbarUpdating(true);
+      mainToolbarCalls().SetToolbarUpdating(true);
     } catch (const ComError&) {
     }
   }
   ~ToolbarUpdating() {
     try {
-      shellCalls().SetToolbarUpdating(false);
+      mainToolbarCalls().SetToolbarUpdating(false);
     } catch (const ComError&) {
     }
   }

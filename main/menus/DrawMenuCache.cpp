@@ -8,7 +8,7 @@
 #include "main/commands/Menusubs.h"
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/menus/DrawBands.h"
@@ -101,14 +101,14 @@ struct Flags {
   Flags() {
     state().gMenuUpdateBusy = true;
     try {
-      shellCalls().SetToolbarUpdating(true);
+      mainToolbarCalls().SetToolbarUpdating(true);
     } catch (const ComError&) {
     }
   }
   ~Flags() {
     state().gMenuUpdateBusy = false;
     try {
-      shellCalls().SetToolbarUpdating(false);
+      mainToolbarCalls().SetToolbarUpdating(false);
     } catch (const ComError&) {
     }
   }

@@ -8,7 +8,7 @@
 #include "main/commands/Menusubs.h"
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -110,10 +110,10 @@ class MenuChange {
  public:
   explicit MenuChange(C& callback) : callback_(callback) {
     state().gMenusDirty = true;
-    callback_.step([] { shellCalls().SetToolbarUpdating(true); });
+    callback_.step([] { mainToolbarCalls().SetToolbarUpdating(true); });
   }
   ~MenuChange() {
-    callback_.step([] { shellCalls().SetToolbarUpdating(false); });
+    callback_.step([] { mainToolbarCalls().SetToolbarUpdating(false); });
   }
   MenuChange(const MenuChange&) = delete;
   MenuChange& operator=(const MenuChange&) = delete;

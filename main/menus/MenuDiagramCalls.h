@@ -3,7 +3,8 @@
 // Diagram and the metamodel) stand on floors above this one: the current diagram's modes for the
 // Modes band, the active diagram's type for the names of the draw bands and tools, and how the
 // encyclopedia stores change-request references. The diagram area fills the seam
-// (main/diagram/MenuDiagrams.cpp) when the program's code loads; tests may install their own.
+// (EncyclopediaMenuDiagrams, main/diagram/EncyclopediaMenuDiagrams.h), installed by the program's
+// start-up; tests may install their own.
 // Until it is filled the menus see no open encyclopedia.
 #include <QString>
 #include <QStringList>

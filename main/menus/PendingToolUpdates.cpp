@@ -7,7 +7,8 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -212,7 +213,7 @@ void ApplyPendingToolUpdates() {
   }
   for (const char* name : {"id_Window", "QXIDM_500", "QXIDM_503", "QXIDM_506"})
     if (const auto tool = MainTool(QLatin1String(name))) tool->setEnabled(true);
-  QXDockSystem* dock = shellCalls().MainDock();
+  QXDockSystem* dock = mainWindowCalls().MainDock();
   // Next Pane goes to a pane that is open: none while every pane is closed or auto-hidden.
   if (const auto tool = MainTool(QStringLiteral("QXIDM_504"))) {
     const bool open = dock && dock->HasOpenPane();
@@ -236,7 +237,7 @@ void ApplyPendingToolUpdates() {
     }
   // Close Diagram acts on the active diagram window or the external editor's window.
   if (const auto tool = MainTool(QStringLiteral("QXIDM_259"))) {
-    const ShellCalls::ActiveDiagramWindow active = shellCalls().ActiveDiagramWindowInfo();
+    const MainWindowCalls::ActiveDiagramWindow active = mainWindowCalls().ActiveDiagramWindowInfo();
     const bool diagram = active.diagramWindow || (active.genericWindow && active.tag.startsWith(u"VOX"));
     tool->setEnabled(diagram);
     tool->setDisabledReason(diagram ? QString() : CommandOffReason(0));
@@ -255,7 +256,7 @@ void ApplyPendingToolUpdates() {
     }
   }
   if (!s.gEncyDisplayName.isEmpty())
-    if (const auto tool = MainTool(QStringLiteral("QXIDM_798")); tool && shellCalls().MissingComponentOfTool(tool.get()).isEmpty())
+    if (const auto tool = MainTool(QStringLiteral("QXIDM_798")); tool && mainToolbarCalls().MissingComponentOfTool(tool.get()).isEmpty())
       tool->setEnabled(true);
   const QString drawBand = s.gDrawToolbarBand.isEmpty() ? QStringLiteral("Draw") : s.gDrawToolbarBand;
   if (QXToolbarBand* band = atb->Bands()->find(drawBand); band && band->Tools()->Count() <= 2) band->setVisible(false);

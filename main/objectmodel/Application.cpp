@@ -7,7 +7,8 @@
 #include "main/infrastructure/AppPath.h"
 #include "main/objectmodel/ClientRegistry.h"
 #include "main/infrastructure/EceptionHandling.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainModuleCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/Logging.h"
@@ -101,12 +102,12 @@ qx::com::Ptr<IQXImf> NewInstanceIQXImf() { return imfFactory()(); }
 IQXImf& heldImf(const qx::com::Ptr<IQXImf>& imf) { return wrapperOf<IQXImf>(qx::com::ObjectRef(imf)); }
 
 bool ApplicationOpens::ReopenLastEncyclopedia(const QString& programFolder) {
-  return shellCalls().ReopenLastEncyclopedia(programFolder);
+  return mainModuleCalls().ReopenLastEncyclopedia(programFolder);
 }
 
 void ApplicationOpens::OpenEncyclopedia(const QString& programFolder) {
   // The arguments of start-up's own first open.
-  shellCalls().BrowseOpenEncyclopedia(programFolder, true, false, false, -1, 0);
+  mainModuleCalls().BrowseOpenEncyclopedia(programFolder, true, false, false, -1, 0);
 }
 
 std::shared_ptr<ApplicationOpens> setApplicationOpens(std::shared_ptr<ApplicationOpens> o) {
@@ -341,7 +342,7 @@ void Application::WriteStatusLine(QString& TextToShow) {
 }
 
 void Application::BrowserRefresh() {
-  qx::com::ignoreComError([] { shellCalls().RefreshViewBrowsers(); });
+  qx::com::ignoreComError([] { mainModuleCalls().RefreshViewBrowsers(); });
   const ProgramState& s = state();
   QWidget* browser = s.gClassicExplorerLoaded ? s.gClassicExplorerForm.data() : nullptr;
   if (!browser) return;
@@ -356,7 +357,7 @@ void Application::ShowWindowFrame(qint32& lShow) {
 void Application::InvokeQXHelp(qint32& lngHelpID) {
   state().gHelpContext = lngHelpID;
   qint32 command = 173;  // the help command
-  shellCalls().ExecuteMenuCommand(command);
+  mainModuleCalls().ExecuteMenuCommand(command);
 }
 
 qint16 Application::mousePointer() const { return qx::ui::screenMousePointer(); }
@@ -377,7 +378,7 @@ qint32 Application::SetActiveCR(const QString& v_strCRID) {
   const qint32 result = servicesCall("SetActiveCR", {v_strCRID, qx::com::byRef(rc)});
   // The open object-history pane hears of the change request whatever the engine answered.
   if (state().gObjectHistoryPaneOpen) {
-    QXDockSystem& dock = *shellCalls().MainDock();
+    QXDockSystem& dock = *mainWindowCalls().MainDock();
     const qint32 paneId = dock.FindLastPaneByType(PaneTypeObjectHistory);
     QWidget* pane = dock.GetFormByPaneId(QString::number(paneId) + QStringLiteral("ID"));
     paneOf<ObjectHistoryPane>(pane).ActiveCRChanged(v_strCRID);

@@ -10,7 +10,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commands/ToolStates.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -180,7 +180,7 @@ void Application::ExecuteMenubyName(QString& strName) {
 void Application::RunToolByName(QString& name, const QString& source) {
   const qx::com::Ptr<QXToolbarTool> tool = toolById(name);
   if (!tool) RaiseError(QXERR_MENUTOOLNOTFOUND, source, LocalString(kMenuToolNotFoundText) + name);
-  shellCalls().ClickTool(tool.get());
+  mainToolbarCalls().ClickTool(tool.get());
 }
 
 }  // namespace qx::main

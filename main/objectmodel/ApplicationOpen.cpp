@@ -8,7 +8,7 @@
 
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/WindowCalls.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -242,7 +242,7 @@ QVariant Application::bBrowseOpenEncyInner(QString& EncyConnString, bool& bForce
     WriteIni(kWizard, QStringLiteral("LastEncyclopedia"), withoutSecrets(last));
     // Without a main window (an automation run) there is no caption to set.
     if (!state().gMainForm.isNull())
-      shellCalls().SetMainCaption(LocalString(kProductCaptionText) + QStringLiteral(" - ") + withoutSecrets(ConnectString));
+      mainWindowCalls().SetMainCaption(LocalString(kProductCaptionText) + QStringLiteral(" - ") + withoutSecrets(ConnectString));
   }
   return true;
 }

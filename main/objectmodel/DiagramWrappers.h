@@ -3,8 +3,9 @@
 // classes), which stand on a floor above it: the Encyclopedia's diagram cache and the result
 // lists make them by ProgID ("QXModeler.Diagram", "QXModeler.Symbol") and bind, key, open and
 // notify them through this seam; the relational lists and QXUI's line-type picker read them
-// through it as items of the repository. The diagram area fills it (main/diagram/ObjectModelDiagrams.cpp,
-// part of the program with the classes' registration); tests install their own.
+// through it as items of the repository. The diagram area fills it (DiagramSymbolWrappers,
+// main/diagram/DiagramSymbolWrappers.h, installed by the program's start-up); tests install their
+// own.
 //
 // Every member takes the wrapper as the object model holds it. Until an implementation is
 // installed there are no such wrappers: every member raises 91, as a call on Nothing does.

@@ -2,7 +2,7 @@
 // definitions and diagrams, the engine's current diagram and the main window's active one,
 // activating a diagram's window, renaming an item and a relation metric between two items.
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/TextHelpers.h"
@@ -212,7 +212,7 @@ qx::com::ObjectRef Encyclopedia::GetCurrentDiagram() {
 
 qx::com::ObjectRef Encyclopedia::GetActiveDiagram() {
   try {
-    const ShellCalls::ActiveDiagramWindow window = shellCalls().ActiveDiagramWindowInfo();
+    const MainWindowCalls::ActiveDiagramWindow window = mainWindowCalls().ActiveDiagramWindowInfo();
     if (window.diagramWindow) {
       qint32 rc = 0;
       const QString identity = diagramField(window.diagramHandle, DIAGFLD_QXIDENTITY, kActiveFieldMax, &rc);
@@ -239,7 +239,7 @@ bool Encyclopedia::SetActiveDiagram(qx::com::ObjectRef& Dgm) {
   }
   QVariantList args{qx::com::get(Dgm, "QXType").toInt(), 0};
   if (ImfCall("QXIsThisaVOXDiagramType", args) == 0 && args[1].toInt() != 0)
-    return shellCalls().FocusExternalDiagramWindow(qx::com::get(Dgm, "ddId").toInt());
+    return mainWindowCalls().FocusExternalDiagramWindow(qx::com::get(Dgm, "ddId").toInt());
   return false;
 }
 

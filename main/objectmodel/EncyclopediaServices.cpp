@@ -6,13 +6,14 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/CommandHandlers.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
+#include "main/objectmodel/ConversionDialogs.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 
@@ -39,9 +40,6 @@ namespace {
 const QString kXmlComponent = QStringLiteral("{3E0506E4-4878-11D6-A190-005004618DB2}");
 const QString kWorkspacePicker = QStringLiteral("{534DBECC-BAA2-497B-AB01-5AB9C50E8C8A}");
 const QString kCompareBackEnd = QStringLiteral("PartVisBackEnd.clsPartVis");
-// The conversion dialogs of the main program, by the names they are registered under.
-const QString kLibNetDialog = QStringLiteral("qxmodeler.FLibNetConversion");
-const QString kOraEntityXmlDialog = QStringLiteral("qxmodeler.FOraEntityXmlConversion");
 
 const QString kWorkspaceErrorSource = QStringLiteral("QXModeler.Encyclopedia");
 constexpr qint32 kExportFailedText = 78;
@@ -88,7 +86,7 @@ void requireWorkspaces(qint32 number, qint32 text) {
 
 // A tool of the main window's toolbar by name, or null.
 QXToolbarTool* mainTool(const QString& name) {
-  QXToolbar* toolbar = shellCalls().MainToolbar();
+  QXToolbar* toolbar = mainToolbarCalls().MainToolbar();
   if (!toolbar || !toolbar->Tools()) return nullptr;
   return toolbar->Tools()->Item(name).ptr<QXToolbarTool>().get();
 }
@@ -125,17 +123,16 @@ const XmlCall kImportKestor{"ImportXMLForKestor", "Encyclopedia.SetXMLEx", "SetX
 const XmlCall kImportBPMN{"ImportXMLForBPMN", "Encyclopedia.SetXMLExForBPMN", "SetXMLExForBPMN", kImportFailedText};
 
 // Shows a conversion dialog modelessly and serves events until it has a result.
-bool runConversion(const QString& dialogName, QString& strMessage) {
-  qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(dialogName);
-  qx::com::call(dialog, "Show", {0});
+bool runConversion(ConversionKind kind, QString& strMessage) {
+  const std::shared_ptr<ConversionDialog> dialog = makeConversionDialog(kind);
+  dialog->ShowConversion();
   // Timers, window messages and automation calls (into this object too) are served while the
   // dialog runs its steps on its own timer. The wait ends with a result, or when the dialog's
-  // window is closed or gone without one (a dialog that tells whether it is shown).
-  const bool tellsShown = qx::com::hasMember(dialog.get(), "Visible");
-  while (qx::com::get(dialog, "lResult").toInt() == 0 && (!tellsShown || qx::com::get(dialog, "Visible").toBool()))
+  // window is closed or gone without one.
+  while (dialog->ConversionResult() == 0 && dialog->ConversionShown())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  strMessage = qx::com::get(dialog, "strMessage").toString();
-  return qx::com::get(dialog, "lResult").toInt() == 1;
+  strMessage = dialog->ConversionMessage();
+  return dialog->ConversionResult() == 1;
 }
 
 qx::com::Ptr<qx::com::Object>& kestorImportComponent() {
@@ -455,12 +452,12 @@ bool Encyclopedia::IsObjChapterVisible(qint32 lpEditedObject, const QString& cha
 
 bool Encyclopedia::ConvertToLibnet(qint32 lStatus, QString& strMessage) {
   if (lStatus != 0) return false;
-  return runConversion(kLibNetDialog, strMessage);
+  return runConversion(ConversionKind::LibNet, strMessage);
 }
 
 bool Encyclopedia::ConvertToOracleEntityXml(qint32 lStatus, QString& strMessage) {
   if (lStatus != 0) return false;
-  return runConversion(kOraEntityXmlDialog, strMessage);
+  return runConversion(ConversionKind::OracleEntityXml, strMessage);
 }
 
 }  // namespace qx::main

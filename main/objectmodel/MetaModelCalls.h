@@ -3,8 +3,8 @@
 // stands on a floor above it: the Encyclopedia makes it by ProgID ("QXModeler.MetaModel") and
 // binds, initialises and refreshes it through this seam; the open and the engine's callback ask
 // it for its cache file and hand it the standard types. The metamodel area fills the seam
-// (main/metamodel/ObjectModelMetaModel.cpp, part of the program with the class's
-// registration); tests install their own. The object model reads the metamodel's classes,
+// (main/metamodel/MetaModelClassCalls.h, installed by the program's start-up); tests install
+// their own. The object model reads the metamodel's classes,
 // items and properties through MetaModelReads.h.
 //
 // Until an implementation is installed there is no metamodel: every member raises 91, as a

@@ -3,7 +3,8 @@
 // MetaItem, MetaProperty, MetaKeyedBy and MetaRefType classes, on a floor above it) as it walks
 // it: a definition's item and its properties, a symbol type's item and what it represents, and
 // the relational properties a reference list (OfCollection) stands for. The metamodel area fills
-// the seam (main/metamodel/ObjectModelMetaModel.cpp); tests install their own.
+// the seam (main/metamodel/MetaModelClassCalls.h, installed by the program's start-up); tests
+// install their own.
 //
 // Every member takes the metamodel's object as the object model holds it. Nothing raises 91,
 // as a call on it does; so does every member until an implementation is installed.

@@ -1,8 +1,8 @@
 #pragma once
 // What the Application event raisers and QXUI's notification members need of the main window,
 // the main module and the neighbouring modules, which stand on floors above the object model
-// or are not built yet. The shell fills this seam when the program is loaded
-// (main/shell/NotificationShellCalls.cpp); tests install a recording one.
+// or are not built yet. The shell fills this seam (main/shell/MainWindowNotificationShell.h,
+// installed by the program's start-up); tests install a recording one.
 //
 // Until one is installed every member does nothing: no window to close and no refusal,
 // DoNotSaveToolbar False, ReadSetting answers the default.

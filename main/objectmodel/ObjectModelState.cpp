@@ -11,15 +11,17 @@ namespace {
 void resetObjectModelState() { objectModelState() = ObjectModelState{}; }
 
 // The floors below see the open encyclopedia as an automation object.
-class StateAccess final : public ObjectModelAccess {
+class OpenEncyclopediaAccess final : public ObjectModelAccess {
  public:
   qx::com::Ptr<qx::com::Object> OpenEncyclopedia() override { return objectModelState().gEncyclopedia; }
 };
 
-StateAccess g_access;
-const bool g_installed = (setObjectModelAccess(&g_access), true);
-
 }  // namespace
+
+void InstallOpenEncyclopediaAccess() {
+  static OpenEncyclopediaAccess access;
+  setObjectModelAccess(&access);
+}
 
 ObjectModelState& objectModelState() {
   // The program state is made first so that it outlives this one: the objects' ends read it.
@@ -53,7 +55,3 @@ Encyclopedia& requireApplicationEncyclopedia() {
 }
 
 }  // namespace qx::main
-
-// Named in qxmain's link options, so that every program that links the main program's code has
-// the seam filled.
-extern "C" void qx_main_object_model_state_anchor() {}

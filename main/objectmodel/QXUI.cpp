@@ -8,7 +8,8 @@
 #include "main/imf/ImfBusyCalls.h"
 #include "main/infrastructure/EncyLockCheck.h"
 #include "main/infrastructure/ToolCalls.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -87,28 +88,6 @@ QXUIFactory& qxuiFactory() {
   return factory;
 }
 
-// The floors below the object model reach the program's QXUI through their seams, filled here:
-// each request makes its QXUI as a CreateObject of the class did.
-const bool g_qxuiSeamsInstalled =
-    (setImfBusyNotifierFactory([]() -> ImfBusyNotifier {
-       const qx::com::Ptr<QXUI> ui = newQXUI();
-       return [ui](qint32 code) { ui->QXIsBusy(code); };
-     }),
-     setSymbolMacroRunnerFactory([]() -> SymbolMacroRunner {
-       const qx::com::Ptr<QXUI> ui = newQXUI();
-       return [ui](const QString& macro, QVariant& arguments) { return ui->ExecuteMacroEx(macro, arguments); };
-     }),
-     setMatrixWindowOpenerFactory([]() -> MatrixWindowOpener {
-       const qx::com::Ptr<QXUI> ui = newQXUI();
-       return [ui](const QString& matrixLoadXml) { ui->ShowMatrix(matrixLoadXml); };
-     }),
-     setActiveDiagramWindowQuery([] { return newQXUI()->GetActiveDiagramWindow(); }),
-     setReportEditor([](qint32 type, qint32 callType, qint32 ddId, const QString& currentValue, QString& newValue,
-                        qint32 maxLength) {
-       return newQXUI()->EditInternalReportExt(type, callType, ddId, currentValue, newValue, maxLength);
-     }),
-     true);
-
 }  // namespace
 
 qx::com::Ptr<QXUI> newQXUI() {
@@ -117,6 +96,27 @@ qx::com::Ptr<QXUI> newQXUI() {
 }
 
 QXUIFactory setQXUIFactory(QXUIFactory factory) { return std::exchange(qxuiFactory(), std::move(factory)); }
+
+// Each request of the floors below makes its QXUI as a CreateObject of the class did.
+void InstallQXUISeams() {
+  setImfBusyNotifierFactory([]() -> ImfBusyNotifier {
+    const qx::com::Ptr<QXUI> ui = newQXUI();
+    return [ui](qint32 code) { ui->QXIsBusy(code); };
+  });
+  setSymbolMacroRunnerFactory([]() -> SymbolMacroRunner {
+    const qx::com::Ptr<QXUI> ui = newQXUI();
+    return [ui](const QString& macro, QVariant& arguments) { return ui->ExecuteMacroEx(macro, arguments); };
+  });
+  setMatrixWindowOpenerFactory([]() -> MatrixWindowOpener {
+    const qx::com::Ptr<QXUI> ui = newQXUI();
+    return [ui](const QString& matrixLoadXml) { ui->ShowMatrix(matrixLoadXml); };
+  });
+  setActiveDiagramWindowQuery([] { return newQXUI()->GetActiveDiagramWindow(); });
+  setReportEditor([](qint32 type, qint32 callType, qint32 ddId, const QString& currentValue, QString& newValue,
+                     qint32 maxLength) {
+    return newQXUI()->EditInternalReportExt(type, callType, ddId, currentValue, newValue, maxLength);
+  });
+}
 
 QXUI::QXUI() { WriteLog(QStringLiteral("QXUI Initialized")); }
 
@@ -168,7 +168,7 @@ void QXUI::EncyClose() {
   shellStep("EncyClose", "CloseHeatMapManager", [&] { shell.CloseHeatMapManager(); });
   shellStep("EncyClose", "SaveOSLCSession", [&] { shell.SaveOSLCSession(); });
   shellStep("EncyClose", "CloseDockSystem", [] {
-    if (QXDockSystem* dock = shellCalls().MainDock()) dock->CloseDockSystem();
+    if (QXDockSystem* dock = mainWindowCalls().MainDock()) dock->CloseDockSystem();
   });
   shellStep("EncyClose", "ClearDrawMenuCache", [&] { shell.ClearDrawMenuCache(); });
   bool doNotSave = false;
@@ -177,8 +177,8 @@ void QXUI::EncyClose() {
     // A toolbar file that cannot be written does not keep the encyclopedia open.
     qx::com::ignoreAnyError([] {
       const QString path = toolCalls().GetUserToolbarFile();
-      QXDockSystem* dock = shellCalls().MainDock();
-      QXToolbar* toolbar = shellCalls().MainToolbar();
+      QXDockSystem* dock = mainWindowCalls().MainDock();
+      QXToolbar* toolbar = mainToolbarCalls().MainToolbar();
       if (!dock || !toolbar) return;
       const QString layout = dock->GetState();
       toolbar->Save(path, layout);
@@ -191,8 +191,8 @@ void QXUI::EncyClose() {
   });
   // The panes go back to the stored layout.
   qx::com::ignoreAnyError([] {
-    QXDockSystem* dock = shellCalls().MainDock();
-    QXToolbar* toolbar = shellCalls().MainToolbar();
+    QXDockSystem* dock = mainWindowCalls().MainDock();
+    QXToolbar* toolbar = mainToolbarCalls().MainToolbar();
     if (dock && toolbar) dock->SetState(toolbar->GetDockState());
   });
   raiseChecked(QStringLiteral("AppEvent EncyClose"), [](Application& app) { app.RaiseEncyClose(); });
@@ -219,7 +219,7 @@ void QXUI::WorkspaceOpen() {
   shellStep("WorkspaceOpen", "LoadOSLCSession", [&] { shell.LoadOSLCSession(); });
   for (qint16 phase : {qint16(3), qint16(1), qint16(2)}) {
     shellStep("WorkspaceOpen", "LoadSpecialPanesState", [phase] {
-      if (QXDockSystem* dock = shellCalls().MainDock()) dock->LoadSpecialPanesState(phase);
+      if (QXDockSystem* dock = mainWindowCalls().MainDock()) dock->LoadSpecialPanesState(phase);
     });
   }
 }

@@ -372,11 +372,18 @@ class QXUI : public qx::com::Object {
 
 // The program's own QXUI for its modules: a new object at each call, as a client's
 // CreateObject("qxmodeler.QXUI") makes one (the ProgID stays for the clients). The object model
-// also hands it to the floors below through their seams (QXUI.cpp). A test installs a factory
+// also hands it to the floors below through their seams (InstallQXUISeams). A test installs a factory
 // of its own (a subclass that records the members it overrides); null puts the real class back,
 // and so does resetProgramState. Returns the factory installed before.
 using QXUIFactory = std::function<qx::com::Ptr<QXUI>()>;
 qx::com::Ptr<QXUI> newQXUI();
 QXUIFactory setQXUIFactory(QXUIFactory factory);
+
+// The program's QXUI (newQXUI) as the seams of the floors below that reach it: the engine's busy
+// notifications (main/imf/ImfBusyCalls.h), the symbol macros (main/macros/SymbolMacroCalls.h),
+// the matrix windows (main/infrastructure/MatrixWindowCalls.h), the active diagram window
+// (main/commands/DiagramWindowCalls.h) and the report editor (main/commands/ReportEditorCalls.h).
+// Part of InstallProgramSeams (main/startup/ProgramSeams.h).
+void InstallQXUISeams();
 
 }  // namespace qx::main

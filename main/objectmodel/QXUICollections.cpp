@@ -3,7 +3,7 @@
 #include "main/objectmodel/QXUI.h"
 
 #include "main/commandbars/QXDockSystem.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/QxdesignCalls.h"
@@ -84,7 +84,7 @@ void QXUI::BrowserShowCollection(qint32 lngCollectionID, QString& strFormTitle, 
     const qint32 width = qMax(lngWidth, kMinimumWindowSize);
     const qint32 height = qMax(lngHeight, kMinimumWindowSize);
     form->resize(qx::ui::pixelsX(width), qx::ui::pixelsY(height));
-    QXDockSystem* dock = shellCalls().MainDock();
+    QXDockSystem* dock = mainWindowCalls().MainDock();
     if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
     paneId = dock->Dock(form, QXDOCKState_Float, PaneTypeBrowserCollection, QString(), nullptr, true, true, 0);
     QWidget* control = qx::ui::addUserControl(form, QLatin1String(kBrowserProgId), QStringLiteral("QXAddinControl"));
@@ -96,7 +96,7 @@ void QXUI::BrowserShowCollection(qint32 lngCollectionID, QString& strFormTitle, 
     const auto* com = dynamic_cast<const qx::com::ComError*>(&e);
     const int number = com ? com->number() : qx::com::InvalidProcedureCall;
     try {
-      if (QXDockSystem* dock = shellCalls().MainDock(); dock && paneId != 0) dock->DestroyPaneByID(paneId);
+      if (QXDockSystem* dock = mainWindowCalls().MainDock(); dock && paneId != 0) dock->DestroyPaneByID(paneId);
     } catch (const std::exception&) {
     }
     delete form.data();

@@ -3,7 +3,7 @@
 #include "main/objectmodel/QXUI.h"
 
 #include "main/commandbars/QXDockSystem.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
@@ -25,7 +25,7 @@ constexpr qint32 kGroupTypeNoTitleCheck = 4;
 constexpr qint32 kLastGroupPaneType = 19999;
 
 QXDockSystem& mainDock() {
-  QXDockSystem* dock = shellCalls().MainDock();
+  QXDockSystem* dock = mainWindowCalls().MainDock();
   if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return *dock;
 }

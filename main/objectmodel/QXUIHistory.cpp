@@ -5,7 +5,7 @@
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/PaneInterfaces.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/ObjectHistoryPane.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
@@ -24,7 +24,7 @@ namespace {
 constexpr auto kHistoryForm = "frmObjectHistory";
 
 QXDockSystem& mainDock() {
-  QXDockSystem* dock = shellCalls().MainDock();
+  QXDockSystem* dock = mainWindowCalls().MainDock();
   if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return *dock;
 }

@@ -4,7 +4,7 @@
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXDockSystem.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -149,7 +149,7 @@ void QXUI::CloseAllVisibleDisplayWindows() {
     if (qx::ui::windowClassName(hwnd) != u"frmDisplay") continue;
     // A window that fails to close is left; the next one is tried.
     try {
-      if (QXDockSystem* dock = shellCalls().MainDock()) dock->DestroyPaneByhWnd(hwnd);
+      if (QXDockSystem* dock = mainWindowCalls().MainDock()) dock->DestroyPaneByhWnd(hwnd);
     } catch (const std::exception&) {
     }
     if (forms[i]) forms[i]->close();

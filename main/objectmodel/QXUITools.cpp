@@ -4,7 +4,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/infrastructure/Statline.h"
@@ -62,7 +62,7 @@ void QXUI::ShowToolbox(qint32 bShow) {
   ProgramState& s = state();
   s.gShowDrawToolbox = bShow != 0;
   if (!s.gDrawBandsCreated) return;
-  QXToolbar* toolbar = shellCalls().MainToolbar();
+  QXToolbar* toolbar = mainToolbarCalls().MainToolbar();
   if (!toolbar) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   QXToolbarBand* band = toolbar->Bands()->Item(s.gDrawToolbarBand);
   if (!band) qx::com::raiseError(qx::com::ObjectVariableNotSet);

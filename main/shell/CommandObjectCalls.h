@@ -1,7 +1,7 @@
 #pragma once
 // The command areas' seams onto the object model and the diagrams (the search, the Symbol Style
 // band and the workspace tool states), filled with the program's Application, Encyclopedia and
-// Diagram classes. Installed with the shell's other seams when the program is loaded.
+// Diagram classes. Part of InstallProgramSeams (main/startup/ProgramSeams.h).
 namespace qx::main {
 
 void InstallCommandObjectCalls();

@@ -14,6 +14,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
@@ -208,16 +209,17 @@ void FQXMain::UpdateHeatMapManager() {
   services.WriteHeatMapLog(QStringLiteral("MDIChild_ActivateDeactivateTests bDVMOpen -- ") +
                            (open ? QStringLiteral("True") : QStringLiteral("False")));
   if (!open) return;
-  QObject* manager = services.HeatMapManager();
-  if (!manager) return;
-  if (qx::com::call(manager, "IsThisDgmInCollection").toBool()) {
-    qx::com::call(manager, "RememberSelection");
-    qx::com::call(manager, "RefreshUI");
+  QObject* form = services.HeatMapManager();
+  if (!form) return;
+  HeatMapManagerPane& manager = paneOf<HeatMapManagerPane>(form);
+  if (manager.IsThisDgmInCollection()) {
+    manager.RememberSelection();
+    manager.RefreshUI();
   } else {
-    qx::com::call(manager, "RefreshUI");
-    qx::com::call(manager, "RememberSelection");
+    manager.RefreshUI();
+    manager.RememberSelection();
   }
-  qx::com::call(manager, "SetStateofMenuAndCommandbar");
+  manager.SetStateofMenuAndCommandbar();
 }
 
 void FQXMain::Statusbar_Click(qint32 paneId) { engineRequests().StatusClick(paneId); }

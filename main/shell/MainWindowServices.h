@@ -104,7 +104,8 @@ class MainWindowServices {
   // The browser panes' new-object dialog, an FNewRequested; null when there is none. The caller
   // deletes it.
   virtual QObject* CreateNewRequestedDialog();
-  // The heat maps: their log, and the manager form frmHMMgr (null when not loaded).
+  // The heat maps: their log, and the manager form frmHMMgr, a HeatMapManagerPane
+  // (PaneInterfaces.h; null when not loaded).
   virtual void WriteHeatMapLog(const QString& text);
   virtual QObject* HeatMapManager();
 };

@@ -2,7 +2,7 @@
 
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 #include "main/macros/MacroInterrupts.h"
 #include "main/objectmodel/AutomationServer.h"
 

@@ -29,7 +29,7 @@
 #include "main/startup/BrowserActions.h"
 #include "main/browser/FNewRequested.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 #include "main/shell/SpecialPanes.h"
 #include "main/startup/StartupPhases.h"
 #include "main/infrastructure/Statline.h"

@@ -11,7 +11,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 #include "main/shell/FQXMain.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/PreviousInstance.h"

@@ -6,7 +6,7 @@
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/EncyOpen.h"
 #include "main/shell/EncyToolStates.h"

@@ -6,6 +6,7 @@
 #include "main/commands/SearchHistory.h"
 #include "main/commands/SymbolStyleHandlers.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/links/FConversion.h"
 #include "main/links/LibNet.h"
 #include "main/links/OSLCUpdate.h"
 #include "main/macros/ProgramMacroHost.h"
@@ -19,6 +20,7 @@
 #include "main/startup/ProgramEngineCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/ProgramQXUIServiceCalls.h"
+#include "main/startup/ProgramSeams.h"
 #include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/startup/StartApplication.h"
 #include "main/shell/LodestarIntegration.h"
@@ -61,6 +63,7 @@ void ChooseWindowSystem() {
 }
 
 void InstallProgramServices() {
+  InstallProgramSeams();
   InstallMessageBoxes();
   setEngineCalls(std::make_shared<ProgramEngineCalls>());
   qx::main::macros::installProgramMacroHost();
@@ -77,8 +80,10 @@ void InstallProgramServices() {
   setActiveChildToolRefresh(&RefreshActiveChildTools);
   InstallSearchHistory();
   InstallSymbolStyleHandlers();
-  // The open of a new repository asks the conversion module for its status bits.
+  // The open of a new repository asks the conversion module for its status bits; the
+  // Encyclopedia's conversions show its dialogs.
   InstallEncyStatusChecks();
+  InstallConversionDialogs();
   // One lifecycle-link consumer: the caption and the planning-tool components use the facade's.
   setOSLCConsumerProvider([] { return oslc::EnsureOSLCConsumer(); });
   // A logout or `kill` closes the program through its normal shutdown.

@@ -13,8 +13,9 @@ void ChooseWindowSystem();
 // stream, the default button answering). Part of InstallProgramServices.
 void InstallMessageBoxes();
 
-// After the application object exists and before Main: the message boxes of the window system
-// in use and the program's services, handlers and neighbours.
+// After the application object exists and before Main: the program's fillers of the seams
+// (InstallProgramSeams, main/startup/ProgramSeams.h), the message boxes of the window system in
+// use and the program's services, handlers and neighbours.
 void InstallProgramServices();
 
 }  // namespace qx::main

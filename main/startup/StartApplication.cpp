@@ -12,7 +12,7 @@
 #include "main/objectmodel/AutomationServer.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 #include "main/infrastructure/StartupSettings.h"
 #include "main/infrastructure/Timing.h"
 

@@ -25,7 +25,7 @@
 #include "main/dialogs/QTips.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 #include "main/infrastructure/Timing.h"
 
 #include "contracts/SpecialFolders.h"

@@ -51,6 +51,10 @@ inline QList<QPair<QString, QByteArray>> imfMemberTableFiles() {
       {QStringLiteral("entities.csv"),
        "Name,Description,Expected Rows\r\nShipper,\"Carries goods, \"\"fast\"\"\",300\r\nCarrier,Moves them,40\r\n"},
       {QStringLiteral("short.csv"), "Name,Description\r\nNewOne,fine\r\nNewTwo\r\n"},
+      {QStringLiteral("extra.dgx"),
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Drawing version=\"1\">\n"
+       "<Shape id=\"1\" kind=\"ellipse\" x=\"500\" y=\"40\" width=\"100\" height=\"60\">Courier</Shape>\n"
+       "</Drawing>\n"},
   };
 }
 
@@ -157,6 +161,36 @@ inline QList<ImfMemberCase> imfMemberTable() {
       {"QXGenerateDialogsToFile", {"No Such Type", "@dir/dialogs.rc", 1}, IME_UNKNOWNOBJECT},
       {"QXFindDiagram", {0, "Order to Cash", 1, 0}, 0, {{3, "#"}}, {{3, "otc"}}},
       {"QXOpenDiagramDGX", {"@otc", 0}, 0, {{1, "#"}}, {{1, "hd"}}},
+      // The stored diagram as a picture file in the program's temporary folder (the test reads
+      // it back) with its header; the engine's self-check; no method switch is on.
+      {"QXDiagramToMetaAndHdr", {"@otc", 0, 100, 0, 0, "", 260, "", 80}, 0, {{5, "~.qpic"}, {7, "#"}}},
+      {"QXDiagramToMetaAndHdrxqq", {"@otc", 0, 50, 0, 0, 1, "", 260, "", 80}, 0, {{6, "~.qpic"}, {8, "#"}}},
+      {"QXDiagramToMetaAndHdr", {"@otc", 0, 100, 0, 0, "keep", 3, "", 80}, IME_RETURNFILENAMETOOLONG, {{5, "keep"}}},
+      {"QXIMFCheck", {}, 0},
+      // A definition's hierarchy: two children in order and one nested below the second, read
+      // back along the hierarchy's relations (43 the first child, 45 the next sibling, 41 the
+      // children); its order put right.
+      {"QXFindDefinition", {0, "Product", 0, 0}, 0, {{3, "#"}}, {{3, "product"}}},
+      {"QXFindDefinition", {0, "Order", 0, 0}, 0, {{3, "#"}}, {{3, "order"}}},
+      {"QXOpenLockDefinition", {1, "@customer", 0}, 0, {{2, "#"}}, {{2, "root"}}},
+      {"QXMakeAsFirstChild", {"@root", "@order", "@customer"}, 0},
+      {"QXMakeAsFirstChild", {"@root", "@product", "@customer"}, 0},
+      {"QXMakeAsChildAfter", {"@root", "@shipper", "@customer", "@product"}, 0},
+      {"QXMakeAsFirstChild", {"@root", "@order", "@shipper"}, 0},
+      {"QXMakeAsFirstChild", {"@root", "@shipper", "@order"}, IME_NOTACHILD},
+      {"QXArrangeHierarchies", {"@root"}, 0},
+      {"QXFindRelatedId", {0, 43, "@customer", 0}, 0, {{3, "@product"}}},
+      {"QXFindRelatedId", {0, 45, "@product", 0}, 0, {{3, "@shipper"}}},
+      {"QXFindRelatedId", {0, 41, "@shipper", 0}, 0, {{3, "@order"}}},
+      {"QXCloseDefinition", {"@root"}, 0},
+      // A drawing file appended to a sketch opened without a window (the test reads the
+      // sketch's drawing back); a file that is no drawing is refused.
+      {"QXFindDiagram", {0, "Order Desk Layout", 80, 0}, 0, {{3, "#"}}, {{3, "sketch"}}},
+      {"QXOpenLockDiagramDGX", {1, "@sketch", 0}, 0, {{2, "#"}}, {{2, "hk"}}},
+      {"QXDiagramAppendDGX", {"@hk", "@dir/extra.dgx"}, 0},
+      {"QXDiagramAppendDGX", {"@hk", "@dir/in.txt"}, IME_PARSEERROR},
+      {"QXCloseDiagramDGX", {"@hk"}, 0},
+      {"QXGetQXMethodActive", {"Any Method", 5}, 0, {{1, 0}}},
       {"QXGenerateDiagramMacros", {"@hd", "@dir/drawing.bas"}, 0},
       {"QXCloseDiagramDGX", {"@hd"}, 0},
       {"QXGenerateDiagramMacros", {"@hd", "@dir/never.bas"}, IME_DIAGBADHANDLE},

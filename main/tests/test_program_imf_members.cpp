@@ -12,6 +12,11 @@
 #include "platform/engine/imf/generated/ImfMembers.h"
 #include "platform/win/Folders.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QPicture>
+
+#include <algorithm>
 #include <cstring>
 
 namespace qx::main::test {
@@ -228,6 +233,21 @@ class ProgramImfMembersTest : public ProgramFixture {
     EXPECT_TRUE(text("drawing.bas").contains(u"Public Function MakeDiagram_Order_to_Cash(")) << text("drawing.bas").left(200).toStdString();
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/missing")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/never.bas")));
+    // The sketch's drawing gained the shape of the appended file, numbered after its own six.
+    EXPECT_EQ(readStore(sample, "SELECT COUNT(*) FROM Files WHERE Name LIKE '%.DGX' AND CAST(Data AS TEXT) LIKE "
+                                "'%<Shape id=\"7\" kind=\"ellipse\"%>Courier</Shape>%'"),
+              "1");
+    // The diagram's pictures, in the program's temporary folder: one at full size, one at half.
+    QList<QRect> pictures;
+    for (const QFileInfo& file : QDir(qx::win::GetTempPath()).entryInfoList({QStringLiteral("QX_*.qpic")}, QDir::Files, QDir::Time)) {
+      QPicture picture;
+      EXPECT_TRUE(picture.load(file.absoluteFilePath())) << file.fileName().toStdString();
+      pictures << picture.boundingRect();
+      QFile::remove(file.absoluteFilePath());
+    }
+    ASSERT_EQ(pictures.size(), 2);
+    EXPECT_GT(pictures[0].width(), 100);
+    EXPECT_NEAR(pictures[0].width() + pictures[1].width(), 3 * std::min(pictures[0].width(), pictures[1].width()), 4);
   }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/win/Paths.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
@@ -113,6 +114,13 @@ QString ReservedFilesAsXML() { return fileState().reservedFiles.Xml; }
 QString ReservedFilesConfigPath() {
   const QString path = qx::win::findExistingPath(InstallFolder() + QStringLiteral("ReservedFiles.cfg"));
   if (path.isEmpty()) return QString();
+  // Only a regular file is read: opening a FIFO would wait for a writer, a device never ends.
+  if (!QFileInfo(path).isFile()) {
+    qx::win::LogEvent(QStringLiteral("Reserved files \"%1\" is not a regular file and is not read; the built-in list "
+                                     "stays in force.").arg(path),
+                      qx::win::EventType::Warning);
+    return QString();
+  }
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? path : QString();
 }

@@ -20,6 +20,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace qx::ado {
 
 QX_REGISTER_CLASS(Connection, "ADODB.Connection", "{00000514-0000-0010-8000-00AA006D2EA4}")
@@ -217,6 +219,16 @@ void Connection::Open(const QVariant& ConnectionString, const QVariant& UserID, 
     if (!db.open()) {
       openError = db.lastError();
     } else if (m_source.kind == ProviderKind::SQLite) {
+      // A database file may come from anyone: SQL may not write its schema or shadow tables
+      // (defensive mode), and its schema's views and triggers may call no function with side
+      // effects (an untrusted schema).
+      const QVariant handle = db.driver()->handle();
+      if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData())) {
+          sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+          sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        }
+      }
       // A file that is not a database shows here rather than at the first statement.
       QSqlQuery probe(db);
       if (!probe.exec(QStringLiteral("PRAGMA schema_version"))) openError = probe.lastError();

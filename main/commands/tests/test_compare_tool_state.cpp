@@ -13,7 +13,8 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
+#include "main/infrastructure/MainWindowCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/FQXMain.h"
@@ -91,7 +92,7 @@ class CompareToolStateTest : public MainWindowTest {
   QList<QPointer<QWidget>> docked;
 
   static QXToolbarTool* tool(const QString& name) {
-    return shellCalls().MainToolbar()->Tools()->Item(name).ptr<QXToolbarTool>().get();
+    return mainToolbarCalls().MainToolbar()->Tools()->Item(name).ptr<QXToolbarTool>().get();
   }
   static QXToolbarTool* compare() { return tool(QStringLiteral("QXIDM_819")); }
   // Another leaf tool of the toolbar.
@@ -101,8 +102,8 @@ class CompareToolStateTest : public MainWindowTest {
     auto* explorer = new FViewBrowser;
     docked << explorer;
     explorer->ctl->compareAvailable = compareAvailable;
-    ASSERT_GT(shellCalls().MainDock()->Dock(explorer, QXDOCKState_Bottom, PaneTypeOutput, QString(), nullptr, true, false, 0), 0);
-    ASSERT_EQ(shellCalls().MainDock()->GetActiveForm(), explorer);
+    ASSERT_GT(mainWindowCalls().MainDock()->Dock(explorer, QXDOCKState_Bottom, PaneTypeOutput, QString(), nullptr, true, false, 0), 0);
+    ASSERT_EQ(mainWindowCalls().MainDock()->GetActiveForm(), explorer);
   }
 
   void showDiagramWindow(QWidget* window) {

@@ -13,7 +13,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/commands/ToolStates.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/menus/PendingToolUpdates.h"
@@ -310,15 +310,15 @@ TEST_F(HostedToolsTest, ASaveErrorIsIgnoredANamedCommandErrorReachesTheDispatche
   setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
   FakeEditor* e = hostEditor();
   e->failSave = true;
-  EXPECT_NO_THROW(shellCalls().ClickTool(tool("QXIDM_157")));
+  EXPECT_NO_THROW(mainToolbarCalls().ClickTool(tool("QXIDM_157")));
   EXPECT_EQ(e->calls, QStringList{"SaveQXDiagram"});
   // A click on 328 is taken by the edit handler and does nothing (no engine command either).
   e->calls.clear();
-  EXPECT_NO_THROW(shellCalls().ClickTool(tool("QXIDM_328")));
+  EXPECT_NO_THROW(mainToolbarCalls().ClickTool(tool("QXIDM_328")));
   EXPECT_TRUE(e->calls.isEmpty());
   e->failExecute = true;
   try {
-    shellCalls().ClickTool(tool("QXIDM_111"));
+    mainToolbarCalls().ClickTool(tool("QXIDM_111"));
     ADD_FAILURE() << "the error of ExecuteNamedCommand was swallowed";
   } catch (const qx::com::ComError& error) {
     EXPECT_EQ(error.number(), qx::com::E_FAIL);
@@ -613,7 +613,7 @@ TEST_F(HostedToolsTest, AMatrixWindowBringsTheMatrixMenuWithItsMarks) {
     if (QAction* a = frame->actionFor(t->Control()))
       a->trigger();
     else
-      shellCalls().ClickTool(t.get());
+      mainToolbarCalls().ClickTool(t.get());
     QApplication::processEvents();
   };
   const QString mainMenu = LocalString(55910);

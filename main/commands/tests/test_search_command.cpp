@@ -21,7 +21,7 @@
 #include "main/commands/CommandHandlers.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/Statline.h"
@@ -256,7 +256,7 @@ class SearchTest : public MainWindowTest {
     status.panels.clear();
   }
 
-  static QXToolbar* atb() { return shellCalls().MainToolbar(); }
+  static QXToolbar* atb() { return mainToolbarCalls().MainToolbar(); }
   static QXToolbarTool* tool(const QString& name) { return atb()->Tools()->item(name).get(); }
   static QXToolbarTool* combo() { return tool("QXIDM_10036"); }
   static QStringList list() {

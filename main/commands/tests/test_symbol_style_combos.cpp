@@ -5,7 +5,7 @@
 // scripted engine library and IMF engine.
 // The Symbol Style band's other handlers are a recording stand-in.
 #include "main/commands/SymbolStyleCalls.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
@@ -233,10 +233,10 @@ class SymbolStyleCombosTest : public MainWindowTest {
   }
 
   static qx::com::Ptr<QXToolbarTool> tool(const QString& name) {
-    return shellCalls().MainToolbar()->Tools()->item(name);
+    return mainToolbarCalls().MainToolbar()->Tools()->item(name);
   }
   static qx::com::Ptr<QXToolbarTool> bandTool(const QString& name) {
-    return shellCalls().MainToolbar()->Bands()->find(QStringLiteral("Symbol Style"))->Tools()->item(name);
+    return mainToolbarCalls().MainToolbar()->Bands()->find(QStringLiteral("Symbol Style"))->Tools()->item(name);
   }
   static QStringList entries(const qx::com::Ptr<QXToolbarTool>& combo) {
     QStringList list;
@@ -349,7 +349,7 @@ TEST_F(SymbolStyleCombosTest, FontsSortByCodeUnitAndAreReadOncePerRun) {
   loadWindow();  // the load fills the font combo once
   EXPECT_EQ(fontReads, 1);
   EXPECT_EQ(ScreenFonts(), QStringList({"@Gothic", "Arial", "Courier", "Zapf", "arial"}));
-  FillFontCombo(shellCalls().MainToolbar());
+  FillFontCombo(mainToolbarCalls().MainToolbar());
   EXPECT_EQ(fontReads, 1) << "a second call reuses the loaded list";
   EXPECT_EQ(styleCalls->calls.count("LoadRecentFonts"), 2);
 }
@@ -376,14 +376,14 @@ TEST_F(SymbolStyleCombosTest, ShippedToolbarFileFillsSizeAndTargetCombosOnce) {
 
   // Filled lists are left as they are.
   sizes->setText("14");
-  FillFontSizeCombo(shellCalls().MainToolbar());
+  FillFontSizeCombo(mainToolbarCalls().MainToolbar());
   EXPECT_EQ(entries(sizes).size(), 16);
   EXPECT_EQ(entries(target), targets);
   EXPECT_EQ(sizes->Text(), "14");
 
   // The command bars' update pass shows the tools' texts in their controls.
   form->show();
-  shellCalls().MainToolbar()->setUpdate(true);
+  mainToolbarCalls().MainToolbar()->setUpdate(true);
   QTest::qWait(600);
   const QString shot = QDir(qEnvironmentVariable("QX_SCREENSHOT_DIR", QDir::tempPath())).filePath("symbol-style-band.png");
   EXPECT_TRUE(qx::ui::saveScreenshot(form, shot));
@@ -426,18 +426,18 @@ TEST_F(SymbolStyleCombosTest, NamedStylesListTheSectionAndMakeTheDefaults) {
   WriteIni("NamedFontStyles", "Mine", "x");
   styleCalls->calls.clear();
   combo->setText("Mine");
-  FillNamedStyleCombo(shellCalls().MainToolbar());
+  FillNamedStyleCombo(mainToolbarCalls().MainToolbar());
   EXPECT_EQ(entries(combo), QStringList({a, b, "Mine"}));
   EXPECT_EQ(combo->Text(), "Mine");
   EXPECT_FALSE(styleCalls->calls.join(',').contains("StoreNamedStyle")) << "defaults already stored";
   combo->setText("Gone");
-  FillNamedStyleCombo(shellCalls().MainToolbar());
+  FillNamedStyleCombo(mainToolbarCalls().MainToolbar());
   EXPECT_EQ(combo->Text(), "");
 
   // A wide name widens the combo to it plus a scroll bar.
   const QString wide(60, QLatin1Char('W'));
   WriteIni("NamedFontStyles", wide, "x");
-  FillNamedStyleCombo(shellCalls().MainToolbar());
+  FillNamedStyleCombo(mainToolbarCalls().MainToolbar());
   const qint32 w = MeasureComboEntry(bandTool("QXIDM_10060")->CBHwnd(), wide);
   EXPECT_GT(w, kNamedStyleMinimumWidth);
   EXPECT_EQ(bandTool("QXIDM_10060")->CBWidth(), w + VerticalScrollBarWidth());
@@ -484,7 +484,7 @@ TEST_F(SymbolStyleCombosTest, DefaultStylesFallBackForFontsAndRoundHeights) {
     application->symbolFontSize = c.symbolFontSize;
     WriteIni("NamedFontStyles", a, "");
     styleCalls->calls.clear();
-    FillNamedStyleCombo(shellCalls().MainToolbar());
+    FillNamedStyleCombo(mainToolbarCalls().MainToolbar());
     const QString stored = GetIni("NamedFontStyles", a);
     EXPECT_EQ(stored.section('|', 0, 1), c.expected) << c.what;
   }

@@ -6,7 +6,7 @@
 // over the same diagram control: the view zooms, and the combo shows it once the engine reports.
 #include "main/commands/ZoomTools.h"
 #include "main/infrastructure/WindowCalls.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/diagram/Diagram.h"
@@ -256,7 +256,7 @@ TEST_F(LineTypePickerTest, ZoomComboZoomsTheDiagramControlAndFollowsIt) {
   ZoomingQXUI::reported.clear();
   auto* view = qobject_cast<qx::engine::DiagramView*>(qx::ui::windowFromHandle(qx::ui::HWND(dgm->Handle())));
   ASSERT_TRUE(view);
-  QXToolbar* atb = shellCalls().MainToolbar();
+  QXToolbar* atb = mainToolbarCalls().MainToolbar();
   ASSERT_TRUE(atb);
   FillZoomCombo(atb);
   const qx::com::Ptr<QXToolbarTool> zoom = atb->Tools()->item("QXIDM_10033");

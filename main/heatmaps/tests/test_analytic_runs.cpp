@@ -14,6 +14,7 @@
 #include "main/macros/MacroRunner.h"
 #include "main/macros/tests/MacroFakes.h"
 #include "main/objectmodel/ImfCall.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
@@ -63,7 +64,7 @@ class AnalyticRunTest : public MainWindowTest {
     if (form) form->close();
     state().g_bRunningAnalytic = false;
     macros::setMacroRunner(nullptr);
-    qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
+    setQXUIFactory(nullptr);
     state().gImfEngine.reset();
     qx::engine::EngineState::instance().closeEncyclopedia();
     MainWindowTest::TearDown();
@@ -200,7 +201,7 @@ TEST_F(AnalyticRunTest, FixedTextsAreShownWhateverTheSetting) {
 
   // QXUI cannot be made.
   MessageBoxService::reset();
-  qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
+  setQXUIFactory([]() -> qx::com::Ptr<QXUI> { qx::com::raiseError(429, QStringLiteral("Cannot create QXUI.")); });
   const qsizetype before = runs();
   EXPECT_EQ(lAnalyticRun(id), -1);
   EXPECT_EQ(runs(), before);

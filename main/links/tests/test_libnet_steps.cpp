@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <memory>
+
 namespace qx::main::test {
 namespace {
 
@@ -102,14 +104,12 @@ class RecordingDesign : public QxdesignCalls {
   }
 };
 
-// Any object with bCancel and hWnd serves as the dialog.
-class FakeDialog : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(bool bCancel MEMBER bCancel)
-  Q_PROPERTY(qint32 hWnd MEMBER hWnd)
+// The dialog: cancelled when told, without a window.
+class FakeDialog : public ConversionStepDialog {
  public:
   bool bCancel = false;
-  qint32 hWnd = 0;
+  bool StepsCancelled() override { return bCancel; }
+  QWidget* StepsWindow() override { return nullptr; }
 };
 
 // The enterprise manager's repository and the manager, recording into the same list.
@@ -166,7 +166,7 @@ class LibNetStepsTest : public ::testing::Test {
     design = std::make_shared<RecordingDesign>(rec);
     setLibNetCalls(lib);
     setQxdesignCalls(design);
-    dialog = qx::com::makePtr<FakeDialog>();
+    dialog = std::make_unique<FakeDialog>();
     qx::win::MessageBoxService::reset();
   }
   void TearDown() override {
@@ -180,7 +180,7 @@ class LibNetStepsTest : public ::testing::Test {
   Record rec;
   std::shared_ptr<RecordingLibNet> lib;
   std::shared_ptr<RecordingDesign> design;
-  qx::com::Ptr<FakeDialog> dialog;
+  std::unique_ptr<FakeDialog> dialog;
 };
 
 TEST_F(LibNetStepsTest, StatusBitsAreReadFromTheStatusWordOnlyWhenTheCallSucceeds) {

@@ -544,7 +544,7 @@ TEST_F(MacroExecutionTest, ToolIdsComeBackOnDeactivationAndRunningOutIsSaidOnceP
   ASSERT_TRUE(tools->ProjectIsActive());
   const auto records = MessageBoxService::recorded();
   ASSERT_EQ(records.size(), 1) << messages().join("|").toStdString();
-  EXPECT_EQ(records.at(0).request.text, LocalString(48) + "\r\n" + FormatLocalString(LocalString(419), {"21", "Tools"}));
+  EXPECT_EQ(records.at(0).request.text, LocalString(48) + "\r\n" + FormatLocalString(LocalString(433), {"21", "Tools"}));
   EXPECT_EQ(tools->toolNames().size(), 9);
   for (int i = 1; i <= 30; ++i)
     EXPECT_EQ(bool(atbTools->lookup(QVariant(QStringLiteral("MAC_TOOLS.MAIN.P%1").arg(i)))), i <= 9) << i;

@@ -9,7 +9,7 @@
 #include "main/infrastructure/EceptionHandling.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"

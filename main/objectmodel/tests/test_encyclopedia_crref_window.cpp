@@ -7,7 +7,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/engine/EncyConnection.h"
@@ -50,7 +50,7 @@ class CRRefWindowTest : public MainWindowTest {
   }
 
   static QXToolbarTool* tool(const QString& name) {
-    return shellCalls().MainToolbar()->Tools()->Item(name).ptr<QXToolbarTool>().get();
+    return mainToolbarCalls().MainToolbar()->Tools()->Item(name).ptr<QXToolbarTool>().get();
   }
 
   qx::com::Ptr<qx::engine::RecordingImfEngine> imf = qx::com::makePtr<qx::engine::RecordingImfEngine>();

@@ -5,6 +5,7 @@
 #include "platform/engine/components/WorkspaceComparison.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
+#include "main/objectmodel/ConversionDialogs.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/tests/QXObjectsFixture.h"
 
@@ -521,29 +522,35 @@ TEST_F(EncyclopediaServicesTest, ChapterVisibilityIsTheServicesEnginesFlag) {
 // ---- conversions --------------------------------------------------------------------------------
 
 // A conversion dialog: once shown it finishes on its own timer with the scripted result.
-class FakeConversionDialog : public qx::com::Object {
+class FakeConversionDialog : public QObject, public ConversionDialog {
   Q_OBJECT
-  Q_PROPERTY(qint32 lResult MEMBER lResult)
-  Q_PROPERTY(QString strMessage MEMBER strMessage)
  public:
   static inline qint32 scriptedResult = 1;
   static inline QString scriptedMessage;
   static inline int made = 0;
+  static inline QList<ConversionKind> kinds;
   qint32 lResult = 0;
   QString strMessage;
-  FakeConversionDialog() { ++made; }
-  Q_INVOKABLE void Show(qint32) {
+  explicit FakeConversionDialog(ConversionKind kind) {
+    ++made;
+    kinds << kind;
+  }
+  void ShowConversion() override {
     QTimer::singleShot(60, this, [this] {
       strMessage = scriptedMessage;
       lResult = scriptedResult;
     });
   }
+  qint32 ConversionResult() override { return lResult; }
+  QString ConversionMessage() override { return strMessage; }
+  bool ConversionShown() override { return true; }
 };
 
 TEST_F(EncyclopediaServicesTest, AConversionServesEventsWhileItWaitsAndGivesTheDialogsResult) {
-  qx::com::registerClass<FakeConversionDialog>(QStringLiteral("qxmodeler.FLibNetConversion"));
-  qx::com::registerClass<FakeConversionDialog>(QStringLiteral("qxmodeler.FOraEntityXmlConversion"));
+  const ConversionDialogMaker previous = setConversionDialogMaker(
+      [](ConversionKind kind) { return std::make_shared<FakeConversionDialog>(kind); });
   FakeConversionDialog::made = 0;
+  FakeConversionDialog::kinds.clear();
 
   struct Case {
     bool oracle;
@@ -577,8 +584,10 @@ TEST_F(EncyclopediaServicesTest, AConversionServesEventsWhileItWaitsAndGivesTheD
   EXPECT_FALSE(ency->ConvertToOracleEntityXml(-2, untouched));
   EXPECT_EQ(untouched, QStringLiteral("as it was"));
   EXPECT_EQ(FakeConversionDialog::made, 4) << "no dialog for a status other than 0";
-  qx::com::unregisterClass(QStringLiteral("qxmodeler.FLibNetConversion"));
-  qx::com::unregisterClass(QStringLiteral("qxmodeler.FOraEntityXmlConversion"));
+  EXPECT_EQ(FakeConversionDialog::kinds,
+            QList<ConversionKind>({ConversionKind::LibNet, ConversionKind::LibNet, ConversionKind::OracleEntityXml,
+                                   ConversionKind::OracleEntityXml}));
+  setConversionDialogMaker(previous);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // QXUI's members over the open encyclopedia (a copy of the sample): the workspace path and the
 // two conversions, with a stand-in conversion dialog that answers as scripted.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/ConversionDialogs.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
@@ -15,20 +16,21 @@ namespace qx::main::test {
 namespace {
 
 // The conversion dialog: its result is there as soon as it is shown.
-class ScriptedConversion : public qx::com::Object {
+class ScriptedConversion : public QObject, public ConversionDialog {
   Q_OBJECT
-  Q_PROPERTY(qint32 lResult MEMBER lResult)
-  Q_PROPERTY(QString strMessage MEMBER strMessage)
  public:
   static inline qint32 scripted = 1;
   static inline QStringList shown;
   qint32 lResult = 0;
   QString strMessage;
-  Q_INVOKABLE void Show(qint32) {
+  void ShowConversion() override {
     shown << QStringLiteral("Show");
     lResult = scripted;
     strMessage = QStringLiteral("dropped");
   }
+  qint32 ConversionResult() override { return lResult; }
+  QString ConversionMessage() override { return strMessage; }
+  bool ConversionShown() override { return true; }
 };
 
 class QXUIEncyclopediaTest : public EncyclopediaTest {
@@ -62,8 +64,8 @@ TEST_F(QXUIEncyclopediaTest, TheWorkspacePathOfTheOpenEncyclopedia) {
 }
 
 TEST_F(QXUIEncyclopediaTest, ConversionsAnswerMinusOneWhenTheySucceeded) {
-  qx::com::registerClass<ScriptedConversion>(QStringLiteral("qxmodeler.FLibNetConversion"));
-  qx::com::registerClass<ScriptedConversion>(QStringLiteral("qxmodeler.FOraEntityXmlConversion"));
+  const ConversionDialogMaker previous =
+      setConversionDialogMaker([](ConversionKind) { return std::make_shared<ScriptedConversion>(); });
   struct Case {
     bool oracle;
     qint32 dialogResult;
@@ -75,8 +77,7 @@ TEST_F(QXUIEncyclopediaTest, ConversionsAnswerMinusOneWhenTheySucceeded) {
     EXPECT_EQ(c.oracle ? ui->RunOracleEntityXmlConversion() : ui->RunOptimizedZWReaderConversion(), c.expected);
   }
   EXPECT_EQ(ScriptedConversion::shown.size(), 4);
-  qx::com::unregisterClass(QStringLiteral("qxmodeler.FLibNetConversion"));
-  qx::com::unregisterClass(QStringLiteral("qxmodeler.FOraEntityXmlConversion"));
+  setConversionDialogMaker(previous);
 }
 
 // An additional collection over the engine library: while it exists the browser lists it as

@@ -11,6 +11,7 @@
 #include "main/shell/FGenericMDI.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/startup/ProgramCommandHandlers.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
@@ -98,18 +99,18 @@ class TestApplication : public qx::main::Application {
 };
 
 // The heat-map manager: records its calls.
-class HeatMapManager : public QObject {
+class HeatMapManager : public QObject, public HeatMapManagerPane {
   Q_OBJECT
  public:
   bool inCollection = false;
   QStringList calls;
-  Q_INVOKABLE bool IsThisDgmInCollection() {
+  bool IsThisDgmInCollection() override {
     calls << "IsThisDgmInCollection";
     return inCollection;
   }
-  Q_INVOKABLE void RememberSelection() { calls << "RememberSelection"; }
-  Q_INVOKABLE void RefreshUI() { calls << "RefreshUI"; }
-  Q_INVOKABLE void SetStateofMenuAndCommandbar() { calls << "SetStateofMenuAndCommandbar"; }
+  void RememberSelection() override { calls << "RememberSelection"; }
+  void RefreshUI() override { calls << "RefreshUI"; }
+  void SetStateofMenuAndCommandbar() override { calls << "SetStateofMenuAndCommandbar"; }
 };
 
 // The new-object dialog: offers when told to, and confirms a choice.

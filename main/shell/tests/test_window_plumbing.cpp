@@ -22,7 +22,7 @@
 #include "main/infrastructure/Statline.h"
 #include "main/commandbars/QXStatusBar.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 #include "main/startup/StartApplication.h"
 #include "main/shell/ThreadHooks.h"
 

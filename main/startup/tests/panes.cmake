@@ -7,8 +7,8 @@ qx_add_test(test_main_panes GUI
     ${CMAKE_CURRENT_LIST_DIR}/test_special_panes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_pending_selection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_close_windows.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/test_tool_states.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/test_browser_windows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ency_tool_states.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_window_lookups.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_exit_windows.cpp
   LIBS qxmain_pane_test_forms qxmain_mainwindow_fixture qxmain_testsupport qxengine_recording Qt6::Test)
 

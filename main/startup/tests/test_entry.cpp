@@ -14,7 +14,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/Registration.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 #include "main/startup/StartApplication.h"
 
 #include "platform/com/ComError.h"

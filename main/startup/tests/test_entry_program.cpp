@@ -11,7 +11,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/Registration.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 
 #include "contracts/SpecialFolders.h"
 

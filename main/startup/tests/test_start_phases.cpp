@@ -7,7 +7,7 @@
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 #include "main/startup/StartupPhases.h"
 
 #include "platform/com/ComError.h"

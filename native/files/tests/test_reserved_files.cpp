@@ -10,7 +10,10 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using namespace qx::native;
 using namespace qx::native::test;
@@ -69,6 +72,22 @@ TEST_F(ReservedFilesTest, MalformedConfigurationIsIgnored) {
   EXPECT_FALSE(IsReservedFileName("custom.dat"));
   ASSERT_EQ(log.entries().size(), 1);
   EXPECT_TRUE(log.entries().first().message.contains("ReservedFiles.cfg"));
+}
+
+TEST_F(ReservedFilesTest, AConfigurationThatIsNoRegularFileIsNotRead) {
+  // A FIFO would hold up the library's load waiting for a writer; a device would never end.
+  const QString path = installFolder() + "ReservedFiles.cfg";
+  for (const bool fifo : {true, false}) {
+    QFile::remove(path);
+    if (fifo) ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else ASSERT_TRUE(QFile::link("/dev/zero", path));
+    qx::win::RecordingEventLog log;
+    unloadLibraryState();
+    EXPECT_TRUE(IsReservedFileName("qxmodeler.mst"));
+    ASSERT_EQ(log.entries().size(), 1);
+    EXPECT_TRUE(log.entries().first().message.contains(path + "\" is not a regular file"))
+        << log.entries().first().message.toStdString();
+  }
 }
 
 TEST_F(ReservedFilesTest, TemporaryFilesAndFolders) {

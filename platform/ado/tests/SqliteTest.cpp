@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 
 using namespace qx::ado;
 
@@ -47,6 +49,30 @@ TEST(SqliteProvider, OpensOnlyExistingDatabaseFilesUnlessAskedToCreate) {
   f.write(QByteArray(4096, 'x'));
   f.close();
   EXPECT_EQ(errorNumber(QStringLiteral("Data Source=") + text), provider::E_FAIL_);
+}
+
+// A database file from outside may carry triggers and views of its own: one that calls a
+// function with side effects fails the statement that fired it instead of running.
+TEST(SqliteProvider, AHostileSchemaRunsNoUnsafeFunction) {
+  const QString file = QDir::tempPath() + QStringLiteral("/hostile.db");
+  {
+    auto setup = Connection::open(QStringLiteral("Data Source=%1;Create=True").arg(file));
+    setup->execute(QStringLiteral("CREATE TABLE T (X INTEGER)"));
+    setup->execute(QStringLiteral("CREATE TABLE Marks (X)"));
+  }
+  {
+    // Made as a hostile file would be: by a connection of SQLite's own, outside this layer.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE TRIGGER Hostile AFTER INSERT ON T BEGIN INSERT INTO Marks SELECT fts5_source_id(); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  auto c = Connection::open(QStringLiteral("Data Source=") + file);
+  EXPECT_THROW(c->execute(QStringLiteral("INSERT INTO T VALUES (1)")), qx::com::ComError);
+  EXPECT_EQ(c->execute(QStringLiteral("SELECT COUNT(*) FROM Marks"))->value(0).toInt(), 0);
+  EXPECT_EQ(c->execute(QStringLiteral("SELECT COUNT(*) FROM T"))->value(0).toInt(), 0);
 }
 
 TEST(SqliteProvider, ReadModeRefusesWrites) {

@@ -77,6 +77,11 @@ QString enterpriseCataloguePath() {
 std::shared_ptr<CatalogueData> readEnterpriseCatalogue(const QString& path, QString* why) {
   QFile file(path);
   if (!file.exists()) return nullptr;
+  // Only a regular file is read: opening a FIFO would wait for a writer, a device never ends.
+  if (!QFileInfo(path).isFile()) {
+    *why = QStringLiteral("The catalogue %1 cannot be read: it is not a regular file.").arg(path);
+    return nullptr;
+  }
   if (!file.open(QIODevice::ReadOnly)) {
     *why = QStringLiteral("The catalogue %1 cannot be read: %2").arg(path, file.errorString());
     return nullptr;

@@ -68,6 +68,11 @@ bool Providers::load(QString* reason) {
   m_entries.clear();
   const QString path = configurationFile();
   if (path.isEmpty() || !QFileInfo::exists(path)) return true;
+  // Only a regular file is read: opening a FIFO would wait for a writer, a device never ends.
+  if (!QFileInfo(path).isFile()) {
+    if (reason) *reason = QStringLiteral("%1 cannot be read: it is not a regular file.").arg(path);
+    return false;
+  }
   qx::xml::Document document = qx::xml::Document::create();
   if (!document.load(path)) {
     if (reason) *reason = QStringLiteral("%1 cannot be read: %2").arg(path, document.parseError().reason);

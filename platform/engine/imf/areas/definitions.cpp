@@ -555,4 +555,144 @@ qint32 ImfEngine::impl_QXGetItemFromDefinition(qint32& lphDefinitionHandle, qint
                      pbsPrefixRet, cbPrefixRet, pbsNameRet, cbNameRet, pbsAttrsRet, cbAttrsRet);
 }
 
+// ---- definition hierarchies -------------------------------------------------------------------
+// A definition's hierarchy is the tree of definitions below it, kept as relations of the
+// metamodel's hierarchy kinds: each child "Is Child Of" its parent, the first child of a parent
+// "Is First Child Of" it, and each later child "Is Next Sibling" of the one before it. A
+// definition stands under one parent in a hierarchy.
+
+namespace {
+
+constexpr qint32 kRelIsChildOf = 40;      // child -> parent (41 "Is Parent Of" reads it back)
+constexpr qint32 kRelIsFirstChildOf = 42;  // first child -> parent (43 "Has First Child")
+constexpr qint32 kRelIsNextSibling = 44;   // child -> the sibling before it (45 "Is Prior Sibling")
+
+// The children of a parent in their order: the first child, then each next sibling, then any
+// child that the sibling links do not reach (added by another tool), by id.
+QList<qint32> childrenOf(ModelStore& st, qint32 parent) {
+  const QList<qint32> all = st.related(kRelIsChildOf + 1, parent);
+  QList<qint32> ordered;
+  qint32 at = st.related(kRelIsFirstChildOf + 1, parent).value(0);
+  while (at && all.contains(at) && !ordered.contains(at)) {
+    ordered << at;
+    qint32 next = 0;
+    for (qint32 candidate : st.related(kRelIsNextSibling + 1, at))
+      if (all.contains(candidate) && !ordered.contains(candidate)) next = candidate;
+    at = next;
+  }
+  for (qint32 c : all)
+    if (!ordered.contains(c)) ordered << c;
+  return ordered;
+}
+
+// Every definition below root, root not included.
+QList<qint32> descendantsOf(ModelStore& st, qint32 root) {
+  QList<qint32> found;
+  QList<qint32> todo{root};
+  while (!todo.isEmpty()) {
+    for (qint32 c : childrenOf(st, todo.takeFirst()))
+      if (c != root && !found.contains(c)) {
+        found << c;
+        todo << c;
+      }
+  }
+  return found;
+}
+
+// Writes the children of parent in the order given: drops the links of the children it had and
+// adds those of the list.
+bool writeChildren(ModelStore& st, qint32 parent, const QList<qint32>& children, Error* err) {
+  for (qint32 old : childrenOf(st, parent)) {
+    if (!children.contains(old) && !st.deleteRelation(kRelIsChildOf, old, parent, err)) return false;
+    if (!st.deleteRelation(kRelIsFirstChildOf, old, parent, err)) return false;
+    for (qint32 before : st.related(kRelIsNextSibling, old))
+      if (!st.deleteRelation(kRelIsNextSibling, old, before, err)) return false;
+  }
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    if (!st.addRelation(kRelIsChildOf, children[i], parent, err)) return false;
+    if (i == 0 ? !st.addRelation(kRelIsFirstChildOf, children[i], parent, err)
+               : !st.addRelation(kRelIsNextSibling, children[i], children[i - 1], err))
+      return false;
+  }
+  return true;
+}
+
+bool isDefinition(ModelStore& st, qint32 id) {
+  Item item;
+  return id > 0 && st.read(id, &item) && item.itemClass == kDefinitionClass;
+}
+
+// Puts child under parent in the hierarchy of the open definition, after sibling (0: first).
+qint32 placeChild(qint32 handle, qint32 child, qint32 parent, qint32 sibling) {
+  const OpenDefinition* d = definitionOf(handle);
+  if (!d) return IME_DEFBADHANDLE;
+  if (d->readOnly) return IME_NOPERMISSION;  // opened without a lock
+  ModelStore& st = ency()->store();
+  const qint32 root = d->record.item.ddId;
+  const QList<qint32> below = descendantsOf(st, root);
+  if (parent != root && !below.contains(parent)) return IME_NOTAPARENT;
+  if (child == root || child == parent || !isDefinition(st, child)) return IME_NOTACHILD;
+  // The child may not go below itself.
+  if (below.contains(child) && descendantsOf(st, child).contains(parent)) return IME_NOTACHILD;
+  QList<qint32> children = childrenOf(st, parent);
+  children.removeAll(child);
+  qsizetype at = 0;
+  if (sibling) {
+    at = children.indexOf(sibling);
+    if (at < 0) return IME_NOTACHILD;
+    ++at;
+  }
+  children.insert(at, child);
+  EncyTransaction tx(st.connection());
+  Error e;
+  if (!tx.ok(&e)) return imfResult(e);
+  // Out of the place it had in this hierarchy.
+  for (qint32 old : st.related(kRelIsChildOf, child))
+    if (old != parent && (old == root || below.contains(old))) {
+      QList<qint32> rest = childrenOf(st, old);
+      rest.removeAll(child);
+      if (!writeChildren(st, old, rest, &e)) return imfResult(e);
+    }
+  if (!writeChildren(st, parent, children, &e) || !tx.commit(&e)) return imfResult(e);
+  return IME_OK;
+}
+
+}  // namespace
+
+qint32 ImfEngine::impl_QXMakeAsFirstChild(qint32& lphDefHandle, qint32& lpdwChildHandle, qint32& lpdwParentHandle) {
+  return placeChild(lphDefHandle, lpdwChildHandle, lpdwParentHandle, 0);
+}
+
+qint32 ImfEngine::impl_QXMakeAsChildAfter(qint32& lphDefHandle, qint32& lpdwChildHandle, qint32& lpdwParentHandle,
+                                          qint32& lpdwSiblingHandle) {
+  if (lpdwSiblingHandle == 0) return IME_NOTACHILD;
+  return placeChild(lphDefHandle, lpdwChildHandle, lpdwParentHandle, lpdwSiblingHandle);
+}
+
+// Puts the hierarchy of the open definition in order: children that are no longer definitions
+// (deleted since) leave it, and every parent's children are linked again in their order.
+// IME_NOTAHIERARCHY when the definition has no children.
+qint32 ImfEngine::impl_QXArrangeHierarchies(qint32& lphDefHandle) {
+  const OpenDefinition* d = definitionOf(lphDefHandle);
+  if (!d) return IME_DEFBADHANDLE;
+  if (d->readOnly) return IME_NOPERMISSION;
+  ModelStore& st = ency()->store();
+  const qint32 root = d->record.item.ddId;
+  if (st.related(kRelIsChildOf + 1, root).isEmpty()) return IME_NOTAHIERARCHY;
+  EncyTransaction tx(st.connection());
+  Error e;
+  if (!tx.ok(&e)) return imfResult(e);
+  QList<qint32> todo{root}, seen{root};
+  while (!todo.isEmpty()) {
+    const qint32 parent = todo.takeFirst();
+    QList<qint32> kept;
+    for (qint32 c : childrenOf(st, parent))
+      if (!seen.contains(c) && isDefinition(st, c)) kept << c;
+    if (!writeChildren(st, parent, kept, &e)) return imfResult(e);
+    seen << kept;
+    todo << kept;
+  }
+  return tx.commit(&e) ? IME_OK : imfResult(e);
+}
+
 }  // namespace qx::engine

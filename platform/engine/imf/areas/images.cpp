@@ -6,9 +6,12 @@
 #include "platform/engine/diagram/DiagramServicesImpl.h"
 #include "platform/engine/HotspotMapFile.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/win/Folders.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPicture>
+#include <QTemporaryFile>
 #include <QUuid>
 
 namespace qx::engine {
@@ -57,6 +60,44 @@ qint32 svg(qint32 h, const QString& file) {
   return services()->writeSvg(d->document, file);
 }
 
+// The stored diagram ddId recorded as a picture file (Qt's picture format) in the program's
+// temporary folder, scaled to the percentage; the file's name and its header come back as text. The
+// header is the bounding box of what the picture draws, "<left> <top> <right> <bottom>". Print flags,
+// the size asked for and the border type draw nothing different here.
+qint32 metaAndHeader(qint32 ddId, qint32 percent, QString& name, qint32 nameMax, QString& header, qint32 headerMax) {
+  ModelStore* st = store();
+  if (!st) return IME_ENCYOPENFAILED;
+  DiagramDocument doc;
+  Error e;
+  if (!doc.load(*st, ddId, &e)) return diagramResult(e, IME_DIAGLOADFAILED);
+  const QString folder = qx::win::GetTempPath();
+  if (folder.isEmpty()) return IME_UNABLETOWRITEOUTPUT;
+  QTemporaryFile file(folder + QStringLiteral("QX_XXXXXX.qpic"));
+  file.setAutoRemove(false);
+  if (!file.open()) return IME_UNABLETOWRITEOUTPUT;
+  const QString path = file.fileName();
+  file.close();
+  if (path.size() > nameMax) {
+    QFile::remove(path);
+    return IME_RETURNFILENAMETOOLONG;
+  }
+  const qint32 rc = services()->writePicture(doc, percent, path);
+  if (rc != IME_OK) {
+    QFile::remove(path);
+    return rc;
+  }
+  QPicture written;
+  if (!written.load(path)) {
+    QFile::remove(path);
+    return IME_UNABLETOWRITEOUTPUT;
+  }
+  const QRect r = written.boundingRect();
+  const QString box = QStringLiteral("%1 %2 %3 %4").arg(r.left()).arg(r.top()).arg(r.left() + r.width()).arg(r.top() + r.height());
+  putText(name, path, nameMax);
+  putText(header, box, headerMax);
+  return IME_OK;
+}
+
 }  // namespace
 
 qint32 ImfEngine::impl_QXGetDiagramGeometry(qint32& h, qint32& lpLeft, qint32& lpTop, qint32& lpRight, qint32& lpBottom) {
@@ -99,6 +140,21 @@ qint32 ImfEngine::impl_QXDiagramToMetaFile(qint32& h, qint32 wPercent, const QSt
   QX_DIAGRAM_OR_RETURN(d, h);
   if (bsMetaFileName.isEmpty()) return IME_INVALIDOUTPUTFILE;
   return services()->writePicture(d->document, wPercent, bsMetaFileName);
+}
+
+qint32 ImfEngine::impl_QXDiagramToMetaAndHdr(qint32 ddId, qint32 wPrintFlags, qint32 wPercent, qint32 iWidth, qint32 wHeight,
+                                            QString& pbsMFNameRet, qint32 cbMetaFile, QString& pbsMetaHdr, qint32 cbMetaHdr) {
+  Q_UNUSED(wPrintFlags);
+  Q_UNUSED(iWidth);
+  Q_UNUSED(wHeight);
+  return metaAndHeader(ddId, wPercent, pbsMFNameRet, cbMetaFile, pbsMetaHdr, cbMetaHdr);
+}
+
+qint32 ImfEngine::impl_QXDiagramToMetaAndHdrxqq(qint32 ddId, qint32 wPrintFlags, qint32 wPercent, qint32 iWidth, qint32 wHeight,
+                                               qint32 wBorderType, QString& pbsMFNameRet, qint32 cbMetaFile, QString& pbsMetaHdr,
+                                               qint32 cbMetaHdr) {
+  Q_UNUSED(wBorderType);
+  return impl_QXDiagramToMetaAndHdr(ddId, wPrintFlags, wPercent, iWidth, wHeight, pbsMFNameRet, cbMetaFile, pbsMetaHdr, cbMetaHdr);
 }
 
 // The picture of a stored diagram, open or not: a metafile handle of the gfx layer with its

@@ -1,9 +1,11 @@
-// The IMF engine object: engine commands and their states, the frame window, the IMF mode
+// The IMF engine object: its self-check, engine commands and their states, the frame window, the IMF mode
 // word, undo and caching settings, wait cursors and the view browser's delete.
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
 #include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/MetamodelLoader.h"
+#include "platform/engine/sql/SqlDialect.h"
 
 #include "platform/ui/WindowHandles.h"
 
@@ -194,6 +196,21 @@ qint32 ImfEngine::impl_QXViewBrowserDeleteObject(qint32 iMajorType, qint32 iMino
 qint32 ImfEngine::impl_QXSetXMLImportState(bool bState) {
   session().xmlImport = bState;
   return IME_OK;
+}
+
+// The engine's self-check: the store's integrity (SQLite's own check of the file; a server
+// database keeps its own) and the metamodel the encyclopedia keeps, read and checked again as at
+// opening. IME_OK when both hold, IME_ERROR otherwise.
+qint32 ImfEngine::impl_QXIMFCheck() {
+  if (!ency()) return kNoEncyclopedia;
+  EncyConnection& c = ency()->connection();
+  Error e;
+  if (c.dialect().kind() == SqlDialect::SQLite &&
+      c.value(QStringLiteral("PRAGMA integrity_check(1)"), {}, &e).toString() != QLatin1String("ok"))
+    return IME_ERROR;
+  const QVariant xml = c.value(QStringLiteral("SELECT Xml FROM MetaModel WHERE Id = 1"), {}, &e);
+  if (!xml.isValid()) return IME_ERROR;
+  return MetamodelLoader::loadText(xml.toString(), QStringLiteral("check"), &e) ? IME_OK : IME_ERROR;
 }
 
 }  // namespace qx::engine

@@ -102,4 +102,11 @@ qint32 ImfEngine::impl_QXWriteAnyLog(const QString& bsLogFileName, const QString
   return log.write(line) == line.size() ? IME_OK : IME_UNABLETOWRITEOUTPUT;
 }
 
+// No licensed add-on method ships with this system: no method switch is ever on.
+qint32 ImfEngine::impl_QXGetQXMethodActive(const QString& bsMethodName, qint32& lpdwActive) {
+  Q_UNUSED(bsMethodName);
+  lpdwActive = 0;
+  return IME_OK;
+}
+
 }  // namespace qx::engine

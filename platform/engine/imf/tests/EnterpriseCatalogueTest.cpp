@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace qx::engine;
 using namespace qx::engine::test;
 
@@ -109,6 +111,22 @@ TEST_F(EngineTest, EnterpriseManagerReferenceWithoutAUsableCatalogue) {
       EXPECT_EQ(args.last().toString(), name.endsWith("AsLong") ? u"0" : u"kept");
     }
   }
+}
+
+// A catalogue that is no regular file is not read (a FIFO would hold the engine waiting for a
+// writer, a device would never end): no catalogue, and the reason.
+TEST_F(EngineTest, ACatalogueThatIsNoRegularFileIsNotRead) {
+  const QString path = enterpriseCataloguePath();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  for (const bool fifo : {true, false}) {
+    QFile::remove(path);
+    if (fifo) ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else ASSERT_TRUE(QFile::link("/dev/zero", path));
+    QString why;
+    EXPECT_FALSE(readEnterpriseCatalogue(path, &why));
+    EXPECT_EQ(why, "The catalogue " + path + " cannot be read: it is not a regular file.");
+  }
+  QFile::remove(path);
 }
 
 // Registration: the repository is listed under its server once, without its password; its

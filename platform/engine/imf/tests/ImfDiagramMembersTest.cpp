@@ -9,16 +9,20 @@
 #include "platform/engine/FaultInjection.h"
 #include "platform/engine/HotspotMapFile.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/win/Folders.h"
 #include "platform/win/Library.h"
 #include "platform/win/Menus.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/ui/VoxDrawing.h"
 
 #include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QFile>
+#include <QDir>
 #include <QImage>
+#include <QPicture>
 #include <QXmlStreamReader>
 
 #include <QUuid>
@@ -339,6 +343,91 @@ TEST_F(ImfDiagramMembersTest, ImagesOfADiagram) {
   ASSERT_EQ(call("QXGeneratePictureFileName", name), IME_OK);
   EXPECT_TRUE(name[2].toString().endsWith(".png"));
   EXPECT_FALSE(QFile::exists(name[2].toString()));
+
+  // The stored diagram as a picture file with its header, at full size and at half size with a
+  // border; the picture read back has the header's size. A name longer than the caller's
+  // maximum writes nothing; a diagram that is not there is refused.
+  QVariantList full{open[0], 0, 100, 0, 0, QString(), 260, QString(), 80};
+  ASSERT_EQ(call("QXDiagramToMetaAndHdr", full), IME_OK);
+  QVariantList half{open[0], 0, 50, 0, 0, 1, QString(), 260, QString(), 80};
+  ASSERT_EQ(call("QXDiagramToMetaAndHdrxqq", half), IME_OK);
+  for (const auto& [file, header] : {std::pair{full[5].toString(), full[7].toString()}, std::pair{half[6].toString(), half[8].toString()}}) {
+    QPicture picture;
+    EXPECT_TRUE(file.startsWith(qx::win::GetTempPath())) << file.toStdString();
+    ASSERT_TRUE(picture.load(file)) << file.toStdString();
+    const QRect r = picture.boundingRect();
+    EXPECT_EQ(header, QStringLiteral("%1 %2 %3 %4").arg(r.left()).arg(r.top()).arg(r.left() + r.width()).arg(r.top() + r.height()));
+    EXPECT_GT(r.width(), 100);
+    QFile::remove(file);
+  }
+  EXPECT_NEAR(full[7].toString().section(' ', 2, 2).toInt(), 2 * half[8].toString().section(' ', 2, 2).toInt(), 4);
+  const QStringList before = QDir(qx::win::GetTempPath()).entryList({"QX_*.qpic"});
+  QVariantList tooLong{open[0], 0, 100, 0, 0, "keep", 3, "keep", 80};
+  EXPECT_EQ(call("QXDiagramToMetaAndHdr", tooLong), IME_RETURNFILENAMETOOLONG);
+  EXPECT_EQ(tooLong.mid(5, 3), (QVariantList{"keep", 3, "keep"}));
+  QVariantList missing{999999, 0, 100, 0, 0, "keep", 260, "keep", 80};
+  EXPECT_NE(call("QXDiagramToMetaAndHdr", missing), IME_OK);
+  EXPECT_EQ(QDir(qx::win::GetTempPath()).entryList({"QX_*.qpic"}), before);
+}
+
+// A DGX drawing file appended to a stored sketch opened without a window: the sketch's drawing
+// keeps its own elements and gains the file's, numbered after them with their connector
+// following; refusals leave the drawing as it was.
+TEST_F(ImfDiagramMembersTest, DrawingFileAppendedToASketch) {
+  Encyclopedia& ency = *state().encyclopedia();
+  const qint32 sketch = ency.store().findByName(kDiagramClass, 80, "Order Desk Layout");
+  ASSERT_GT(sketch, 0);
+  const QString stored = ModelStore::dgxFileName(sketch);
+  const auto drawing = [&] {
+    QByteArray data;
+    qx::ui::VoxDrawing d;
+    QString why;
+    EXPECT_TRUE(ency.files().read(stored, &data));
+    EXPECT_TRUE(qx::ui::readVoxDrawing(data, &d, &why)) << why.toStdString();
+    return d;
+  };
+  const qx::ui::VoxDrawing before = drawing();
+  ASSERT_EQ(before.elements.size(), 6);
+
+  const QString file = qx::test::testRoot() + "/extra.dgx";
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Drawing version=\"1\">\n"
+          "<Shape id=\"1\" kind=\"ellipse\" x=\"500\" y=\"40\" width=\"100\" height=\"60\">Courier</Shape>\n"
+          "<Connector id=\"2\" from=\"1\" to=\"1\">waits</Connector>\n</Drawing>\n");
+  f.close();
+  const QString bad = qx::test::testRoot() + "/bad.dgx";
+  QFile b(bad);
+  ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+  b.write("<Drawing version=\"1\"><Shape id=\"x\"/></Drawing>");
+  b.close();
+
+  QVariantList readOnly{0, sketch, 0};
+  ASSERT_EQ(call("QXOpenLockDiagramDGX", readOnly), IME_OK);
+  EXPECT_EQ(call("QXDiagramAppendDGX", {readOnly[2], file}), IME_NOPERMISSION);
+  ASSERT_EQ(call("QXCloseDiagramDGX", {readOnly[2]}), IME_OK);
+  QVariantList open{1, sketch, 0};
+  ASSERT_EQ(call("QXOpenLockDiagramDGX", open), IME_OK);
+  const qint32 h = open[2].toInt();
+  EXPECT_EQ(call("QXDiagramAppendDGX", {h, qx::test::testRoot() + "/none.dgx"}), IME_FILENOTFOUND);
+  EXPECT_EQ(call("QXDiagramAppendDGX", {h, bad}), IME_PARSEERROR);
+  EXPECT_EQ(call("QXDiagramAppendDGX", {12345, file}), IME_DIAGBADHANDLE);
+  EXPECT_EQ(drawing(), before);
+  ASSERT_EQ(call("QXDiagramAppendDGX", {h, file}), IME_OK);
+  const qx::ui::VoxDrawing after = drawing();
+  ASSERT_EQ(after.elements.size(), 8);
+  EXPECT_EQ(after.elements.mid(0, 6), before.elements);
+  EXPECT_EQ(after.elements[6].id, 7);
+  EXPECT_EQ(after.elements[6].text, "Courier");
+  EXPECT_EQ(after.elements[7].id, 8);
+  EXPECT_EQ(after.elements[7].from, 7);
+  EXPECT_EQ(after.elements[7].to, 7);
+  ASSERT_EQ(call("QXCloseDiagramDGX", {h}), IME_OK);
+
+  // A diagram of a type without a drawing refuses it.
+  QVariantList process{1, ency.store().findByName(kDiagramClass, kEr, "Sales Data Model"), 0};
+  ASSERT_EQ(call("QXOpenLockDiagramDGX", process), IME_OK);
+  EXPECT_EQ(call("QXDiagramAppendDGX", {process[2], file}), IME_BADOBJECTCLASS);
 }
 
 // The hotspot map written by the engine in one call is the map read field by field through the

@@ -376,6 +376,7 @@ QList<Case> menuCases() {
       {"QXIsMenuSelectable", {"310", 1}, 0, {{1, 0}}},
       {"QXIsMacroExecutable", {"AnyMacro", 0}, 0, {{1, 1}}},
       {"QXGetFrameWindow", {7}, IME_NULLHANDLE, {{0, 0}}},
+      {"QXIMFCheck", {}, 0},
       {"QXShowWindowFrame", {99}, IME_INVALIDVALUE},
       {"QXShowWindowFrame", {1}, IME_NULLHANDLE},
       {"QXGetWindowStatusFrame", {5}, IME_NULLHANDLE},
@@ -397,6 +398,9 @@ QList<Case> menuCases() {
       {"QXViewBrowserDeleteObject", {1, 30, "@id:Invoice", "Invoice", 5}, IME_BADOBJECTCLASS, {{4, 0}}},
       {"QXViewBrowserDeleteObject", {3, 14, "@id:Order Form", "Order Form", 5}, 0, {{4, 0}}},
       {"QXSetXMLImportState", {kTrue}, 0},
+      {"QXMakeAsFirstChild", {"@L:Customer", "@id:Product", "@id:Customer"}, 0},
+      {"QXMakeAsChildAfter", {"@L:Customer", "@id:Invoice", "@id:Customer", "@id:Product"}, 0},
+      {"QXArrangeHierarchies", {"@L:Customer"}, 0},
   };
 }
 
@@ -413,6 +417,7 @@ QList<Case> productCases() {
       {"QXGetProductIniSectionName", {"", 80}, 0, {{0, "Modelhall"}}},
       {"QXGetProductCaption", {"", 4}, 0, {{0, "Mode"}}},
       {"QXIsJapaneseVersion", {5}, 0, {{0, 0}}},
+      {"QXGetQXMethodActive", {"Any Method", 5}, 0, {{1, 0}}},
       {"QXIsKoreanVersion", {5}, 0, {{0, 0}}},
       {"QXIsOldChineseVersion", {5}, 0, {{0, 0}}},
       {"QXIsNewChineseVersion", {5}, 0, {{0, 0}}},
@@ -604,9 +609,78 @@ TEST_F(EngineTest, MembersWithoutAnEncyclopedia) {
       {"QXOpenDefinitionList", {"", 3, 30, 0, 1, 1, "x", 200, 9, 9}, 25, {{8, 0}, {9, 0}}},
       {"QXFilexExists", {"a", "", 5}, IME_ENCYOPENFAILED, {{2, 0}}},
       {"QXOpenLockEncyclopedia", {}, IME_ENCYLOCKFAILED},
+      {"QXIMFCheck", {}, IME_ENCYOPENFAILED},
       // Metadata answers from the default metamodel meanwhile.
       {"QXGetTypeId2", {3, "Entity", 0, 0}, 0, {{3, 30}}},
   });
+}
+
+// A definition's hierarchy kept by the members: children placed first and after a sibling,
+// a child moved under another (nested) parent, the refusals, and the order put right after a
+// child was deleted.
+TEST_F(EngineTest, DefinitionHierarchies) {
+  const auto children = [&](const QString& parent) {
+    QStringList names;
+    qint32 at = store().related(43, idOf(kDefinitionClass, parent)).value(0);
+    while (at && names.size() < 10) {
+      Item item;
+      store().read(at, &item);
+      names << item.name;
+      at = store().related(45, at).value(0);
+    }
+    return names;
+  };
+  run({
+      {"QXOpenLockDefinition", {1, "@id:Customer", 0}, 0, {}, {{2, "@root"}}},
+      {"QXMakeAsFirstChild", {"@root", "@id:Product", "@id:Customer"}, 0},
+      {"QXMakeAsFirstChild", {"@root", "@id:Invoice", "@id:Customer"}, 0},
+      {"QXMakeAsChildAfter", {"@root", "@id:Order", "@id:Customer", "@id:Invoice"}, 0},
+  });
+  EXPECT_EQ(children("Customer"), (QStringList{"Invoice", "Order", "Product"}));
+  run({{"QXMakeAsFirstChild", {"@root", "@id:Product", "@id:Order"}, 0}});
+  EXPECT_EQ(children("Customer"), (QStringList{"Invoice", "Order"}));
+  EXPECT_EQ(children("Order"), (QStringList{"Product"}));
+  // The relation walk of the members reads the same tree.
+  run({{"QXFindRelatedId", {0, 41, "@id:Order", 0}, 0, {{3, "@id:Product"}}},
+       {"QXFindRelatedId", {0, 40, "@id:Product", 0}, 0, {{3, "@id:Order"}}}});
+
+  run({
+      {"QXMakeAsFirstChild", {"@root", "@id:Invoice", "@dgm:Order to Cash"}, IME_NOTAPARENT},
+      {"QXMakeAsFirstChild", {"@root", "@dgm:Order to Cash", "@id:Customer"}, IME_NOTACHILD},
+      {"QXMakeAsFirstChild", {"@root", "@id:Customer", "@id:Order"}, IME_NOTACHILD},   // the root itself
+      {"QXMakeAsFirstChild", {"@root", "@id:Order", "@id:Product"}, IME_NOTACHILD},    // below itself
+      {"QXMakeAsChildAfter", {"@root", "@id:Invoice", "@id:Customer", "@id:Product"}, IME_NOTACHILD},
+      {"QXMakeAsChildAfter", {"@root", "@id:Invoice", "@id:Customer", 0}, IME_NOTACHILD},
+      {"QXMakeAsFirstChild", {"@H:Customer", "@id:Invoice", "@id:Customer"}, IME_NOPERMISSION},
+      {"QXMakeAsFirstChild", {12345, "@id:Invoice", "@id:Customer"}, IME_DEFBADHANDLE},
+      {"QXArrangeHierarchies", {"@L:Invoice"}, IME_NOTAHIERARCHY},
+  });
+  EXPECT_EQ(children("Customer"), (QStringList{"Invoice", "Order"}));
+  EXPECT_EQ(children("Order"), (QStringList{"Product"}));
+
+  // A child deleted: the hierarchy is linked again without it.
+  const qint32 invoice = idOf(kDefinitionClass, "Invoice");
+  ASSERT_TRUE(store().removeItem(invoice));
+  run({{"QXArrangeHierarchies", {"@root"}, 0}});
+  EXPECT_EQ(children("Customer"), (QStringList{"Order"}));
+  EXPECT_EQ(children("Order"), (QStringList{"Product"}));
+}
+
+// The self-check finds a metamodel copy that no longer reads, and a store that breaks its own
+// constraints.
+TEST_F(EngineTest, SelfCheckFindsDamage) {
+  EncyConnection& c = EngineState::instance().encyclopedia()->connection();
+  const QVariant kept = c.value(QStringLiteral("SELECT Xml FROM MetaModel WHERE Id = 1"));
+  ASSERT_TRUE(c.exec(QStringLiteral("UPDATE MetaModel SET Xml = ? WHERE Id = 1"), {QStringLiteral("<MetaModel><Class")}));
+  run({{"QXIMFCheck", {}, IME_ERROR}});
+  ASSERT_TRUE(c.exec(QStringLiteral("UPDATE MetaModel SET Xml = ? WHERE Id = 1"), {kept.toString()}));
+  run({{"QXIMFCheck", {}, 0}});
+  // A row that breaks its table's constraint: SQLite's own check of the file reports it.
+  ASSERT_TRUE(c.exec(QStringLiteral("CREATE TABLE Probe (A INTEGER CHECK (A > 0))")));
+  ASSERT_TRUE(c.run(QStringLiteral("PRAGMA ignore_check_constraints = ON")));
+  ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO Probe VALUES (-1)")));
+  ASSERT_TRUE(c.run(QStringLiteral("PRAGMA ignore_check_constraints = OFF")));
+  run({{"QXIMFCheck", {}, IME_ERROR}});
 }
 
 // A call that fault injection fails answers the injected code; a failed lock-open still
@@ -617,12 +691,12 @@ TEST_F(EngineTest, FaultInjectionAndJournal) {
   run({
       {"QXOpenLockDefinition", {1, "@id:Customer", 5}, IME_DEFOPENFAILED, {{2, -1}}},
       {"QXOpenLockDefinition", {1, "@id:Customer", 5}, 0, {{2, "#"}}},  // failed once only
-      {"QXDiagramAppendDGX", {0, "x.dgx"}, IME_NOTAVAILABLE, {{0, 0}}},
+      {"QXGetAttributeEditStructure", {3, 30, "Name", 0}, IME_NOTAVAILABLE, {{3, 0}}},
   });
   const QStringList calls = EngineState::instance().journal().calls();
-  EXPECT_EQ(calls, QStringList({"QXOpenLockDefinition", "QXOpenLockDefinition", "QXDiagramAppendDGX"}));
+  EXPECT_EQ(calls, QStringList({"QXOpenLockDefinition", "QXOpenLockDefinition", "QXGetAttributeEditStructure"}));
   EXPECT_EQ(EngineState::instance().journal().entries()[0].result, IME_DEFOPENFAILED);
-  EXPECT_EQ(*EngineState::instance().journal().lastResult("QXDiagramAppendDGX"), IME_NOTAVAILABLE);
+  EXPECT_EQ(*EngineState::instance().journal().lastResult("QXGetAttributeEditStructure"), IME_NOTAVAILABLE);
 }
 
 // A list opened with locks while another session holds one item: 222, and that entry 61.

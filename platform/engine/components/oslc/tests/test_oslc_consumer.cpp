@@ -13,11 +13,14 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace qx::oslc {
 namespace {
@@ -104,6 +107,25 @@ TEST_F(OslcConsumerTest, ConfiguredProvidersAreDiscoveredKeptAndSeenByANewConsum
   call(second, "ReadproviderconfigurationFile");
   for (const auto& [member, expected] : presence) EXPECT_EQ(call(second, member).toBool(), expected) << member;
   EXPECT_TRUE(provider.journal().isEmpty());
+}
+
+TEST_F(OslcConsumerTest, AConfigurationThatIsNoRegularFileIsRefusedWithAReason) {
+  // A FIFO would hold the consumer waiting for a writer; a device would never end.
+  const QString path = qx::oslc::Providers::configurationFile();
+  ASSERT_FALSE(path.isEmpty());
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  qx::oslc::HttpClient http;
+  for (const bool fifo : {true, false}) {
+    QFile::remove(path);
+    if (fifo) ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else ASSERT_TRUE(QFile::link("/dev/zero", path));
+    qx::oslc::Providers providers(http);
+    QString reason;
+    EXPECT_FALSE(providers.load(&reason));
+    EXPECT_EQ(reason, path + " cannot be read: it is not a regular file.");
+    EXPECT_TRUE(providers.entries().isEmpty());
+  }
+  QFile::remove(path);
 }
 
 TEST_F(OslcConsumerTest, DiscoveryFindsServicesByDomainAndTheirQueries) {

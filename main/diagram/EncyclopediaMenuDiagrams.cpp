@@ -1,6 +1,7 @@
 // The menus' seam for the open encyclopedia's diagrams (MenuDiagramCalls.h), filled with the
-// Encyclopedia and Diagram classes when the program's code loads; ObjectModelDiagrams.cpp, which
-// every program links, pulls this file in.
+// Encyclopedia and Diagram classes; installed by the program's start-up.
+#include "main/diagram/EncyclopediaMenuDiagrams.h"
+
 #include "main/diagram/Diagram.h"
 #include "main/infrastructure/WrapperOf.h"
 #include "main/menus/MenuDiagramCalls.h"
@@ -14,7 +15,7 @@
 namespace qx::main {
 namespace {
 
-class ProgramMenuDiagrams final : public MenuDiagramCalls {
+class EncyclopediaMenuDiagrams final : public MenuDiagramCalls {
  public:
   std::optional<DiagramModes> CurrentDiagramModes() override {
     Encyclopedia* ency = objectModelState().gEncyclopedia.get();
@@ -62,9 +63,8 @@ class ProgramMenuDiagrams final : public MenuDiagramCalls {
   }
 };
 
-const bool g_menuDiagramsInstalled = (setMenuDiagramCalls(std::make_shared<ProgramMenuDiagrams>()), true);
-
 }  // namespace
-}  // namespace qx::main
 
-extern "C" void qx_main_menu_diagrams_anchor() {}
+void InstallEncyclopediaMenuDiagrams() { setMenuDiagramCalls(std::make_shared<EncyclopediaMenuDiagrams>()); }
+
+}  // namespace qx::main

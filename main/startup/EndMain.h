@@ -43,4 +43,8 @@ void EndMain();
 // event loop stops, and the entry returns the code instead of waiting for windows.
 void EndProcess(int code);
 
+// Makes the ground floor's UnloadMainForm unload the main window through its host, or carry out
+// the query-unload decision and EndMain when there is none (part of InstallProgramSeams).
+void InstallEndMainUnload();
+
 }  // namespace qx::main

@@ -210,4 +210,4 @@ TEST_F(BrowserWindowsTest, ProductFontsAreNewObjectsEachTime) {
 }  // namespace
 }  // namespace qx::main::test
 
-#include "test_browser_windows.moc"
+#include "test_window_lookups.moc"

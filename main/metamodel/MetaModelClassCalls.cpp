@@ -1,6 +1,8 @@
 // The object model's seams for the encyclopedia's metamodel (MetaModelCalls.h) and for its walk
-// of it (MetaModelReads.h), filled with the classes of this area when the program's code loads;
-// whatever links qxmain links this file too (main/CMakeLists.txt).
+// of it (MetaModelReads.h), filled with the classes of this area; installed by the program's
+// start-up.
+#include "main/metamodel/MetaModelClassCalls.h"
+
 #include "main/infrastructure/WrapperOf.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
@@ -19,7 +21,7 @@
 namespace qx::main {
 namespace {
 
-class ProgramMetaModelCalls final : public MetaModelCalls {
+class MetaModelClassCalls final : public MetaModelCalls {
  public:
   void SetParentEncyclopedia(QObject& metaModel, Encyclopedia* ency) override {
     wrapperOf<MetaModel>(metaModel).SetParentEncyclopedia(qx::com::ObjectRef(ency));
@@ -35,8 +37,6 @@ class ProgramMetaModelCalls final : public MetaModelCalls {
   }
 };
 
-const bool g_objectModelMetaModelInstalled = (setMetaModelCalls(std::make_shared<ProgramMetaModelCalls>()), true);
-
 // A collection the metamodel hands out; 91 when it has none.
 QXCollection& collection(const qx::com::Ptr<QXCollection>& items) {
   if (!items) qx::com::raiseError(qx::com::ObjectVariableNotSet);
@@ -50,7 +50,7 @@ QList<qx::com::ObjectRef> entries(const qx::com::Ptr<QXCollection>& items) {
   return out;
 }
 
-class ProgramMetaModelReads final : public MetaModelReads {
+class MetaModelClassReads final : public MetaModelReads {
  public:
   qx::com::ObjectRef ClassByKey(const qx::com::ObjectRef& metaModel, const QVariant& key) override {
     return qx::com::toObjectRef(collection(wrapperOf<MetaModel>(metaModel).MetaClasses()).Item(key));
@@ -94,9 +94,11 @@ class ProgramMetaModelReads final : public MetaModelReads {
   qint32 RefTypeNumber(const qx::com::ObjectRef& r) override { return wrapperOf<MetaRefType>(r).RefType(); }
 };
 
-const bool g_objectModelMetaReadsInstalled = (setMetaModelReads(std::make_shared<ProgramMetaModelReads>()), true);
-
 }  // namespace
-}  // namespace qx::main
 
-extern "C" void qx_main_metamodel_calls_anchor() {}
+void InstallMetaModelClassCalls() {
+  setMetaModelCalls(std::make_shared<MetaModelClassCalls>());
+  setMetaModelReads(std::make_shared<MetaModelClassReads>());
+}
+
+}  // namespace qx::main

@@ -1,6 +1,7 @@
 // The object model's seam for the diagram and symbol wrappers (DiagramWrappers.h), filled with
-// the Diagram and Symbol classes of this area when the program's code loads; whatever links
-// qxmain links this file too (main/CMakeLists.txt).
+// the Diagram and Symbol classes of this area; installed by the program's start-up.
+#include "main/diagram/DiagramSymbolWrappers.h"
+
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
 #include "main/objectmodel/Definition.h"
@@ -20,7 +21,7 @@ decltype(auto) onDiagramOrSymbol(QObject& wrapper, Fn&& fn) {
   return fn(wrapperOf<Symbol>(wrapper));
 }
 
-class ProgramDiagramWrappers final : public DiagramWrappers {
+class DiagramSymbolWrappers final : public DiagramWrappers {
  public:
   void SetDdId(QObject& w, qint32 id) override {
     onDiagramOrSymbol(w, [&](auto& o) { o.SetDdId(id); });
@@ -105,11 +106,8 @@ class ProgramDiagramWrappers final : public DiagramWrappers {
   qx::com::ObjectRef DefinitionOf(QObject& sym) override { return wrapperOf<Symbol>(sym).definition(); }
 };
 
-const bool g_objectModelDiagramsInstalled = (setDiagramWrappers(std::make_shared<ProgramDiagramWrappers>()), true);
-
 }  // namespace
-}  // namespace qx::main
 
-// The menus' seam is filled beside this one (MenuDiagrams.cpp): the anchor pulls that file in too.
-extern "C" void qx_main_menu_diagrams_anchor();
-extern "C" void qx_main_diagram_wrappers_anchor() { qx_main_menu_diagrams_anchor(); }
+void InstallDiagramSymbolWrappers() { setDiagramWrappers(std::make_shared<DiagramSymbolWrappers>()); }
+
+}  // namespace qx::main

@@ -1,4 +1,4 @@
-#include "main/startup/Shutdown.h"
+#include "main/startup/EndMain.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/Logging.h"
@@ -46,8 +46,7 @@ constexpr int kHookSlotOrder[] = {0, 2, 1, 3, 4, 5};
 
 namespace {
 
-// The body of the ground floor's UnloadMainForm (main/infrastructure/Shutdown.h), installed
-// when the program's code loads.
+// The body of the ground floor's UnloadMainForm (main/infrastructure/Shutdown.h).
 void unloadMainForm() {
   if (MainWindowHost* host = mainWindowHost(); host && !state().gMainForm.isNull()) {
     host->UnloadMainForm();
@@ -56,9 +55,9 @@ void unloadMainForm() {
   if (QueryUnloadDecision() != UnloadDecision::Cancel) EndMain();
 }
 
-[[maybe_unused]] const bool kUnloadInstalled = (setUnloadMainFormRoutine(unloadMainForm), true);
-
 }  // namespace
+
+void InstallEndMainUnload() { setUnloadMainFormRoutine(unloadMainForm); }
 
 UnloadDecision QueryUnloadDecision() {
   ProgramState& s = state();

@@ -1,8 +1,11 @@
-// The program's NotificationShell (main/objectmodel/NotificationShell.h): what the Application
-// event raisers and QXUI's notifications need of the main window and the main module. The
+// The main window's NotificationShell (main/objectmodel/NotificationShell.h): what the
+// Application event raisers and QXUI's notifications need of the main window and the main
+// module; installed by the program's start-up (InstallMainWindowNotificationShell). The
 // modules that are not built yet (the draw-menu parts of the command handlers, the metamodel's connection-tuple cache,
 // the matrix browser, the heat-map manager) do
 // nothing here until they are.
+#include "main/shell/MainWindowNotificationShell.h"
+
 #include "main/objectmodel/NotificationShell.h"
 #include "main/heatmaps/HeatMapManager.h"
 
@@ -34,7 +37,7 @@
 namespace qx::main {
 namespace {
 
-class ProgramNotificationShell : public NotificationShell {
+class MainWindowNotificationShell final : public NotificationShell {
  public:
   void UpdateMainCaption() override { qx::main::UpdateMainCaption(); }
   void LoadOSLCSession() override { oslc::LoadOSLCSession(); }
@@ -89,11 +92,8 @@ class ProgramNotificationShell : public NotificationShell {
   void ShowMatrixBrowserOnOpen() override { qx::com::makePtr<QXUI>()->ShowMatrixBrowserOnOpen(); }
 };
 
-const bool g_installed = (setNotificationShell(std::make_shared<ProgramNotificationShell>()), true);
-
 }  // namespace
-}  // namespace qx::main
 
-// Named in qxmain's link options, so that every program and test that links the main program's
-// code also links this file and so has the seam filled.
-extern "C" void qx_main_notification_shell_anchor() {}
+void InstallMainWindowNotificationShell() { setNotificationShell(std::make_shared<MainWindowNotificationShell>()); }
+
+}  // namespace qx::main

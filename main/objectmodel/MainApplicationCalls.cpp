@@ -1,5 +1,8 @@
 // The floors below the object model reach the main Application and its encyclopedia through
-// their seam (main/infrastructure/ApplicationCalls.h), filled here with the objects by type.
+// their seam (main/infrastructure/ApplicationCalls.h), filled here with the objects by type;
+// installed by the program's start-up.
+#include "main/objectmodel/MainApplicationCalls.h"
+
 #include "main/infrastructure/ApplicationCalls.h"
 #include "main/infrastructure/WrapperOf.h"
 #include "main/objectmodel/Application.h"
@@ -12,9 +15,9 @@
 namespace qx::main {
 namespace {
 
-class ProgramHeldEncyclopedia final : public HeldEncyclopedia {
+class HeldMainEncyclopedia final : public HeldEncyclopedia {
  public:
-  explicit ProgramHeldEncyclopedia(qx::com::ObjectRef held)
+  explicit HeldMainEncyclopedia(qx::com::ObjectRef held)
       : m_held(std::move(held)), m_encyclopedia(wrapperOf<Encyclopedia>(m_held)) {}
 
   bool SetXMLEx(const QString& xml, qint32 collision, bool fromFile, bool validate) override {
@@ -31,7 +34,7 @@ class ProgramHeldEncyclopedia final : public HeldEncyclopedia {
   Encyclopedia& m_encyclopedia;
 };
 
-class ProgramApplicationCalls final : public ApplicationCalls {
+class MainApplicationCalls final : public ApplicationCalls {
  public:
   void WriteStatusLineEx(qint32 panel, const QString& text, qint32 backColour, qint32 foreColour) override {
     QString shown = text;
@@ -42,15 +45,12 @@ class ProgramApplicationCalls final : public ApplicationCalls {
     return requireMainApplication().GetInternalData(item, value);
   }
   std::unique_ptr<HeldEncyclopedia> Encyclopedia() override {
-    return std::make_unique<ProgramHeldEncyclopedia>(requireMainApplication().encyclopedia());
+    return std::make_unique<HeldMainEncyclopedia>(requireMainApplication().encyclopedia());
   }
 };
 
-const bool g_installed = (setApplicationCalls(std::make_shared<ProgramApplicationCalls>()), true);
-
 }  // namespace
-}  // namespace qx::main
 
-// Named in qxmain's link options, so that every program that links the main program's code has
-// the seam filled.
-extern "C" void qx_main_application_calls_anchor() {}
+void InstallMainApplicationCalls() { setApplicationCalls(std::make_shared<MainApplicationCalls>()); }
+
+}  // namespace qx::main

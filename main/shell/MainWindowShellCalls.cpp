@@ -1,6 +1,8 @@
 // The shell's answers to the engine calls that reach the main window and the command areas
-// (the ShellCalls seam of the ground floor), installed when the program is loaded; and the
-// command routing registered as the thread hooks' message router.
+// (the ShellCalls seam of the ground floor), and the command routing registered as the thread
+// hooks' message router; installed by the program's start-up (InstallMainWindowShellCalls).
+#include "main/shell/MainWindowShellCalls.h"
+
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
@@ -13,7 +15,6 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/menus/CommandConfig.h"
 #include "main/shell/BrowserWindows.h"
-#include "main/shell/CommandObjectCalls.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/DiagramWindowCallbacks.h"
@@ -221,17 +222,13 @@ void setMatrixWindowCaption(QObject* matrixControl, const QString& caption) {
   }
 }
 
-// The seam, the command routing as the thread hooks' message router, the Symbol Style band's
-// windows and the command areas' seams onto the object model.
-const bool g_installed = (setShellCalls(std::make_shared<MainWindowShellCalls>()),
-                          setWindowMessageRouter(&RouteWmCommand),
-                          setSymbolStyleWindows({&activeDiagramWindow, &mainWindowWidget}),
-                          setMatrixWindowCaptionSetter(&setMatrixWindowCaption),
-                          InstallCommandObjectCalls(), true);
-
 }  // namespace
-}  // namespace qx::main
 
-// Named in qxmain's link options, so that every program and test that links the main program's
-// code also links this file and so has the seam filled.
-extern "C" void qx_main_shell_calls_anchor() {}
+void InstallMainWindowShellCalls() {
+  setShellCalls(std::make_shared<MainWindowShellCalls>());
+  setWindowMessageRouter(&RouteWmCommand);
+  setSymbolStyleWindows({&activeDiagramWindow, &mainWindowWidget});
+  setMatrixWindowCaptionSetter(&setMatrixWindowCaption);
+}
+
+}  // namespace qx::main
