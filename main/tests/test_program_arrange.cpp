@@ -14,6 +14,13 @@
 #include "platform/ui/commandbars/CommandBarControl.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTextDocumentFragment>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QGraphicsView>
@@ -251,6 +258,72 @@ TEST_F(ProgramArrangeTest, AlignRestackRenameGridAndPrintFromTheMenus) {
   const QByteArray page = pdfContents(bytes);
   EXPECT_TRUE(page.contains(" re") || page.contains(" l\n") || page.contains(" c\n"));
   EXPECT_TRUE(page.contains("Tj") || page.contains("TJ")) << "no text on the printed page";
+}
+
+// File > Print... to a PDF: the page's text layer holds every named symbol's name, each word at
+// about the size the screen shows it (not at the printer's resolution), and a picture of the page
+// is kept beside the test's files for a look.
+TEST_F(ProgramArrangeTest, APrintedPdfShowsEveryLabelAtItsScreenSize) {
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftotext.isEmpty() || pdftoppm.isEmpty()) GTEST_SKIP() << "needs poppler-utils (scripts/setup installs it)";
+  engine::DiagramView* view = openDiagram();
+  ASSERT_NE(view, nullptr);
+  QMainWindow* window = mainWindow();
+  const QString pdf = qx::test::testRoot() + QStringLiteral("/printed.pdf");
+  script[QStringLiteral("frmSaveFile")] = [&](QDialog* d) {
+    auto* files = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(files, nullptr);
+    files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(pdf);
+    files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save)->click();
+  };
+  QAction* print = menuAction(window, "File", "Print...");
+  ASSERT_TRUE(print && print->isEnabled());
+  print->trigger();
+  settle(300);
+  ASSERT_TRUE(QFileInfo::exists(pdf)) << "no PDF; messages: " << messages.join(" | ").toStdString();
+
+  // The words of the page with their boxes (in points).
+  const auto run = [](const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+  };
+  const QString boxes = qx::test::testRoot() + QStringLiteral("/printed.html");
+  run(pdftotext, {QStringLiteral("-bbox"), pdf, boxes});
+  QFile file(boxes);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  const QRegularExpression wordPattern(QString::fromLatin1(
+      "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+  QStringList words;
+  for (auto m = wordPattern.globalMatch(html); m.hasNext();) {
+    const auto w = m.next();
+    const QString word = QTextDocumentFragment::fromHtml(w.captured(5)).toPlainText().normalized(QString::NormalizationForm_KC);
+    words << word;
+    // The labels' fonts are 8 to 10 points on screen: a word far taller was drawn at the
+    // printer's resolution (the smaller side of its box: pool and lane names run upwards).
+    const double across = std::min(w.captured(4).toDouble() - w.captured(2).toDouble(),
+                                   w.captured(3).toDouble() - w.captured(1).toDouble());
+    EXPECT_LT(across, 24.0) << "the word " << word.toStdString() << " is too tall";
+  }
+  const QSet<QString> printed(words.cbegin(), words.cend());
+  int names = 0;
+  for (const engine::DiagramSymbol& s : view->diagram()->document.symbols()) {
+    if (s.data.hidden || s.record.item.name.trimmed().isEmpty()) continue;
+    ++names;
+    for (const QString& word : s.record.item.name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      EXPECT_TRUE(printed.contains(word)) << "the name " << s.record.item.name.toStdString() << " lacks " << word.toStdString();
+  }
+  EXPECT_GT(names, 2);
+
+  // The page as a picture, for a look at it.
+  run(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-singlefile"), pdf,
+                 qx::test::testRoot() + QStringLiteral("/printed")});
+  EXPECT_TRUE(QImage(qx::test::testRoot() + QStringLiteral("/printed.png")).width() > 0);
+  if (const QByteArray folder = qgetenv("QX_SCREENSHOTS"); !folder.isEmpty())
+    QFile::copy(qx::test::testRoot() + QStringLiteral("/printed.png"), QString::fromLocal8Bit(folder) + QStringLiteral("/printed-page.png"));
 }
 
 // The zoom, selection, size and stacking tools on the open diagram, each clicked as a user does.

@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -306,6 +307,75 @@ TEST_F(ProgramEditTest, CutCopyPasteDeleteUndoAndRedoSymbolsFromTheEditMenu) {
   settle();
   EXPECT_FALSE(edit("Paste")->isEnabled()) << "Paste is on in a diagram of another type";
   std::cerr << "messages: " << messages.join(" | ").toStdString() << std::endl;
+}
+
+// Two symbols selected as a user selects them (a click, then a Ctrl+click) are deleted by Edit >
+// Delete, by the toolbar's Delete and by the Delete key alike; Undo brings both back.
+TEST_F(ProgramEditTest, DeleteOfTwoSymbolsSelectedByClicks) {
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  QMainWindow* window = mainWindow();
+  ASSERT_NE(window, nullptr);
+  window->resize(1400, 900);
+  window->show();
+  window->activateWindow();
+  settle();
+  engine::Encyclopedia* ency = EngineState::instance().encyclopedia();
+  ASSERT_NE(ency, nullptr) << "the sample did not open";
+  qint32 first = 0;
+  qsizetype most = 0;
+  for (const qint32 id : ency->store().find(engine::ItemFilter{1, 0, {}, 0}))
+    if (ency->store().symbolsOf(id).size() > most) most = ency->store().symbolsOf(id).size(), first = id;
+  DiagramView* view = open(first);
+  ASSERT_NE(view, nullptr) << "the diagram did not open in a window";
+  const engine::DiagramDocument& doc = view->diagram()->document;
+  QList<qint32> nodes;
+  for (const engine::DiagramSymbol& s : doc.symbols())
+    if (!s.isLine() && s.definitionId && view->viewport()->rect().contains(view->symbolViewRect(s.handle)) &&
+        view->symbolAt(view->symbolViewRect(s.handle).center()) == s.handle)
+      nodes << s.handle;
+  ASSERT_GE(nodes.size(), 2) << "no two nodes shown whole";
+  nodes = nodes.mid(0, 2);
+
+  const QStringList ways{"Edit menu", "toolbar", "Delete key"};
+  for (const QString& way : ways) {
+    SCOPED_TRACE(way.toStdString());
+    const QPoint at0 = view->symbolViewRect(nodes[0]).center(), at1 = view->symbolViewRect(nodes[1]).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at0);
+    // Ctrl held down for the second click, as on a keyboard: pressed, clicked with, let go.
+    QTest::keyPress(view->viewport(), Qt::Key_Control, Qt::ControlModifier);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, at1);
+    QTest::keyRelease(view->viewport(), Qt::Key_Control);
+    settle();
+    ASSERT_EQ(view->diagram()->selection.size(), 2) << "the clicks did not select the two nodes";
+    if (way == u"Edit menu") {
+      click(view, "Delete");
+    } else if (way == u"toolbar") {
+      QWidget* button = nullptr;
+      for (QToolBar* bar : window->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+          if (QWidget* w = bar->widgetForAction(a); !button && w && w->isVisible() && plain(a->text()) == u"Delete")
+            button = w;
+      ASSERT_NE(button, nullptr) << "no Delete button on a toolbar";
+      settle(150);
+      ASSERT_TRUE(button->isEnabled()) << "the toolbar's Delete is off";
+      view->setFocus(Qt::OtherFocusReason);
+      QTest::mouseClick(button, Qt::LeftButton);
+      settle();
+    } else {
+      view->setFocus(Qt::OtherFocusReason);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+      settle();
+    }
+    EXPECT_EQ(doc.symbol(nodes[0]), nullptr) << "the first node is still there";
+    EXPECT_EQ(doc.symbol(nodes[1]), nullptr) << "the second node is still there";
+    EXPECT_EQ(view->item(nodes[1]), nullptr) << "the second node is still drawn";
+    QAction* undo = edit("Undo");
+    ASSERT_TRUE(undo && undo->isEnabled()) << "Undo is off after the delete";
+    click(view, "Undo");
+    ASSERT_NE(doc.symbol(nodes[0]), nullptr) << "Undo did not bring the first node back";
+    ASSERT_NE(doc.symbol(nodes[1]), nullptr) << "Undo did not bring the second node back";
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QScreen>
 #include <QImageReader>
 #include <QGuiApplication>
 #include <QHash>
@@ -41,6 +42,19 @@ SymbolShape shapeNamed(const QString& name) {
 
 const SymbolFont& nameFontOf(const SymbolData& d) {
   return d.nameFont.face.isEmpty() && d.nameFont.height == 0 ? d.allFont : d.nameFont;
+}
+
+// The font drawn on the painter's device at the size the screen shows it: point sizes are the
+// screen's, and the drawing's scale already carries a printer's or picture's resolution.
+QFont fontOnDevice(const QFont& font, const QPainter& p) {
+  const QPaintDevice* device = p.device();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal reference = screen ? screen->logicalDotsPerInchY() : 96.0;
+  const int dpi = device ? device->logicalDpiY() : 0;
+  if (dpi <= 0 || qFuzzyCompare(qreal(dpi), reference) || font.pointSizeF() <= 0) return font;
+  QFont scaled = font;
+  scaled.setPointSizeF(font.pointSizeF() * reference / dpi);
+  return scaled;
 }
 
 QFont makeFont(const SymbolFont& f) {
@@ -352,7 +366,7 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
   }
   if (look.font.pointSizeF() * 96.0 / 72.0 * detail < 4) return greekedText(p, text, look.font, look.textColour, label);
   p.setPen(look.textColour);
-  p.setFont(look.font);
+  p.setFont(fontOnDevice(look.font, p));
   const Qt::LayoutDirection direction = p.layoutDirection();
   p.setLayoutDirection(look.textDirection);
   struct DirectionBack {
@@ -504,7 +518,7 @@ void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolyg
   if (look.font.pointSizeF() * 96.0 / 72.0 * detail < 4)
     return greekedText(p, text, look.font, look.textColour, labelAt ? *labelAt : QRectF(mid.x() - 80, mid.y() - 16, 160, 14));
   p.setPen(look.textColour);
-  p.setFont(look.font);
+  p.setFont(fontOnDevice(look.font, p));
   const Qt::LayoutDirection direction = p.layoutDirection();
   p.setLayoutDirection(look.textDirection);
   struct DirectionBack {

@@ -300,7 +300,9 @@ class BarView::Item : public ControlObserver {
     const QString tip = why ? c->DisabledReason()
                             : c->TooltipText().isEmpty() ? plainCaption(c->Caption()) : c->TooltipText();
     // A tip may carry the model's text (a search, a change request): never read as rich text.
-    m_action->setToolTip(qx::gfx::toolTipText(tip));
+    // A menu entry's tip is only the reason it is off or a tip of its own: its caption is shown.
+    const bool menuEntry = m_view->kind() == HostKind::Menu;
+    m_action->setToolTip(qx::gfx::toolTipText(menuEntry && !why ? c->TooltipText() : tip));
     // The status line shows the description, else the tool tip, while the pointer is on it; a
     // disabled control says why it is off.
     m_action->setStatusTip(qx::gfx::shownText(why || c->DescriptionText().isEmpty() ? tip : c->DescriptionText()));
@@ -389,6 +391,8 @@ BarView::BarView(CommandBars* root, CommandBar* bar, QWidget* host, HostKind kin
     menu->setTitle(bar->Title());
     QObject::connect(menu, &QMenu::aboutToShow, this, [this] { menuAboutToShow(); });
     QObject::connect(menu, &QMenu::aboutToHide, this, [this] { menuAboutToHide(); });
+    // A disabled entry's tip says why it is off.
+    menu->setToolTipsVisible(true);
     menu->installEventFilter(this);
     if (bar->isTearOff()) {
       menu->setTearOffEnabled(true);
@@ -585,6 +589,22 @@ void BarView::contextMenuAt(const QPoint& global, QAction* action) {
 
 bool BarView::eventFilter(QObject* watched, QEvent* event) {
   auto* menu = qobject_cast<QMenu*>(m_host.data());
+  if (watched == menu && event->type() == QEvent::MouseMove && !m_inMouseMove) {
+    // The menu does not highlight a disabled entry and clears the status line over it: the
+    // move is handled first, then the entry's reason is shown.
+    m_inMouseMove = true;
+    QCoreApplication::sendEvent(menu, event);
+    m_inMouseMove = false;
+    QAction* a = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (a && !a->isEnabled() && !a->isSeparator() && !a->statusTip().isEmpty()) {
+      // A status tip stops at a window: it goes to the bar the menu was opened from, whose
+      // window shows it (as the menu does for an enabled entry).
+      QWidget* from = menu->parentWidget();
+      while (qobject_cast<QMenu*>(from)) from = from->parentWidget();
+      a->showStatusText(from ? from : menu);
+    }
+    return true;
+  }
   if (watched == menu && event->type() == QEvent::KeyPress) raiseKeyDown(m_root, static_cast<QKeyEvent*>(event));
   if (watched == menu && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
     auto* me = static_cast<QMouseEvent*>(event);

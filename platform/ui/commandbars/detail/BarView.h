@@ -81,6 +81,7 @@ class BarView : public QObject, public BarObserver {
   // A right button pressed inside this pop-up; only its release opens a context pop-up (the
   // release of the click that opened the pop-up itself lands here too).
   bool m_rightPressed = false;
+  bool m_inMouseMove = false;  // a move over the menu passed on to it by eventFilter
 };
 
 }  // namespace qx::ui::detail

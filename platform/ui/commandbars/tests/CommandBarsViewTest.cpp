@@ -471,6 +471,49 @@ TEST(CommandBarsView, ADisabledControlShowsItsReasonAsTipAndStatusText) {
   EXPECT_EQ(bold->statusTip(), QStringLiteral("Bold text"));
 }
 
+// A disabled entry of a menu and a disabled tool of a toolbar say why they are off in the
+// status line while the pointer is on them, and the menu shows tool tips.
+TEST(CommandBarsView, HoveringADisabledEntryOrToolShowsItsReason) {
+  Window w;
+  w.save->setDisabledReason(QStringLiteral("Nothing has changed."));
+  w.save->setEnabled(false);
+  w.bold->setDisabledReason(QStringLiteral("Nothing is selected."));
+  w.bold->setEnabled(false);
+  w.show();
+  QStatusBar* sb = w.window.statusBar();
+  QToolButton* b = w.button(w.bold);
+  ASSERT_TRUE(b);
+  QTest::mouseMove(w.window.centralWidget(), QPoint(200, 200));
+  QTest::mouseMove(b, b->rect().center());
+  EXPECT_EQ(sb->currentMessage(), QStringLiteral("Nothing is selected.")) << "the disabled tool";
+  EXPECT_EQ(b->toolTip(), QStringLiteral("Nothing is selected."));
+  QTest::mouseMove(w.window.centralWidget(), QPoint(200, 200));
+
+  QAction* fileAction = w.frame->actionFor(w.file);
+  ASSERT_TRUE(fileAction && fileAction->menu());
+  QMenu* menu = fileAction->menu();
+  EXPECT_TRUE(menu->toolTipsVisible()) << "the menu shows no tool tips";
+  w.frame->menuBar()->setActiveAction(fileAction);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+  const auto entry = [&](const QString& caption) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (a->text().startsWith(caption)) return a;
+    return nullptr;
+  };
+  QAction *save = entry(QStringLiteral("&Save")), *open = entry(QStringLiteral("&Open"));
+  ASSERT_TRUE(save && open);
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_EQ(save->toolTip(), QStringLiteral("Nothing has changed."));
+  QTest::mouseMove(menu, menu->actionGeometry(open).center());
+  EXPECT_EQ(sb->currentMessage(), QStringLiteral("Open..."));
+  QTest::mouseMove(menu, menu->actionGeometry(save).center());
+  EXPECT_EQ(sb->currentMessage(), QStringLiteral("Nothing has changed.")) << "the disabled entry";
+  // Back on an enabled entry: its own text again.
+  QTest::mouseMove(menu, menu->actionGeometry(open).center());
+  EXPECT_EQ(sb->currentMessage(), QStringLiteral("Open..."));
+  menu->close();
+}
+
 TEST(CommandBarsView, TheCustomizeDialogChangesTheBarsThroughTheModel) {
   Window w;
   w.show();
