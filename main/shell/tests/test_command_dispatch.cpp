@@ -529,7 +529,8 @@ TEST_F(DispatchTest, TheHistoryCommandDocksTheHistoryPane) {
   auto services = std::make_shared<HistoryPaneServices>();
   const std::shared_ptr<QXUIServiceCalls> previous = setQXUIServiceCalls(services);
   click(QStringLiteral("QXIDM_10043"));
-  EXPECT_EQ(calls(), QStringList({"NewForm frmObjectHistory", "History.Redraw"}));
+  // A pane opened now reads its history at once (it does not wait for a Refresh).
+  EXPECT_EQ(calls(), QStringList({"NewForm frmObjectHistory", "History.Redraw", "History.Update "}));
   EXPECT_TRUE(commandBarsState().gObjectHistoryPaneOpen);
   const qint32 pane = form->Dock()->FindLastPaneByType(PaneTypeObjectHistory);
   EXPECT_EQ(form->Dock()->GetFormByPaneId(QString::number(pane) + QStringLiteral("ID")), services->made.data());
