@@ -214,8 +214,13 @@ bool WindowedKestorDialogs::import(ImportDialogRequest& request) {
   collision->setCurrentIndex(request.collision == 1 ? 0 : 1);
   form->addRow(QStringLiteral("Existing items:"), collision);
   QLineEdit* workFolder = lineEdit("workFolder", request.workFolder);
-  if (request.bpmn)
+  if (request.bpmn) {
     form->addRow(QStringLiteral("Work folder:"), withBrowse(workFolder, QFileDialog::Directory, {}, "frmWorkFolder"));
+  } else {
+    // Only a BPMN import asks for a work folder; the field still belongs to the dialog.
+    workFolder->setParent(&dialog);
+    workFolder->hide();
+  }
   layout->addLayout(form);
   (request.fromKestor || request.hasAsset ? optAsset : optFiles)->setChecked(true);
 
