@@ -124,7 +124,14 @@ bool FileStore::parseWorkspaceTree(const QString& text, QList<StoreWorkspace>* w
     w.idText = attributes.value(QLatin1String("ID")).toString();
     w.id = w.idText.toInt();
     w.name = attributes.value(QLatin1String("Name")).toString();
-    w.baseline = qx::vb::Val(attributes.value(QLatin1String("Baseline")).toString()) != 0;
+    // A baseline flag too large for a number (VB's Val raises Overflow) makes the tree unreadable,
+    // as malformed XML does.
+    try {
+      w.baseline = qx::vb::Val(attributes.value(QLatin1String("Baseline")).toString()) != 0;
+    } catch (const qx::com::ComError&) {
+      workspaces->clear();
+      return false;
+    }
     *workspaces << w;
   }
   if (!reader.hasError()) return true;
