@@ -2,7 +2,7 @@
 // What the browser panes (FBrowse, QXBrowser, FGeneric) need of the main module and of the
 // neighbours that stand on floors above this area or are not built yet: the item operations
 // (BrowserActions.h), the selection refresh (PendingSelection.h), the special panes
-// (SpecialPanes.h), the views explorers' read-only switch (BrowserWindows.h), the main window's
+// (ExplorerPanes.h), the views explorers' read-only switch (BrowserWindows.h), the main window's
 // state, the browser popup's item states, the XML, asset and collection operations, the browser
 // tab dialog, and the engine library's browser-tab collections.
 //
@@ -42,7 +42,7 @@ class BrowserCalls {
   virtual void ProcessPendingSelection();
   virtual void SetPendingRefBy(qint32 id);
 
-  // ---- special panes (SpecialPanes.h), views explorers (BrowserWindows.h), main window
+  // ---- special panes (ExplorerPanes.h), views explorers (BrowserWindows.h), main window
   virtual void OpenPropertiesPane();
   virtual void SelectPropertiesPane();
   virtual void OpenClassicExplorer(bool force);

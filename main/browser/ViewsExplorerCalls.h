@@ -24,7 +24,7 @@ class ViewsExplorerCalls {
  public:
   virtual ~ViewsExplorerCalls() = default;
 
-  // ---- main module (BrowserActions.h, SpecialPanes.h, LodestarIntegration.h)
+  // ---- main module (BrowserActions.h, ExplorerPanes.h, LodestarIntegration.h)
   virtual qint32 OpenDiagramFromViewBrowser(qint32 kind, qint32 type, const QString& name, bool remind);
   virtual bool OpenItemFromViewBrowser(qint32 kind, qint32 unused, qint32 id);
   virtual void BrowserEngineAction2(qint32 itemClass, qint32 type, qint32 id);

@@ -16,7 +16,7 @@
 #include "main/infrastructure/KorvanePortal.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"

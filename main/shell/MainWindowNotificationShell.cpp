@@ -29,7 +29,7 @@
 #include "main/shell/FQXMain.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/shell/PendingSelection.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/shell/SymbolSelection.h"
 
 #include "platform/com/Dispatch.h"

@@ -61,7 +61,7 @@ struct ShellState {
   QString gLodestarPassword;
 
   // ---- special panes, selection refresh, closing windows, tool states
-  // (SpecialPanes.h, PendingSelection.h, CloseWindows.h, EncyToolStates.h)
+  // (ExplorerPanes.h, PendingSelection.h, CloseWindows.h, EncyToolStates.h)
   bool gShowPropertiesRequest = false;  // a command asked the tick to show the properties pane
   // Explorer opens left for the tick: asked for while the main window was minimised (open once
   // it is not), or refused with 401 while the user interface was held back (open once no

@@ -32,7 +32,7 @@
 #include "main/browser/FNewRequested.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/startup/EndMain.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/startup/StartupPhases.h"
 #include "main/infrastructure/Statline.h"
 #include "main/shell/ThreadHooks.h"

@@ -7,7 +7,7 @@
 #include "main/shell/PaneNeighbours.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/shell/PendingSelection.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/startup/BrowserActions.h"
 
 namespace qx::main {

@@ -3,7 +3,7 @@
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProductFonts.h"
 #include "main/objectmodel/QXUI.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 
 #include "platform/com/Variant.h"
 

@@ -2,7 +2,7 @@
 
 #include "main/links/OSLCUpdate.h"
 #include "main/shell/LodestarIntegration.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/startup/BrowserActions.h"
 #include "main/startup/SelectionCommands.h"
 

@@ -19,7 +19,7 @@
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 #include "main/shell/FGenericMDI.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/startup/ProgramBrowserCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/ProgramQXUIServiceCalls.h"

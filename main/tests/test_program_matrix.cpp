@@ -17,7 +17,7 @@
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/FGenericMDI.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 #include "main/startup/ProgramBrowserCalls.h"

@@ -11,7 +11,7 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/startup/ProgramBrowserCalls.h"
 #include "main/startup/ProgramCommandHandlers.h"
 #include "main/startup/ProgramPaneNeighbours.h"

@@ -11,7 +11,7 @@
 #include "main/commandbars/CommandBarsState.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/startup/ProgramBrowserCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/ProgramViewsExplorerCalls.h"

@@ -13,7 +13,7 @@
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/StartupSettingsState.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/tests/RealMainWindowFixture.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"

@@ -16,7 +16,7 @@
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettingsState.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/tests/RealMainWindowFixture.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"

@@ -10,7 +10,7 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/PaneNeighbours.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/ProgramBrowserCalls.h"

@@ -13,7 +13,7 @@
 #include "main/shell/FQXMain.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/ProgramBrowserCalls.h"

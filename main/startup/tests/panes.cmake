@@ -4,7 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 qx_add_test(test_main_panes GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PaneTestFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/PaneTestFixture.h
-    ${CMAKE_CURRENT_LIST_DIR}/test_special_panes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_explorer_panes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_pending_selection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_close_windows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_ency_tool_states.cpp

@@ -13,7 +13,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/shell/ShellState.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/Timer.h"

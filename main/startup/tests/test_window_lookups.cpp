@@ -18,7 +18,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/win/MessageBox.h"

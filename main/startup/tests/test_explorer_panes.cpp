@@ -15,7 +15,7 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/shell/ShellState.h"
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/win/MessageBox.h"

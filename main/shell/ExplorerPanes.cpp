@@ -1,4 +1,4 @@
-#include "main/shell/SpecialPanes.h"
+#include "main/shell/ExplorerPanes.h"
 
 #include "main/commandbars/CommandBarsState.h"
 #include "main/commands/CommandsState.h"
