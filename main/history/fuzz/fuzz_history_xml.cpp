@@ -135,7 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!xml.isEmpty()) {
     auto again = qx::com::makePtr<HistoryFilter>();
     again->setXml(xml);
-    if (members(*again) != first) fail("a filter set from another's XML answers otherwise:", xml);
+    if (const QStringList second = members(*again); second != first)
+      fail("a filter set from another's XML answers otherwise:",
+           xml + QStringLiteral("\n  first: ") + first.join(u'|') + QStringLiteral("\n  again: ") + second.join(u'|'));
   }
   return 0;
 }

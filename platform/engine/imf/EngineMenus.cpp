@@ -76,18 +76,20 @@ QString reasonOf(const QString& need) {
 }
 
 // The commands of fixed ids of every concern's table (EngineCommandTable.h), by id.
-const QHash<qint32, qint32 (*)(qint32)>& fixedCommands() {
-  static const QHash<qint32, qint32 (*)(qint32)> index = [] {
-    QHash<qint32, qint32 (*)(qint32)> commands;
+const QHash<qint32, const EngineCommandRow*>& fixedCommands() {
+  static const QHash<qint32, const EngineCommandRow*> index = [] {
+    QHash<qint32, const EngineCommandRow*> commands;
     for (const EngineCommandTable table : {engineSessionCommands(), diagramEditCommands(), diagramCommands()})
       for (const EngineCommandRow& row : table) {
         Q_ASSERT(!commands.contains(row.command));
-        commands.insert(row.command, row.run);
+        commands.insert(row.command, &row);
       }
     return commands;
   }();
   return index;
 }
+
+const EngineCommandRow* fixedCommand(qint32 command) { return fixedCommands().value(command); }
 
 }  // namespace
 
@@ -189,8 +191,21 @@ void EngineMenus::reset() {
 }
 
 bool EngineMenus::ownsCommand(qint32 command) const {
-  return rules_.contains(command) || handlers_.contains(command) || command == kCommandAbout ||
-         command == kCommandOpenEncyclopedia;
+  return rules_.contains(command) || handlers_.contains(command) || fixedCommand(command) ||
+         command == kCommandAbout || command == kCommandOpenEncyclopedia;
+}
+
+QStringList EngineMenus::ruleOf(qint32 command) const {
+  if (const auto it = rules_.constFind(command); it != rules_.cend()) return *it;
+  const EngineCommandRow* row = fixedCommand(command);
+  return row && row->rule ? QString::fromLatin1(row->rule).split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList();
+}
+
+QString EngineMenus::offReason(qint32 command) const {
+  const QString need = unmetNeed(ruleOf(command));
+  if (!need.isEmpty()) return reasonOf(need);
+  const EngineCommandRow* row = fixedCommand(command);
+  return row && row->offReason ? row->offReason(command) : QString();
 }
 
 QString EngineMenus::unmetNeed(const QStringList& rule) const {
@@ -217,13 +232,12 @@ bool EngineMenus::carriesOut(qint32 command) const {
 
 qint32 EngineMenus::commandState(qint32 command) const {
   if (!ownsCommand(command)) return kCommandShown | kCommandEnabled;
-  return kCommandShown | (carriesOut(command) && ruleHolds(rules_.value(command)) ? kCommandEnabled : 0);
+  return kCommandShown | (carriesOut(command) && offReason(command).isEmpty() ? kCommandEnabled : 0);
 }
 
 QString EngineMenus::disabledReason(qint32 command) const {
   if (!ownsCommand(command)) return QString();
-  const QString need = unmetNeed(rules_.value(command));
-  return need.isEmpty() ? QString() : reasonOf(need);
+  return offReason(command);
 }
 
 bool EngineMenus::isChecked(qint32 command) const {
@@ -231,7 +245,8 @@ bool EngineMenus::isChecked(qint32 command) const {
   if (!h || !state().diagram(h)) return false;
   if (command == kCommandShowGrid) return DiagramOps::gridShown(h);
   if (command == kCommandSnapToGrid) return DiagramOps::snapsToGrid(h);
-  return false;
+  const EngineCommandRow* row = fixedCommand(command);
+  return row && row->checked && row->checked(command);
 }
 
 void EngineMenus::diagramSaved(qint32) { updateStates(); }  // the save commands follow
@@ -263,7 +278,7 @@ qint32 EngineMenus::execute(qint32 command) {
     const Handler handler = *it;  // a copy: the handler may register others
     return handler();
   }
-  if (const auto run = fixedCommands().value(command)) return run(command);
+  if (const EngineCommandRow* row = fixedCommand(command)) return row->run(command);
   if (editDialogTypes_.contains(command)) {
     // A name the user did not give (the question cancelled) leaves nothing to do and nothing
     // to report.

@@ -216,6 +216,10 @@ class EngineMenus : public EngineStateListener {
   // Deletes every item of a popup (each reported before it goes).
   void clearPopup(qx::win::HMENU menu);
   bool ruleHolds(const QStringList& rule) const { return unmetNeed(rule).isEmpty(); }
+  // The state rule of a command: the menus' own, else its command row's.
+  QStringList ruleOf(qint32 command) const;
+  // Why the command cannot run now: its rule's first unmet need, else its row's own reason; "".
+  QString offReason(qint32 command) const;
   bool isRecentLinkCommand(qint32 command) const;
   // The first need of the rule that does not hold now; "" when all hold.
   QString unmetNeed(const QStringList& rule) const;
