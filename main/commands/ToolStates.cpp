@@ -37,6 +37,21 @@ bool macroHostRunning() {
   return mainWindowCalls().MacroHostPresent() && !commandLineOptions().gNoVBA;
 }
 
+// Why the engine has the tool's command off now: "" when the tool's click does not end in the
+// engine, or the engine gives no reason.
+QString EngineOffReason(QXToolbarTool* tool) {
+  if (reducedShell()) return {};
+  const qint32 command = mainToolbarCalls().EngineCommandOfTool(tool);
+  if (command <= 0 || command != tool->toolID()) return {};
+  QVariantList args{command, QString()};
+  try {
+    qx::com::call(state().gServicesEngine, "QueryCommandOffReason", args);
+  } catch (const qx::com::ComError&) {
+    return {};  // an engine without the member: the shell's own word stands
+  }
+  return args.value(1).toString();
+}
+
 // The answer for enabling and checking: the macro host's commands count as neither shown nor
 // enabled while the host is not running. why (when given) receives why it is off.
 qint32 stateForEnabling(QXToolbarTool* tool, QString* why = nullptr) {
@@ -44,7 +59,11 @@ qint32 stateForEnabling(QXToolbarTool* tool, QString* why = nullptr) {
   qint32 answer = 0;
   qint32 result = 0;
   if (!isMacroHostCommand(key) || macroHostRunning()) result = GetCommandState(kQueryCommand, key, answer, tool);
-  if (why && !(answer & kCommandStateEnabled)) *why = CommandOffReason(result);
+  if (why && !(answer & kCommandStateEnabled)) {
+    // The engine's own word on a command of its own that it carries out but not now.
+    if (result != kEngineNotAvailable) *why = EngineOffReason(tool);
+    if (why->isEmpty()) *why = CommandOffReason(result);
+  }
   return answer;
 }
 

@@ -39,6 +39,12 @@ qint32 ServicesEngine::impl_QueryCommandState(qint32 kind, const QString& text, 
   return kind == kStateOfCommand && number && !EngineMenus::instance().carriesOut(command) ? IME_NOTAVAILABLE : IME_OK;
 }
 
+qint32 ServicesEngine::impl_QueryCommandOffReason(qint32 commandId, QString& reason) {
+  // Why an engine command is off now, in the user's words ("" while it is on or not the engine's).
+  reason = EngineMenus::instance().disabledReason(commandId);
+  return 0;
+}
+
 qint32 ServicesEngine::impl_GetEngineMenuState(qint32 hMenu, qint32 commandId, qint32 flags) {
   Q_UNUSED(flags);
   return EngineMenus::instance().menuState(qx::win::HMENU(hMenu), commandId);
