@@ -35,5 +35,21 @@ EngineCommandTable diagramEditCommands();
 // Aligning, distributing, restacking and sizing the selection, the zoom, selecting, the grid,
 // printing, deleting the diagram and renaming a symbol (EngineDiagramCommands.cpp).
 EngineCommandTable diagramCommands();
+// Formatting the selected symbols: fonts, line styles, fills, text position, size, shadow, the diagram's background and grid settings, rotating and flipping, resetting the format, styles, the format painter and format files. (EngineFormatCommands.cpp).
+EngineCommandTable formatCommands();
+// Pictures on symbols, symbol depictions, groups and the free drawing objects of a diagram (the drawing tools). (EngineDrawingCommands.cpp).
+EngineCommandTable drawingCommands();
+// Layers of the diagram, hiding and showing symbols, highlighting, panning and locking positions and the diagram. (EngineLayerCommands.cpp).
+EngineCommandTable layerCommands();
+// Line routing, line jumps and bend points, tidying and arranging the whole diagram. (EngineLineCommands.cpp).
+EngineCommandTable lineCommands();
+// Saving a diagram under a new name, duplicating, pasting specially, copying links, exporting pictures and definitions, finding symbols, properties and counts, the engine's windows and addresses on items. (EngineFindCommands.cpp).
+EngineCommandTable findCommands();
+// Opening and navigating: definitions, the explorer, the navigator, back and forward, where-used and related lists, impact analysis, child diagrams and making diagrams from the selection. (EngineNavigationCommands.cpp).
+EngineCommandTable navigationCommands();
+// Item history and versions, merge, heat maps, lifecycle links, the enterprise catalogue, reports, checks, bulk edits and comparisons. (EngineToolsCommands.cpp).
+EngineCommandTable toolsCommands();
+// The glossary, options, user-defined properties, locks and check-outs, the encyclopedia manager, spelling, help, and the commands that cannot work here with their reasons. (EngineOptionsCommands.cpp).
+EngineCommandTable optionsCommands();
 
 }  // namespace qx::engine

@@ -79,7 +79,9 @@ QString reasonOf(const QString& need) {
 const QHash<qint32, const EngineCommandRow*>& fixedCommands() {
   static const QHash<qint32, const EngineCommandRow*> index = [] {
     QHash<qint32, const EngineCommandRow*> commands;
-    for (const EngineCommandTable table : {engineSessionCommands(), diagramEditCommands(), diagramCommands()})
+    for (const EngineCommandTable table : {engineSessionCommands(), diagramEditCommands(), diagramCommands(), formatCommands(),
+                                             drawingCommands(), layerCommands(), lineCommands(), findCommands(),
+                                             navigationCommands(), toolsCommands(), optionsCommands()})
       for (const EngineCommandRow& row : table) {
         Q_ASSERT(!commands.contains(row.command));
         commands.insert(row.command, &row);
