@@ -25,7 +25,7 @@ namespace {
 using engine::DiagramView;
 
 constexpr qint32 kInsertPicture = 516, kGroup = 2008, kUngroup = 2019, kRectangleTool = 2095, kNoteTool = 2091,
-                 kSelectTool = 2090, kStretch = 99, kScale200 = 222;
+                 kSelectTool = 2090, kStretch = 99, kScale200 = 222, kSaveDiagram = 157;
 
 class ProgramDrawingTest : public ProgramFixture {
  protected:
@@ -147,10 +147,11 @@ TEST_F(ProgramDrawingTest, PictureGroupAndDrawnObjectsAreKeptWithTheDiagram) {
       nodes << s.handle;
   ASSERT_GE(nodes.size(), 3) << "fewer than three nodes shown whole";
 
-  // Nothing selected: Group and Ungroup are off with their reasons.
-  engine::DiagramOps::clearSelection(dgm);
+  // One symbol selected: Group and Ungroup are off with their reasons.
+  engine::DiagramOps::setSelection(dgm, {nodes[2]});
   EXPECT_EQ(offReason(kGroup), QStringLiteral("Select two or more symbols to group."));
-  EXPECT_FALSE(offReason(kUngroup).isEmpty());
+  EXPECT_EQ(offReason(kUngroup), QStringLiteral("None of the selected symbols is in a group."));
+  engine::DiagramOps::clearSelection(dgm);
 
   // A picture on the first node, from a file chosen in the file dialog; stretched to the symbol.
   const QString png = qx::test::testRoot() + QStringLiteral("/picture.png");
@@ -223,7 +224,7 @@ TEST_F(ProgramDrawingTest, PictureGroupAndDrawnObjectsAreKeptWithTheDiagram) {
   const qint32 pictureId = doc.symbol(nodes[0])->ddId(), member1 = doc.symbol(nodes[1])->ddId(),
                member2 = doc.symbol(nodes[2])->ddId(), rectangleId = doc.symbol(rectangleHandle)->ddId(),
                noteId = doc.symbol(noteHandle)->ddId();
-  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(clickTool(kSaveDiagram)) << offReason(kSaveDiagram).toStdString();
   settle(200);
   ASSERT_FALSE(view->diagram()->document.isDirty()) << "not saved; messages: " << messages.join(" | ").toStdString();
 
@@ -279,6 +280,14 @@ TEST_F(ProgramDrawingTest, HostilePictureFilesAreRefusedWithTheirReason) {
     small.save(&b, "PNG");
     huge[16] = 0, huge[17] = 0, huge[18] = 0x75, huge[19] = 0x30;  // width 30000
     huge[20] = 0, huge[21] = 0, huge[22] = 0x75, huge[23] = 0x30;  // height 30000
+    // The header's checksum made right again, so that only its size is wrong.
+    quint32 crc = 0xFFFFFFFF;
+    for (int i = 12; i < 29; ++i) {
+      crc ^= quint8(huge[i]);
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFF;
+    for (int i = 0; i < 4; ++i) huge[29 + i] = char(crc >> (24 - 8 * i));
   }
   QByteArray truncated;
   {
