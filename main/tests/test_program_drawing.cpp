@@ -25,7 +25,8 @@ namespace {
 using engine::DiagramView;
 
 constexpr qint32 kInsertPicture = 516, kGroup = 2008, kUngroup = 2019, kRectangleTool = 2095, kNoteTool = 2091,
-                 kSelectTool = 2090, kStretch = 99, kScale200 = 222, kSaveDiagram = 157;
+                 kSelectTool = 2090, kStretch = 99, kScale200 = 222, kSaveDiagram = 157,
+                 kConnectMode = 183, kRubberBand = 240;
 
 class ProgramDrawingTest : public ProgramFixture {
  protected:
@@ -256,6 +257,28 @@ TEST_F(ProgramDrawingTest, PictureGroupAndDrawnObjectsAreKeptWithTheDiagram) {
   ASSERT_TRUE(clickTool(kScale200));
   EXPECT_EQ(engine::symbolRect(doc.symbol(nodes[0])->data).size(), QSize(80, 60));
   EXPECT_TRUE(tool(kScale200)->Checked());
+
+  // Connect mode: a drag from the rectangle to the note connects them with the free connector
+  // (the diagram's own lines do not join such objects).
+  ASSERT_TRUE(clickTool(kConnectMode));
+  EXPECT_TRUE(tool(kConnectMode)->Checked());
+  const int beforeConnect = int(doc.symbols().size());
+  drag(view, view->symbolViewRect(rectangleHandle).center(), view->symbolViewRect(noteHandle).center());
+  ASSERT_EQ(int(doc.symbols().size()), beforeConnect + 1) << view->statusMessage().toStdString();
+  EXPECT_EQ(doc.symbols().back().type(), engine::drawing::kDrawnConnector);
+  EXPECT_TRUE(doc.symbols().back().isLine());
+  // Rubber-band mode: a drag that starts on a symbol selects with a band and moves nothing.
+  ASSERT_TRUE(clickTool(kRubberBand));
+  EXPECT_TRUE(tool(kRubberBand)->Checked());
+  EXPECT_FALSE(tool(kConnectMode)->Checked());
+  const QRect noteBefore = engine::symbolRect(doc.symbol(noteHandle)->data);
+  const QRect noteOnScreen = view->symbolViewRect(noteHandle);
+  drag(view, noteOnScreen.center(), noteOnScreen.bottomRight() + QPoint(30, 30));
+  EXPECT_EQ(engine::symbolRect(doc.symbol(noteHandle)->data), noteBefore) << "the band moved the note";
+  drag(view, noteOnScreen.topLeft() - QPoint(10, 10), noteOnScreen.bottomRight() + QPoint(10, 10));
+  EXPECT_EQ(view->diagram()->selection, QList<qint32>{noteHandle});
+  ASSERT_TRUE(clickTool(kSelectTool));
+  EXPECT_FALSE(tool(kRubberBand)->Checked());
 }
 
 // Files that are no picture, or hostile ones, are refused with their reason: nothing changes.
