@@ -140,7 +140,19 @@ qint32 pictureScale(const DiagramSymbol& symbol) {
 
 qint32 pictureFlags(const DiagramSymbol& symbol) { return symbol.fields.value(kPictureFlagsField).toInt(); }
 
+// Pictures as shown (cropped, made transparent) by their stored text and settings.
+QCache<QString, QImage>& shown() {
+  static QCache<QString, QImage> cache(128 * 1024 * 1024);
+  return cache;
+}
+
 QImage shownPicture(const DiagramSymbol& symbol) {
+  const bool transparent = pictureFlags(symbol) & kPictureTransparent;
+  const QString cropText = symbol.fields.value(kPictureCropField);
+  if (!transparent && cropText.isEmpty()) return symbolPicture(symbol);
+  const QString key = cropText + QLatin1Char('|') + QLatin1Char(transparent ? 't' : '-') + QLatin1Char('|') +
+                      symbol.fields.value(kPictureField);
+  if (const QImage* cached = shown().object(key)) return *cached;
   QImage image = symbolPicture(symbol);
   if (image.isNull()) return image;
   const QRect crop = pictureCrop(symbol, image.size());
@@ -155,6 +167,7 @@ QImage shownPicture(const DiagramSymbol& symbol) {
         if ((line[x] & 0xFFFFFF) == (background & 0xFFFFFF)) line[x] = 0;
     }
   }
+  shown().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
   return image;
 }
 
