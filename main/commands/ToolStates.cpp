@@ -179,6 +179,8 @@ bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {
       }
     }
   } else {
+    // The engine's own word on a command of its own that it has turned off.
+    if (why.isEmpty()) why = EngineOffReason(tool);
     tool->setDisabledReason(why.isEmpty() ? CommandOffReason(0) : why);
     flags |= kToolDisablePending;
   }

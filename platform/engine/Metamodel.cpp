@@ -97,6 +97,7 @@ bool Metamodel::canConnectEnd(qint32 lineType, bool start, qint32 nodeType) cons
 bool Metamodel::diagramHolds(qint32 diagramType, qint32 symbolType) const {
   const MetaType* t = type(kDiagramClass, diagramType);
   if (!t) return false;
+  if (const MetaType* s = type(kSymbolClass, symbolType); s && s->everyDiagram && !t->vox) return true;
   return std::any_of(t->symbols.cbegin(), t->symbols.cend(),
                      [&](const MetaDiagramSymbol& s) { return s.symbolType == symbolType; });
 }

@@ -133,6 +133,15 @@ struct MetaDisplayMode {
   qint32 word = 0, dword = 0, dword2 = 0;
 };
 
+// One of the looks a symbol type offers beside its own drawing, chosen per symbol or per
+// diagram: a shape and, when given, pen and fill colours (r + 256 g + 65536 b, -1: the
+// symbol's own).
+struct MetaDepiction {
+  QString name;
+  QString shape;
+  qint32 pen = -1, fill = -1;
+};
+
 struct MetaType {
   qint32 itemClass = 0;
   qint32 number = 0;
@@ -156,6 +165,10 @@ struct MetaType {
   QList<MetaDiagramSymbol> symbols;   // diagrams: the symbol types they hold
   QList<MetaConnectionRule> rules;    // lines: what they may connect
   QList<MetaImplicitRelation> implicitRelations;  // implicit-relation lines
+  // Symbols: the free drawing objects a diagram owns (no definition behind them) may lie on
+  // every diagram, whatever symbols its type lists; the looks the type offers beside its own.
+  bool everyDiagram = false;
+  QList<MetaDepiction> depictions;
 
   // A property of the type by name (ignoring case), or nullptr.
   const MetaProperty* property(const QString& name) const;

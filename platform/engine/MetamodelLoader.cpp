@@ -292,6 +292,7 @@ class MetamodelBuilder {
     t.vox = flag(e, "vox");
     t.isLine = flag(e, "line");
     t.hierarchy = flag(e, "hierarchy");
+    t.everyDiagram = flag(e, "everyDiagram");
     const QString rep = text(e, "represents", QStringLiteral("none"));
     t.represents = rep == QLatin1String("node")       ? kRepresentsNode
                    : rep == QLatin1String("explicit") ? kRepresentsExplicit
@@ -325,6 +326,9 @@ class MetamodelBuilder {
         const qint32 t3 = number(child, "relation");
         for (qint32 from : numbers(child, "from", QStringLiteral("0")))
           for (qint32 to : numbers(child, "to", QStringLiteral("0"))) t.rules << MetaConnectionRule{from, to, t3, when};
+      } else if (kind == QLatin1String("Depiction")) {
+        t.depictions << MetaDepiction{text(child, "name"), text(child, "shape", QStringLiteral("rectangle")),
+                                      colour(child, "pen"), colour(child, "fill")};
       } else if (kind == QLatin1String("Implicit")) {
         t.implicitRelations << MetaImplicitRelation{number(child, "definition"), -1, text(child, "property")};
       } else if (kind == QLatin1String("Page")) {

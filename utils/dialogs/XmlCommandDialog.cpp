@@ -150,6 +150,7 @@ QList<QPair<qint32, QString>> XmlCommandDialog::PickableLineTypes(const QStringL
     const qx::engine::MetaType* t = mm.typeByName(kSymbolClass, name);
     ends << (t ? t->number : -1);  // an unknown type connects to nothing
   }
+  if (ends.contains(-1)) return result;  // not even through a rule that takes any type
   const auto fits = [](qint32 ruleEnd, qint32 end) { return ruleEnd == 0 || ruleEnd == end; };
   for (const qx::engine::MetaType* line : mm.types(kSymbolClass)) {
     if (!line || !line->isLine) continue;

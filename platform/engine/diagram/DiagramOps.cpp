@@ -1,4 +1,6 @@
 #include "platform/engine/diagram/DiagramOps.h"
+
+#include "platform/engine/diagram/DiagramDrawing.h"
 #include "platform/engine/diagram/DiagramModes.h"
 
 #include "platform/engine/Metamodel.h"
@@ -449,6 +451,15 @@ bool DiagramOps::select(qint32 dgm, qint32 symbol, bool selected, Error* err) {
   const DiagramSymbol* s = symbolOf(d, symbol, err);
   if (!s) return false;
   const qint32 h = s->handle;
+  // A symbol of a group is selected and deselected with its whole group.
+  if (drawing::groupOf(*s)) {
+    QList<qint32> wanted = d->selection;
+    for (qint32 member : drawing::withGroups(d->document, {h}))
+      if (selected && !wanted.contains(member)) wanted << member;
+      else if (!selected) wanted.removeAll(member);
+    setSelection(dgm, wanted);
+    return true;
+  }
   if (d->selection.contains(h) == selected) return true;
   if (selected) d->selection << h;
   else d->selection.removeAll(h);
@@ -464,6 +475,7 @@ void DiagramOps::setSelection(qint32 dgm, const QList<qint32>& symbols) {
   QList<qint32> wanted;
   for (qint32 h : symbols)
     if (d->document.symbol(h) && !wanted.contains(h & 0xFFFF)) wanted << (h & 0xFFFF);
+  wanted = drawing::withGroups(d->document, wanted);  // groups are selected whole
   const QList<qint32> previous = d->selection;
   bool changed = false;
   for (qint32 h : previous)

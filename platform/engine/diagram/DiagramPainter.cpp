@@ -1,6 +1,8 @@
 #include "platform/engine/diagram/DiagramPainter.h"
 
 #include "platform/engine/diagram/DiagramFields.h"
+#include "platform/engine/diagram/DiagramDrawing.h"
+#include "platform/engine/diagram/DiagramPictures.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
@@ -36,6 +38,10 @@ SymbolShape shapeNamed(const QString& name) {
       {QStringLiteral("note"), SymbolShape::Note},           {QStringLiteral("table"), SymbolShape::Table},
       {QStringLiteral("component"), SymbolShape::Component}, {QStringLiteral("interface"), SymbolShape::Interface},
       {QStringLiteral("node"), SymbolShape::Node},           {QStringLiteral("line"), SymbolShape::Line},
+      // Free drawing objects.
+      {QStringLiteral("ellipse"), SymbolShape::Circle},      {QStringLiteral("text"), SymbolShape::Text},
+      {QStringLiteral("polygon"), SymbolShape::Polygon},     {QStringLiteral("arc"), SymbolShape::Arc},
+      {QStringLiteral("freeline"), SymbolShape::FreeLine},   {QStringLiteral("pictureframe"), SymbolShape::PictureFrame},
   };
   return shapes.value(name.toLower(), SymbolShape::Rectangle);
 }
@@ -178,6 +184,9 @@ SymbolLook DiagramPainter::lookOf(const DiagramSymbol& s) const {
     look.shape = t->isLine ? SymbolShape::Line : shapeNamed(t->drawing.shape);
     look.marker = t->drawing.marker;
     look.nameInside = t->drawing.nameInside;
+    // A depiction of its type chosen for the symbol gives it that shape.
+    if (const MetaDepiction* chosen = drawing::depictionOf(metamodel_, s); chosen && !t->isLine)
+      look.shape = shapeNamed(chosen->shape);
   } else if (s.isLine()) {
     look.shape = SymbolShape::Line;
   }
@@ -352,7 +361,22 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
     }
     case SymbolShape::Line:
     case SymbolShape::Rectangle: p.drawRect(r); break;
+    // Free drawing objects.
+    case SymbolShape::Text: break;  // its text alone
+    case SymbolShape::Polygon: {
+      QPolygonF hexagon;
+      for (int i = 0; i < 6; ++i) {
+        const qreal a = qDegreesToRadians(60.0 * i);
+        hexagon << r.center() + QPointF(std::cos(a) * r.width() / 2, std::sin(a) * r.height() / 2);
+      }
+      p.drawPolygon(hexagon);
+      break;
+    }
+    case SymbolShape::Arc: p.drawArc(r.adjusted(0, 0, r.width(), r.height()), 90 * 16, 90 * 16); break;
+    case SymbolShape::FreeLine: p.drawLine(r.topLeft(), r.bottomRight()); break;
+    case SymbolShape::PictureFrame: p.drawRect(r); break;
   }
+  drawing::paintPicture(p, s);
   QImage picture;
   const QRectF pictured = depictionRect(s, &picture);
   if (!pictured.isEmpty()) p.drawImage(pictured, picture);

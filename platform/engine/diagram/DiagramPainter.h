@@ -24,7 +24,9 @@ struct MetaType;
 
 enum class SymbolShape {
   Rectangle, RoundedRectangle, Circle, Diamond, Document, Cylinder, Pool, Lane, Bracket, Frame, Note, Table,
-  Component, Interface, Node, Line
+  Component, Interface, Node, Line,
+  // Free drawing objects (DiagramDrawing.h).
+  Text, Polygon, Arc, FreeLine, PictureFrame
 };
 
 // What drawing one symbol needs, worked out once from its data and type.

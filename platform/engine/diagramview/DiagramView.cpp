@@ -1,5 +1,7 @@
 #include "platform/engine/diagramview/DiagramView.h"
 
+#include "platform/engine/diagram/DiagramDrawing.h"
+
 #include "platform/engine/diagramview/DiagramItem.h"
 #include "platform/engine/diagram/DiagramModes.h"
 #include "platform/engine/diagram/DiagramOps.h"
@@ -488,6 +490,19 @@ void DiagramView::mousePressEvent(QMouseEvent* event) {
     }
     return;
   }
+  // The view's modes beside the draw tool (DiagramDrawing.h): a selection band from anywhere,
+  // or a connection dragged from one node to another.
+  if (drawing::viewMode(*d, drawing::ViewMode::RubberBand)) {
+    if (!ctrlPress_) DiagramOps::clearSelection(diagram_);
+    drag_ = Drag::Rubber;
+    return;
+  }
+  if (drawing::viewMode(*d, drawing::ViewMode::Connect))
+    if (DiagramItem* from = itemAt(pressScene_, true)) {
+      pressSymbol_ = from->handle();
+      drag_ = Drag::DrawLine;
+      return;
+    }
   qint32 resized = 0;
   const int corner = resizeHandleAt(pressScene_, &resized);
   if (corner >= 0) {
@@ -603,7 +618,18 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
         showStatus(tr("A line ends at a symbol."));
         break;
       }
-      const qint32 type = d->drawTool, from = pressSymbol_, target = to->handle();
+      const qint32 from = pressSymbol_, target = to->handle();
+      qint32 type = d->drawTool;
+      if (!type) {  // Connect mode: the line the diagram draws between the two
+        const DiagramSymbol* a = d->document.symbol(from);
+        const DiagramSymbol* b = d->document.symbol(target);
+        Encyclopedia* ency = state().encyclopedia();
+        type = a && b && ency ? drawing::connectLineType(ency->metamodel(), d->document.type(), a->type(), b->type()) : 0;
+        if (!type) {
+          showStatus(tr("The diagram has no line that connects these symbols."));
+          break;
+        }
+      }
       qint32 made = 0;
       record(tr("Connect"), [&](Error* e) {
         made = DiagramOps::createLine(dgm, type, QString(), from, target, e);

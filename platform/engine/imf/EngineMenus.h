@@ -247,6 +247,7 @@ class EngineMenus : public EngineStateListener {
   bool drawKept_ = false;                     // the shell keeps (and destroys) drawPopup_
   QString drawCaption_;
   qint32 checkedDrawCommand_ = 0;
+  QHash<qint32, QString> shownOffReasons_;  // why each command turned off is off, as last told
   QHash<QString, qx::win::HMENU> popups_;   // folded popup name -> menu
   QHash<qint32, QStringList> rules_;          // command -> what it needs
   QHash<qint32, Handler> handlers_;

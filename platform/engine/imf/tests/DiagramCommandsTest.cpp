@@ -233,7 +233,7 @@ TEST_F(DiagramCommandsTest, StatesAndReasonsFollowTheSelection) {
   qsizetype enabled = 0;
   for (const auto& call : host_.calls())
     if (call.member == "EnableMenuProc" && (call.arguments.value(2).toInt() & qx::win::MF_GRAYED) == 0) ++enabled;
-  EXPECT_EQ(enabled, 9);  // the six alignments and the three same-size commands of the Diagram popup
+  EXPECT_EQ(enabled, 10);  // the six alignments, the three same-size commands and Group of the Diagram popup
   // Without a current diagram every command of the block is off, with the reason.
   state().setCurrentDiagram(0);
   for (qint32 command : {290, 397, 87, 96, 101, 194, 394, 128, 399, 6, 5, 149, 67, 146, 113, 150, 62, 71, 75, 29, 551, 555}) {
