@@ -291,23 +291,16 @@ QString copyLinkOff(qint32) {
   return {};
 }
 
-// The document holding only the selected symbols (the lines among them), for an export of the
-// selection; the whole diagram when nothing is selected.
+// The document showing only the selected symbols (the lines among them): the others are
+// hidden in a copy (removing a pool would take the tasks in it along). The whole diagram when
+// nothing is selected.
 DiagramDocument exportedPart(const OpenDiagram& d) {
   DiagramDocument part = d.document;
   if (d.selection.isEmpty()) return part;
   QSet<qint32> kept;
   for (const DiagramSymbol& s : DiagramView::symbolsToCopy(d.document, d.selection)) kept.insert(s.handle);
-  QList<qint32> others;
-  for (const DiagramSymbol& s : part.symbols())
-    if (!kept.contains(s.handle)) others << s.handle;
-  for (const qint32 h : others)
-    if (part.symbol(h) && !part.symbol(h)->isLine()) {
-      // Removing a node takes its lines along; a kept line between kept nodes has none here.
-      part.removeSymbol(h);
-    }
-  for (const qint32 h : others)
-    if (part.symbol(h)) part.removeSymbol(h);
+  for (const DiagramSymbol& s : d.document.symbols())
+    if (!kept.contains(s.handle)) part.symbol(s.handle)->data.hidden = true;
   return part;
 }
 
@@ -772,39 +765,48 @@ QString sendMailOff(qint32) {
   return d && d->selection.size() > 1 ? QStringLiteral("Select one symbol, or none to send the diagram.") : QString();
 }
 
+// Runs a command, then brings the engine's command states up to date: what it changed (the
+// diagram, its selection, an address, the clipboard) turns other commands on or off.
+template <qint32 (*Run)(qint32)>
+qint32 updated(qint32 command) {
+  const qint32 rc = Run(command);
+  EngineMenus::instance().updateStates();
+  return rc;
+}
+
 constexpr EngineCommandRow kRows[] = {
     // Files and the clipboard.
-    {kSaveDiagramAs, saveDiagramAs, "encyclopedia writable diagram"},
-    {kDuplicate, duplicate, "diagram writable selection", duplicateOff},
-    {kPasteSpecial, pasteSpecial, "diagram writable", pasteSpecialOff},
-    {kCopyLink, copyLink, "diagram", copyLinkOff},
-    {kExportPicture, exportPicture, "diagram"},
-    {kExportDefinitions, exportDefinitions, "diagram selection", exportDefinitionsOff},
+    {kSaveDiagramAs, updated<saveDiagramAs>, "encyclopedia writable diagram"},
+    {kDuplicate, updated<duplicate>, "diagram writable selection", duplicateOff},
+    {kPasteSpecial, updated<pasteSpecial>, "diagram writable", pasteSpecialOff},
+    {kCopyLink, updated<copyLink>, "diagram", copyLinkOff},
+    {kExportPicture, updated<exportPicture>, "diagram"},
+    {kExportDefinitions, updated<exportDefinitions>, "diagram selection", exportDefinitionsOff},
     // Finding.
-    {kFindSymbol, findSymbol, "diagram"},
-    {kFindNextSymbol, findNextSymbol, "diagram", findNextSymbolOff},
-    {kFindNext, findInSearch, "diagram", findInSearchOff},
-    {kFindPrevious, findInSearch, "diagram", findInSearchOff},
+    {kFindSymbol, updated<findSymbol>, "diagram"},
+    {kFindNextSymbol, updated<findNextSymbol>, "diagram", findNextSymbolOff},
+    {kFindNext, updated<findInSearch>, "diagram", findInSearchOff},
+    {kFindPrevious, updated<findInSearch>, "diagram", findInSearchOff},
     // Properties and counts.
-    {kDiagramProperties, diagramProperties, "diagram"},
-    {kDiagramPropertiesToolbar, diagramProperties, "diagram"},
-    {kEncyclopediaInformation, encyclopediaInformation, "encyclopedia"},
-    {kEncyclopediaStatistics, encyclopediaStatistics, "encyclopedia"},
-    {kDiagramStatistics, diagramStatistics, "diagram"},
-    {kRefreshEditDialogs, refreshEditDialogs, "encyclopedia"},
-    {kRefreshLinks, refreshLinks, "diagram"},
+    {kDiagramProperties, updated<diagramProperties>, "diagram"},
+    {kDiagramPropertiesToolbar, updated<diagramProperties>, "diagram"},
+    {kEncyclopediaInformation, updated<encyclopediaInformation>, "encyclopedia"},
+    {kEncyclopediaStatistics, updated<encyclopediaStatistics>, "encyclopedia"},
+    {kDiagramStatistics, updated<diagramStatistics>, "diagram"},
+    {kRefreshEditDialogs, updated<refreshEditDialogs>, "encyclopedia"},
+    {kRefreshLinks, updated<refreshLinks>, "diagram"},
     // Windows.
-    {kEncyclopediaBrowser, showWindow, "encyclopedia"},
-    {kDefinitionList, showWindow, "encyclopedia"},
-    {kDiagramList, showWindow, "encyclopedia"},
-    {kOutputWindow, showWindow},
+    {kEncyclopediaBrowser, updated<showWindow>, "encyclopedia"},
+    {kDefinitionList, updated<showWindow>, "encyclopedia"},
+    {kDiagramList, updated<showWindow>, "encyclopedia"},
+    {kOutputWindow, updated<showWindow>},
     // Addresses.
-    {kAddAddress, editAddress, "diagram writable", addressOff},
-    {kOpenAddress, openAddress, "diagram", addressOff},
-    {kEditAddress, editAddress, "diagram writable", addressOff},
-    {kRemoveAddress, removeAddress, "diagram writable", addressOff},
-    {kCopyAddress, copyAddress, "diagram", addressOff},
-    {kSendMail, sendMail, "diagram", sendMailOff},
+    {kAddAddress, updated<editAddress>, "diagram writable", addressOff},
+    {kOpenAddress, updated<openAddress>, "diagram", addressOff},
+    {kEditAddress, updated<editAddress>, "diagram writable", addressOff},
+    {kRemoveAddress, updated<removeAddress>, "diagram writable", addressOff},
+    {kCopyAddress, updated<copyAddress>, "diagram", addressOff},
+    {kSendMail, updated<sendMail>, "diagram", sendMailOff},
 };
 
 }  // namespace

@@ -184,6 +184,7 @@ void EngineMenus::destroy() {
   editDialogTypes_.clear();
   reportNames_.clear();
   recentLinks_ = 0;
+  offReasons_.clear();
   drawMenuType_ = 0;
 }
 
@@ -320,7 +321,12 @@ void EngineMenus::updateStates() {
       if (id == 0 || id == UINT(-1) || (flags & MF_SEPARATOR)) continue;
       const bool grayed = flags & MF_GRAYED;
       const bool enabled = isEnabled(qint32(id));
-      if (grayed != !enabled) {
+      // A command that stays off for another reason is reported again, so that the shell
+      // says the reason that holds now.
+      const QString reason = enabled ? QString() : offReason(qint32(id));
+      const bool newReason = !enabled && offReasons_.value(qint32(id)) != reason;
+      offReasons_.insert(qint32(id), reason);
+      if (grayed != !enabled || newReason) {
         const UINT change = MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED);
         EnableMenuItem(menu, UINT(pos), change);
         state().callHost(QStringLiteral("EnableMenuProc"), {qint32(menu), pos, qint32(change)});

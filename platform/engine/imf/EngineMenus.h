@@ -249,6 +249,7 @@ class EngineMenus : public EngineStateListener {
   qint32 checkedDrawCommand_ = 0;
   QHash<QString, qx::win::HMENU> popups_;   // folded popup name -> menu
   QHash<qint32, QStringList> rules_;          // command -> what it needs
+  QHash<qint32, QString> offReasons_;         // command -> why it was off when last reported
   QHash<qint32, Handler> handlers_;
   QHash<qint32, qint32> editDialogTypes_;     // command 600.. -> definition type
   QHash<qint32, QString> reportNames_;         // command 4200.. -> report name
