@@ -18,10 +18,11 @@
 namespace qx::main {
 
 qint32 QXUI::OpenItemAddress(const QString& target) {
-  // A local file only when it exists; never a text the desktop would read as a command.
+  // A local file only by its whole path and when it exists (a name starting with "-" would
+  // read as an option of the opener); never a text the desktop would read as a command.
   const QString scheme = QUrl(target).scheme().toLower();
   const bool address = scheme == u"http" || scheme == u"https" || scheme == u"mailto";
-  if (!IsOpenableTarget(target) || (!address && !QFileInfo::exists(target))) return 1;
+  if (!IsOpenableTarget(target) || (!address && !(QFileInfo(target).isAbsolute() && QFileInfo::exists(target)))) return 1;
   WriteLog(QStringLiteral("Opening the address ") + target);
   return ShellOpen(target) ? 0 : 2;
 }

@@ -334,15 +334,19 @@ TEST_F(ProgramFindTest, AnAddressIsKeptAfterSaveAndReopenAndOpensOnlyWhatIsSafe)
   ASSERT_TRUE(clickTool(282));
   EXPECT_FALSE(view->diagram()->document.symbol(again->handle)->fields.contains(kAddressField));
 
-  // A file that is not there is not handed to the opener.
-  qx::ui::PromptService::queueTyped(qx::test::testRoot() + QStringLiteral("/missing.pdf"));
-  ASSERT_TRUE(clickTool(2000));
-  QFile::remove(opened);
-  messages.clear();
-  ASSERT_TRUE(clickTool(161));
-  settle(300);
-  EXPECT_EQ(messages.size(), 1);
-  EXPECT_FALSE(QFileInfo::exists(opened));
+  // A file that is not there, or a name the opener would read as its option, is not handed to
+  // the opener; the user is told why.
+  for (const QString& address : {qx::test::testRoot() + QStringLiteral("/missing.pdf"), QStringLiteral("--help")}) {
+    qx::ui::PromptService::queueTyped(address);
+    ASSERT_TRUE(clickTool(view->diagram()->document.symbol(again->handle)->fields.contains(kAddressField) ? 191 : 2000));
+    ASSERT_EQ(view->diagram()->document.symbol(again->handle)->fields.value(kAddressField), address);
+    QFile::remove(opened);
+    messages.clear();
+    ASSERT_TRUE(clickTool(161));
+    settle(300);
+    EXPECT_EQ(messages.size(), 1) << address.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(opened)) << address.toStdString();
+  }
 }
 
 // Copy Link puts a link to the diagram on the clipboard; dropped on the main window or typed in

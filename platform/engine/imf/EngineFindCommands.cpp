@@ -724,6 +724,8 @@ qint32 openAddress(qint32) {
   if (url.scheme().compare(u"file", Qt::CaseInsensitive) == 0) target = url.toLocalFile();
   const QString scheme = QUrl(target).scheme().toLower();
   const bool web = scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+  if (!web && !QFileInfo(target).isAbsolute())
+    return told(caption, QStringLiteral("\"%1\" names no web or mail address and no file by its whole path.").arg(target));
   if (!web && !QFileInfo::exists(target)) return told(caption, QStringLiteral("The file \"%1\" does not exist.").arg(target));
   const QVariant opened = state().callHost(QStringLiteral("OpenItemAddress"), {target});
   if (!opened.isValid()) return told(caption, QStringLiteral("Addresses cannot be opened here."));
