@@ -138,6 +138,16 @@ class ProgramFindTest : public ProgramFixture {
 
   int storedCount(const QString& sql) const { return readStore(sample, sql).toInt(); }
 
+  // The definition a symbol depicts, as the store holds it.
+  struct ItemRecordName {
+    qint32 id = 0;
+    QString name;
+  };
+  ItemRecordName definitionOf(DiagramView* view, qint32 symbol) const {
+    const qint32 id = view->diagram()->document.symbol(symbol)->definitionId;
+    return {id, readStore(sample, QStringLiteral("SELECT Name FROM Entity WHERE ddId = %1").arg(id))};
+  }
+
   // The desktop's opener as a program that only notes what it was given, first on the path.
   QString standInOpener() {
     const QString folder = qx::test::testRoot() + QStringLiteral("/opener");
@@ -277,6 +287,22 @@ TEST_F(ProgramFindTest, ExportPictureWritesTheSelectionAsPngAndTheDiagramAsSvg) 
   const auto shown = std::count_if(doc.symbols().begin(), doc.symbols().end(), [](const engine::DiagramSymbol& s) { return !s.data.hidden; });
   EXPECT_EQ(file.readAll().count("class=\"qx-symbol\""), qsizetype(shown));
 
+  // Export > Definitions: the selected symbol's definition as a classes XML file (UTF-16).
+  click(view, nodes[0]);
+  ItemRecordName definition = definitionOf(view, nodes[0]);
+  const QString xml = qx::test::testRoot() + QStringLiteral("/definitions.xml");
+  saveAs(xml);
+  ASSERT_TRUE(clickTool(340));
+  QFile classes(xml);
+  ASSERT_TRUE(classes.open(QIODevice::ReadOnly)) << "no XML; messages: " << messages.join(" | ").toStdString();
+  const QByteArray bytes = classes.readAll();
+  ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+  const QString classesText = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  EXPECT_TRUE(classesText.contains(QStringLiteral("<Classes>")));
+  EXPECT_EQ(classesText.count(QStringLiteral("<Class>")), 1);
+  EXPECT_TRUE(classesText.contains(definition.name)) << definition.name.toStdString();
+  engine::DiagramOps::clearSelection(view->diagramHandle());
+
   // A file kind the export does not write is refused with the reason; no file is made.
   messages.clear();
   const QString text = qx::test::testRoot() + QStringLiteral("/diagram.txt");
@@ -284,6 +310,72 @@ TEST_F(ProgramFindTest, ExportPictureWritesTheSelectionAsPngAndTheDiagramAsSvg) 
   ASSERT_TRUE(clickTool(341));
   EXPECT_EQ(messages.size(), 1);
   EXPECT_FALSE(QFileInfo::exists(text));
+}
+
+// Paste Special places the copied symbol as a symbol of the same definition, or of a new
+// definition of its own stored under a free name.
+TEST_F(ProgramFindTest, PasteSpecialMakesSymbolsOfTheSameOrOfNewDefinitions) {
+  DiagramView* view = openDiagram();
+  ASSERT_NE(view, nullptr);
+  const engine::DiagramDocument& doc = view->diagram()->document;
+  const QList<qint32> nodes = visibleNodes(view);
+  ASSERT_GE(nodes.size(), 1);
+  click(view, nodes[0]);
+  const ItemRecordName original = definitionOf(view, nodes[0]);
+  ASSERT_TRUE(view->copySelection());
+  const qsizetype before = doc.symbols().size();
+  const QString sameName = QStringLiteral("SELECT COUNT(*) FROM Entity WHERE Class = 3 AND Deleted = 0 AND Name = '%1'");
+  const int originalRows = storedCount(sameName.arg(original.name));
+
+  qx::ui::PromptService::queueChosen(QStringLiteral("Symbols of the same definitions"), 1);
+  ASSERT_TRUE(clickTool(80));
+  ASSERT_EQ(qsizetype(doc.symbols().size()), before + 1);
+  EXPECT_EQ(doc.symbol(view->diagram()->selection.first())->definitionId, original.id);
+
+  qx::ui::PromptService::queueChosen(QStringLiteral("Symbols with new definitions"), 2);
+  ASSERT_TRUE(clickTool(80));
+  ASSERT_EQ(qsizetype(doc.symbols().size()), before + 2);
+  const engine::DiagramSymbol* fresh = doc.symbol(view->diagram()->selection.first());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh->definitionId, original.id);
+  const QString freshName = readStore(sample, QStringLiteral("SELECT Name FROM Entity WHERE ddId = %1").arg(fresh->definitionId));
+  EXPECT_EQ(freshName, original.name + QStringLiteral(" 2"));
+  EXPECT_EQ(fresh->record.item.name, freshName) << "the symbol shows its new definition's name";
+  EXPECT_EQ(storedCount(sameName.arg(original.name)), originalRows) << "the original definition is left as it was";
+
+  // Undo takes the paste back as one step.
+  view->undo();
+  settle();
+  EXPECT_EQ(qsizetype(doc.symbols().size()), before + 1);
+}
+
+// Find Next and Find Previous look for the search box's last search in the diagram, from the
+// selected symbol on.
+TEST_F(ProgramFindTest, FindNextAndPreviousFollowTheSearchBoxsLastSearch) {
+  DiagramView* view = openDiagram();
+  ASSERT_NE(view, nullptr);
+  const engine::DiagramDocument& doc = view->diagram()->document;
+  const QList<qint32> nodes = visibleNodes(view);
+  ASSERT_GE(nodes.size(), 1);
+  const QString name = doc.symbol(nodes[0])->record.item.name;
+  QList<qint32> named;  // the symbols with that text in their name, in drawing order
+  for (const engine::DiagramSymbol& s : doc.symbols())
+    if (s.record.item.name.contains(name, Qt::CaseInsensitive)) named << s.handle;
+
+  const qx::com::Ptr<QXToolbarTool> box = state().gMainForm->ATB()->Tools()->item(QStringLiteral("QXIDM_10036"));
+  ASSERT_TRUE(box);
+  box->Control()->setText(name);
+  box->Control()->Execute();
+  settle(300);
+  // The output window of the search may have taken the focus; a click back on the diagram.
+  click(view, nodes[0]);
+  engine::DiagramOps::clearSelection(view->diagramHandle());
+  settle();
+  ASSERT_TRUE(clickTool(816)) << "Find Next is off after a search";
+  ASSERT_EQ(view->diagram()->selection.size(), 1);
+  EXPECT_EQ(view->diagram()->selection.first(), named.first());
+  ASSERT_TRUE(clickTool(841));
+  EXPECT_EQ(view->diagram()->selection.first(), named.last()) << "Find Previous goes round to the last";
 }
 
 // An address kept with a symbol survives save and reopen, opens through the desktop's opener
