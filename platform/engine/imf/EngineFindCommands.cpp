@@ -131,8 +131,11 @@ QString duplicateOff(qint32) {
   return {};
 }
 
+// The clipboard; none in a process without a GUI (an automation server run headless).
+QClipboard* clipboard() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr; }
+
 bool clipboardHasPicture() {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  const QMimeData* data = clipboard() ? clipboard()->mimeData() : nullptr;
   return data && data->hasImage();
 }
 
@@ -184,7 +187,8 @@ bool pastePicture(qint32 h, Error* err) {
   Encyclopedia* e = ency();
   const OpenDiagram* d = state().diagram(h);
   if (!e || !d) return false;
-  const QImage picture = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+  const QMimeData* data = clipboard() ? clipboard()->mimeData() : nullptr;
+  const QImage picture = data ? qvariant_cast<QImage>(data->imageData()) : QImage();
   if (picture.isNull()) {
     return fail(err, ErrorCode::InvalidValue, QStringLiteral("The clipboard holds no picture."));
   }
@@ -279,8 +283,8 @@ ItemLink linkedItem() {
 
 qint32 copyLink(qint32) {
   const ItemLink link = linkedItem();
-  if (!link.id) return IME_NOPERMISSION;
-  QGuiApplication::clipboard()->setText(itemLinkText(link));
+  if (!link.id || !clipboard()) return IME_NOPERMISSION;
+  clipboard()->setText(itemLinkText(link));
   status(QStringLiteral("The link to \"%1\" is on the clipboard.").arg(link.name));
   return IME_OK;
 }
@@ -701,8 +705,8 @@ qint32 removeAddress(qint32) {
 
 qint32 copyAddress(qint32) {
   const std::optional<AddressHolder> holder = addressHolder();
-  if (!holder || holder->address.isEmpty()) return IME_NOPERMISSION;
-  QGuiApplication::clipboard()->setText(holder->address);
+  if (!holder || holder->address.isEmpty() || !clipboard()) return IME_NOPERMISSION;
+  clipboard()->setText(holder->address);
   status(QStringLiteral("The address is on the clipboard."));
   return IME_OK;
 }
