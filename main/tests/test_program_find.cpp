@@ -439,6 +439,19 @@ TEST_F(ProgramFindTest, AnAddressIsKeptAfterSaveAndReopenAndOpensOnlyWhatIsSafe)
     EXPECT_EQ(messages.size(), 1) << address.toStdString();
     EXPECT_FALSE(QFileInfo::exists(opened)) << address.toStdString();
   }
+
+  // Send Mail: the desktop's mail composer, to the symbol's mail address, about the item, with
+  // its link in the message.
+  qx::ui::PromptService::queueTyped(QStringLiteral("orders@example.org"));
+  ASSERT_TRUE(clickTool(191));
+  QFile::remove(opened);
+  ASSERT_TRUE(clickTool(129));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(opened); }, 5000)) << "no mail composer was started";
+  QFile mail(opened);
+  ASSERT_TRUE(mail.open(QIODevice::ReadOnly));
+  const QString url = QString::fromUtf8(mail.readAll());
+  EXPECT_TRUE(url.startsWith(QStringLiteral("mailto:orders@example.org?subject="))) << url.toStdString();
+  EXPECT_TRUE(url.contains(QStringLiteral("qxmodeler%3Aitem"))) << url.toStdString();
 }
 
 // Copy Link puts a link to the diagram on the clipboard; dropped on the main window or typed in
