@@ -1,4 +1,5 @@
 #include "main/commands/SearchCommand.h"
+#include "main/commands/ItemLinks.h"
 
 #include "main/commands/CreateReport.h"
 #include "main/commands/ReportDisplayCalls.h"
@@ -141,6 +142,11 @@ void shiftUsedSlots() {
 
 // The combo or the search button: the combo's text, searched in the current scope, or the
 // stored query of the advanced entry it names.
+QString& lastSearched() {
+  static QString text;
+  return text;
+}
+
 void searchComboText(QXToolbar* toolbar) {
   const Ptr<QXToolbarTool> combo = toolOf(toolbar, kCombo);
   if (qx::vb::Trim(combo->Text()).isEmpty()) {
@@ -148,6 +154,13 @@ void searchComboText(QXToolbar* toolbar) {
     return;
   }
   const QString text = combo->Text();
+  // A link copied from an item (Copy Link) opens that item rather than searching for its text.
+  if (IsItemLink(text)) {
+    clearStatus();
+    FollowItemLink(text);
+    return;
+  }
+  lastSearched() = text;
   AdvancedSearchTables& tables = advancedSearches();
   bool advanced = false;
   qsizetype slot = -1;
@@ -353,6 +366,8 @@ class PointerRestore {
 };
 
 }  // namespace
+
+QString LastSearchText() { return lastSearched(); }
 
 AdvancedSearchTables& advancedSearches() {
   static AdvancedSearchTables tables{{0}, {QString()}};

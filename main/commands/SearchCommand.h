@@ -51,6 +51,10 @@ std::shared_ptr<SearchHistoryCalls> setSearchHistoryCalls(std::shared_ptr<Search
 // search shows string 530 in panel 1 and message 543.
 void RunSearch(QXToolbar* toolbar, QXToolbarTool* tool);
 
+// The text of the last search the search box ran ("" before the first); Find Next and Find
+// Previous look for it in the active diagram.
+QString LastSearchText();
+
 // Prepares the search combo at start-up (history, prompt 546) and selects scope 0.
 void InitSearchTools(QXToolbar* toolbar);
 

@@ -92,6 +92,12 @@ QString offReasonText(qint32 result) {
 
 }  // namespace
 
+QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
+  QString why;
+  if (result != kEngineNotAvailable) why = EngineOffReason(tool);
+  return why.isEmpty() ? CommandOffReason(result) : why;
+}
+
 QXToolbar* MainToolbar() { return mainToolbarCalls().MainToolbar(); }
 
 qx::com::Ptr<QXToolbarTool> MainTool(const QString& name) {
@@ -179,9 +185,8 @@ bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {
       }
     }
   } else {
-    // The engine's own word on a command of its own that it has turned off.
-    if (why.isEmpty()) why = EngineOffReason(tool);
-    tool->setDisabledReason(why.isEmpty() ? CommandOffReason(0) : why);
+    // A command the engine turned off (its menu grayed) says the engine's own reason.
+    tool->setDisabledReason(why.isEmpty() ? ToolOffReason(tool, 0) : why);
     flags |= kToolDisablePending;
   }
   tool->setUpdateFlags(flags);

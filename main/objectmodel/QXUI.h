@@ -357,6 +357,19 @@ class QXUI : public qx::com::Object {
   // order; attribute values are escaped, so no type name can break the XML.
   static QString LineTypeRequest(qint32 mainWindow, qint32 mode2, const QList<QPair<QString, QString>>& attributes);
 
+  // ---- the engine's find, link and address commands (QXUIFind.cpp)
+  // Opens an item's address with the desktop's handler: 0 opened, 1 not an address the program
+  // opens (only http, https and mailto addresses and existing files), 2 the desktop did not.
+  Q_INVOKABLE qint32 OpenItemAddress(const QString& target);
+  // The desktop's mail composer with a message (the texts percent-encoded): 0, or 2 when no
+  // mail program took it.
+  Q_INVOKABLE qint32 ComposeMail(const QString& address, const QString& subject, const QString& body);
+  // The search box's last search ("" before the first).
+  Q_INVOKABLE QString LastSearchText();
+  // The items (lines "id,class,type,name") written as one classes XML file at path: 0, or
+  // 1 when the export failed.
+  Q_INVOKABLE qint32 ExportDefinitionsXml(const QString& items, const QString& path);
+
  private:
   // Asks the user once whether the browsers are to refresh themselves (FAutoRefreshOpt) while
   // a browser is open, the engine's switch is off and the setting holds no answer ("Y"/"N");

@@ -1,11 +1,12 @@
 // The main window as a drop target: repository items (the private format QXCFObjects, or
-// text marked "QX^STR"), rich text, plain text and files from the desktop.
+// text marked "QX^STR"), item links (Copy Link), rich text, plain text and files from the desktop.
 #include "main/shell/FQXMain.h"
 #include "main/shell/DroppedItems.h"
 #include "main/infrastructure/PaneInterfaces.h"
 
 #include "main/commandbars/CommandBarsState.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/commands/ItemLinks.h"
 #include "main/display/QXDisplay.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -166,6 +167,8 @@ void FQXMain::MDIForm_OLEDragDrop(const qx::win::DataObject& Data, qint32& Effec
       const QString text = Data.GetData(qx::win::vbCFText).toString();
       if (text.startsWith(kItemsTextMarker))
         m_pendingDrop = text.mid(kItemsTextMarker.size());
+      else if (IsItemLink(text))
+        FollowItemLink(text);  // a link copied from an item (Copy Link) opens the item
       else
         showDroppedText(QStringLiteral("Text:"), false, text);
       Effect = qx::win::vbDropEffectCopy;

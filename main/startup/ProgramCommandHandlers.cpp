@@ -116,6 +116,13 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
          ImportDroppedXmlFiles(paths, qx::vb::CLng(a.value(1, 1)), qx::vb::CBool(a.value(2, true)),
                                qx::vb::CBool(a.value(3, true)));
        }},
+      // Items dropped on the main window or named by a followed link: class, type, id, remind,
+      // edit, option.
+      {QStringLiteral("OpenItemFromBrowser"),
+       [](const QVariantList& a) {
+         OpenItemFromBrowser(qx::vb::CLng(a.value(0)), qx::vb::CLng(a.value(1)), qx::vb::CLng(a.value(2)),
+                             qx::vb::CBool(a.value(3, false)), qx::vb::CBool(a.value(4, false)), qx::vb::CLng(a.value(5, 0)));
+       }},
       {QStringLiteral("LoadHeatMapManager"), [](const QVariantList&) { heatmaps::LoadHeatMapManager(); }},
       {QStringLiteral("FocusHeatMapManager"), [](const QVariantList&) { heatmaps::FocusHeatMapManager(); }},
       {QStringLiteral("ShowFeedbackDialog"), [](const QVariantList&) { ShowFeedbackDialog(); }},

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QGraphicsScene;
@@ -94,6 +95,16 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   // the definition it depicts, placed a little lower and further right, and is selected.
   bool canPaste() const;
   bool paste();
+  // The paste as one change named text, with finish run on the new symbols inside it (the
+  // paste is taken back whole when it refuses); paste() is pasteAs("Paste", {}).
+  bool pasteAs(const QString& text, const std::function<bool(const QList<qint32>&, Error*)>& finish);
+  // What a copy of the selection takes: the selected nodes in drawing order, then the selected
+  // lines whose connected ends are all among them.
+  static QList<DiagramSymbol> symbolsToCopy(const DiagramDocument& document, const QList<qint32>& selection);
+  // New symbols made from the copies (look, fields and what they depict kept; lines connected
+  // to the copies of their nodes), moved by offset: their handles, none when one was refused.
+  // Callers run it inside a recorded change.
+  static QList<qint32> placeCopies(qint32 dgm, const QList<DiagramSymbol>& symbols, const QPoint& offset, Error* err);
   // Forgets the symbols copied (their encyclopedia closes).
   static void forgetCopiedSymbols();
 

@@ -69,20 +69,9 @@ void DiagramView::selectAll() {
 bool DiagramView::copySelection() {
   const OpenDiagram* d = diagram();
   if (!d || d->selection.isEmpty()) return false;
-  QSet<qint32> chosen;
-  for (qint32 h : d->selection) chosen.insert(h & 0xFFFF);
-  // Nodes in drawing order, then the lines whose connected ends are all among them.
+  const QList<DiagramSymbol> chosen = symbolsToCopy(d->document, d->selection);
   QList<DiagramSymbol> nodes, lines;
-  QSet<qint32> nodeIds;
-  for (const DiagramSymbol& s : d->document.symbols())
-    if (!s.isLine() && chosen.contains(s.handle)) {
-      nodes << s;
-      nodeIds.insert(s.ddId());
-    }
-  for (const DiagramSymbol& s : d->document.symbols())
-    if (s.isLine() && chosen.contains(s.handle) && (!s.fromSymbol || nodeIds.contains(s.fromSymbol)) &&
-        (!s.toSymbol || nodeIds.contains(s.toSymbol)))
-      lines << s;
+  for (const DiagramSymbol& s : chosen) (s.isLine() ? lines : nodes) << s;
   if (nodes.isEmpty() && lines.isEmpty()) return false;
 
   // The picture: the copied symbols alone, as drawn here at 100 %.
@@ -160,43 +149,70 @@ void DiagramView::forgetCopiedSymbols() {
   c = CopiedSymbols();
 }
 
-bool DiagramView::paste() {
+QList<DiagramSymbol> DiagramView::symbolsToCopy(const DiagramDocument& document, const QList<qint32>& selection) {
+  QSet<qint32> chosen;
+  for (qint32 h : selection) chosen.insert(h & 0xFFFF);
+  // Nodes in drawing order, then the lines whose connected ends are all among them.
+  QList<DiagramSymbol> nodes, lines;
+  QSet<qint32> nodeIds;
+  for (const DiagramSymbol& s : document.symbols())
+    if (!s.isLine() && chosen.contains(s.handle)) {
+      nodes << s;
+      nodeIds.insert(s.ddId());
+    }
+  for (const DiagramSymbol& s : document.symbols())
+    if (s.isLine() && chosen.contains(s.handle) && (!s.fromSymbol || nodeIds.contains(s.fromSymbol)) &&
+        (!s.toSymbol || nodeIds.contains(s.toSymbol)))
+      lines << s;
+  return nodes + lines;
+}
+
+QList<qint32> DiagramView::placeCopies(qint32 dgm, const QList<DiagramSymbol>& symbols, const QPoint& offset, Error* e) {
+  QList<qint32> made;
+  QHash<qint32, qint32> nodeOf;  // id of a copied node -> handle of its copy
+  for (const DiagramSymbol& from : symbols) {
+    qint32 h = 0;
+    if (from.isLine()) {
+      h = DiagramOps::createLine(dgm, from.type(), from.record.item.name, nodeOf.value(from.fromSymbol),
+                                 nodeOf.value(from.toSymbol), e);
+    } else {
+      h = DiagramOps::createSymbol(dgm, from.type(), from.record.item.name, symbolRect(from.data), e);
+      nodeOf.insert(from.ddId(), h);
+    }
+    if (!h) return {};
+    made << h;
+    // The copy keeps the look, the fields and what the symbol depicts; ids and connections
+    // are its own.
+    const bool kept = DiagramOps::change(
+        dgm, h,
+        [&from](DiagramSymbol& s, Error*) {
+          s.data = from.data;
+          s.fields = from.fields;
+          if (from.isLine() && from.points.size() >= 2) s.points = from.points;
+          s.definitionId = from.definitionId;
+          s.childDiagramId = from.childDiagramId;
+          s.commentIds = from.commentIds;
+          s.objectiveIds = from.objectiveIds;
+          return true;
+        },
+        e);
+    if (!kept) return {};
+  }
+  if (!DiagramOps::moveBy(dgm, made, offset, e)) return {};
+  return made;
+}
+
+bool DiagramView::paste() { return pasteAs(tr("Paste"), {}); }
+
+bool DiagramView::pasteAs(const QString& text, const std::function<bool(const QList<qint32>&, Error*)>& finish) {
   if (!canPaste()) return false;
   CopiedSymbols& c = copied();
   const qint32 dgm = diagram_;
   const QPoint offset(kPasteStep * (c.pastes + 1), kPasteStep * (c.pastes + 1));
   QList<qint32> made;
-  const bool ok = record(tr("Paste"), [&](Error* e) {
-    QHash<qint32, qint32> nodeOf;  // id of a copied node -> handle of its copy
-    for (const DiagramSymbol& from : std::as_const(c.symbols)) {
-      qint32 h = 0;
-      if (from.isLine()) {
-        h = DiagramOps::createLine(dgm, from.type(), from.record.item.name, nodeOf.value(from.fromSymbol),
-                                   nodeOf.value(from.toSymbol), e);
-      } else {
-        h = DiagramOps::createSymbol(dgm, from.type(), from.record.item.name, symbolRect(from.data), e);
-        nodeOf.insert(from.ddId(), h);
-      }
-      if (!h) return false;
-      made << h;
-      // The copy keeps the look, the fields and what the symbol depicts; ids and connections
-      // are its own.
-      const bool kept = DiagramOps::change(
-          dgm, h,
-          [&from](DiagramSymbol& s, Error*) {
-            s.data = from.data;
-            s.fields = from.fields;
-            if (from.isLine() && from.points.size() >= 2) s.points = from.points;
-            s.definitionId = from.definitionId;
-            s.childDiagramId = from.childDiagramId;
-            s.commentIds = from.commentIds;
-            s.objectiveIds = from.objectiveIds;
-            return true;
-          },
-          e);
-      if (!kept) return false;
-    }
-    return DiagramOps::moveBy(dgm, made, offset, e);
+  const bool ok = record(text, [&](Error* e) {
+    made = placeCopies(dgm, c.symbols, offset, e);
+    return !made.isEmpty() && (!finish || finish(made, e));
   });
   if (!ok) return false;
   ++c.pastes;
