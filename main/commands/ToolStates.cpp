@@ -130,7 +130,10 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     }
     if (result != kEngineNotAvailable && !missingComponentOf(tool).isEmpty())
       result = kEngineNotAvailable;
-    if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()))
+    // A browser command the classic explorer does not carry out, unless its click goes to the
+    // engine (which carries out its number).
+    if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()) &&
+        mainToolbarCalls().EngineCommandOfTool(tool) != tool->toolID())
       result = kEngineNotAvailable;
     if (result == kEngineNotAvailable) flags &= ~kCommandStateEnabled;
   }

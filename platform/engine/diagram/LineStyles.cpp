@@ -31,6 +31,7 @@ LineJumps lineJumps(const DiagramDocument& doc) {
   const QString d = f.value(kDiagramJumpDirectionField);
   j.direction = d == QLatin1String("vertical") ? LineJumps::Direction::Vertical
                 : d == QLatin1String("both")   ? LineJumps::Direction::Both
+                : d == QLatin1String("all")    ? LineJumps::Direction::All
                                                : LineJumps::Direction::Horizontal;
   return j;
 }
@@ -57,7 +58,6 @@ struct Segment {
   qint32 line;
   qint32 order;  // place of its line in the drawing order
   QPointF a, b;
-  bool horizontal;  // runs more across than down
   bool mayJump;
 };
 
@@ -94,10 +94,16 @@ QHash<qint32, QList<QPointF>> findLineJumps(const DiagramDocument& doc,
     const QPolygonF p = drawn(s);
     for (qsizetype i = 0; i + 1 < p.size(); ++i) {
       if (p[i] == p[i + 1]) continue;
-      const bool horizontal = std::abs(p[i + 1].x() - p[i].x()) >= std::abs(p[i + 1].y() - p[i].y());
-      const bool direction = settings.direction == LineJumps::Direction::Both ||
-                             horizontal == (settings.direction == LineJumps::Direction::Horizontal);
-      segments.push_back(Segment{s.handle, order, p[i], p[i + 1], horizontal, jumps && direction});
+      const bool horizontal = std::abs(p[i + 1].y() - p[i].y()) < 0.5;
+      const bool vertical = std::abs(p[i + 1].x() - p[i].x()) < 0.5;
+      bool direction = false;
+      switch (settings.direction) {
+        case LineJumps::Direction::Horizontal: direction = horizontal; break;
+        case LineJumps::Direction::Vertical: direction = vertical; break;
+        case LineJumps::Direction::Both: direction = horizontal || vertical; break;
+        case LineJumps::Direction::All: direction = true; break;
+      }
+      segments.push_back(Segment{s.handle, order, p[i], p[i + 1], jumps && direction});
     }
   }
   // Segments by the cells of a grid they pass over; a crossing is looked at in its own cell.

@@ -19,9 +19,11 @@ inline constexpr qint32 kLineRoutingField = 1400;
 inline constexpr qint32 kLineJumpsField = 1401;
 // The diagram's jumps (DiagramDocument::fields()): "1" when lines jump where they cross.
 inline constexpr qint32 kDiagramJumpsField = 1402;
-// Which lines jump: "selected" (the lines marked with kLineJumpsField), none for all lines.
+// Which lines jump while jumps are on: "selected" (the lines marked with kLineJumpsField), none
+// for all lines.
 inline constexpr qint32 kDiagramJumpScopeField = 1403;
-// Which runs jump over the others: "horizontal" (none), "vertical" or "both".
+// Which runs jump over the others: "horizontal" (none), "vertical", "both" (horizontal and
+// vertical runs) or "all" (slanting runs too).
 inline constexpr qint32 kDiagramJumpDirectionField = 1404;
 
 enum class LineRouting { Straight, Orthogonal, Curved };
@@ -29,7 +31,7 @@ LineRouting lineRouting(const DiagramSymbol& line);
 void setLineRouting(DiagramSymbol& line, LineRouting routing);
 
 struct LineJumps {
-  enum class Direction { Horizontal, Vertical, Both };
+  enum class Direction { Horizontal, Vertical, Both, All };
   bool on = false;
   bool selectedOnly = false;
   Direction direction = Direction::Horizontal;

@@ -22,6 +22,7 @@ class DiagramItem : public QGraphicsItem {
   void setMarked(bool marked);
   // Where the line jumps over other lines (DiagramPainter::lineJumpsOf).
   void setJumps(const QList<QPointF>& jumps);
+  const QList<QPointF>& jumps() const { return jumps_; }
   // The bend points of a line (its stored points between its two ends), by their index among
   // the line's points: a marked line shows a handle at each.
   QList<std::pair<int, QPointF>> bends() const;

@@ -27,8 +27,8 @@ using namespace imf;
 namespace {
 
 constexpr qint32 kStraight = 102, kOrthogonal = 89, kCurved = 90, kReroute = 95, kAddBendPoint = 400;
-constexpr qint32 kJumpsOn = 413, kJumpsOff = 414, kJumpsSelectedOnly = 415, kJumpsAllLines = 840;
-constexpr qint32 kJumpHorizontal = 18, kJumpVertical = 19, kJumpBoth = 20;
+constexpr qint32 kJumpsOn = 413, kJumpsOff = 414, kJumpsSelectedOnly = 415;
+constexpr qint32 kJumpHorizontal = 18, kJumpVertical = 19, kJumpBoth = 20, kJumpAllRuns = 840;
 constexpr qint32 kTidy = 418, kAutoArrange = 92;
 
 // Whether the node keeps its place when the diagram is arranged or tidied: the position lock
@@ -59,6 +59,12 @@ QList<qint32> movableSelectedNodes(const OpenDiagram& d) {
     if (const DiagramSymbol* s = d.document.symbol(h); s && !s->isLine() && !positionLocked(*s) && !nodes.contains(s->handle))
       nodes << s->handle;
   return nodes;
+}
+
+// The menus and tools show the states the command left (checked routing, the jump settings).
+qint32 done() {
+  EngineMenus::instance().updateStates();
+  return IME_OK;
 }
 
 // A refusal of the engine told to the user, who chose the command.
@@ -111,7 +117,7 @@ qint32 route(qint32 command) {
       return false;
     return points.isEmpty() || DiagramOps::arrange(h, {}, points, err);
   }, &e);
-  return ok ? IME_OK : told(caption(command), e);
+  return ok ? done() : told(caption(command), e);
 }
 
 qint32 reroute(qint32) {
@@ -198,19 +204,19 @@ qint32 jumps(qint32 command) {
     OpenDiagram* open = state().diagram(h);
     QMap<qint32, QString>& f = open->document.editFields();
     switch (command) {
-      case kJumpsOn: f.insert(kDiagramJumpsField, QStringLiteral("1")); break;
+      case kJumpsOn:
+        f.insert(kDiagramJumpsField, QStringLiteral("1"));
+        f.remove(kDiagramJumpScopeField);
+        break;
       case kJumpsOff: f.remove(kDiagramJumpsField); break;
       case kJumpsSelectedOnly:
         f.insert(kDiagramJumpsField, QStringLiteral("1"));
         f.insert(kDiagramJumpScopeField, QStringLiteral("selected"));
         break;
-      case kJumpsAllLines:
-        f.insert(kDiagramJumpsField, QStringLiteral("1"));
-        f.remove(kDiagramJumpScopeField);
-        break;
       case kJumpHorizontal: f.remove(kDiagramJumpDirectionField); break;
       case kJumpVertical: f.insert(kDiagramJumpDirectionField, QStringLiteral("vertical")); break;
-      default: f.insert(kDiagramJumpDirectionField, QStringLiteral("both")); break;
+      case kJumpBoth: f.insert(kDiagramJumpDirectionField, QStringLiteral("both")); break;
+      default: f.insert(kDiagramJumpDirectionField, QStringLiteral("all")); break;
     }
     auto mark = [&](const QList<qint32>& lines, bool on) {
       return lines.isEmpty() || DiagramOps::changeSymbols(h, lines, [on](DiagramSymbol& s, Error*) {
@@ -223,8 +229,7 @@ qint32 jumps(qint32 command) {
   }, &e);
   if (!ok) return told(caption(command), e);
   DiagramOps::changedAll(h);
-  EngineMenus::instance().updateStates();
-  return IME_OK;
+  return done();
 }
 
 QString jumpsOff(qint32 command) {
@@ -239,13 +244,13 @@ bool jumpsChecked(qint32 command) {
   if (!d) return false;
   const LineJumps j = lineJumps(d->document);
   switch (command) {
-    case kJumpsOn: return j.on;
+    case kJumpsOn: return j.on && !j.selectedOnly;
     case kJumpsOff: return !j.on;
     case kJumpsSelectedOnly: return j.on && j.selectedOnly;
-    case kJumpsAllLines: return j.on && !j.selectedOnly;
     case kJumpHorizontal: return j.direction == LineJumps::Direction::Horizontal;
     case kJumpVertical: return j.direction == LineJumps::Direction::Vertical;
-    default: return j.direction == LineJumps::Direction::Both;
+    case kJumpBoth: return j.direction == LineJumps::Direction::Both;
+    default: return j.direction == LineJumps::Direction::All;
   }
 }
 
@@ -378,11 +383,12 @@ constexpr EngineCommandRow kLineCommands[] = {
     {kCurved, route, "diagram writable selection", routingOff, routingChecked},
     {kReroute, reroute, "diagram writable selection", routingOff},
     {kAddBendPoint, addBendPoint, "diagram writable selection", routingOff},
-    // Line jumps of the diagram.
+    // Line jumps of the diagram: off, on for every line or for the lines selected when chosen;
+    // which runs jump (horizontal, vertical, both or all, slanting ones too).
     {kJumpsOn, jumps, "diagram writable", jumpsOff, jumpsChecked},
     {kJumpsOff, jumps, "diagram writable", jumpsOff, jumpsChecked},
     {kJumpsSelectedOnly, jumps, "diagram writable selection", jumpsOff, jumpsChecked},
-    {kJumpsAllLines, jumps, "diagram writable", jumpsOff, jumpsChecked},
+    {kJumpAllRuns, jumps, "diagram writable", jumpsOff, jumpsChecked},
     {kJumpHorizontal, jumps, "diagram writable", jumpsOff, jumpsChecked},
     {kJumpVertical, jumps, "diagram writable", jumpsOff, jumpsChecked},
     {kJumpBoth, jumps, "diagram writable", jumpsOff, jumpsChecked},
