@@ -149,6 +149,12 @@ QString ToolQueryKey(const QXToolbarTool* tool) {
   return name.startsWith(QLatin1String("MAC_POPUP_")) ? name.mid(10) : name.mid(4);
 }
 
+QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
+  if (result != kEngineNotAvailable)
+    if (QString why = EngineOffReason(tool); !why.isEmpty()) return why;
+  return CommandOffReason(result);
+}
+
 QString CommandOffReason(qint32 result) {
   if (!walk) return offReasonText(result);
   std::optional<QString>& kept = result == kEngineNotAvailable ? walk->notBuilt : walk->notNow;

@@ -67,7 +67,9 @@ void QXUI::CommandStateChanged(qint32 command, qint32 checked) {
   const qx::com::Ptr<QXToolbarTool> tool = MainTool(QStringLiteral("QXIDM_") + QString::number(command));
   if (!tool) return;
   EnableTool(tool.get(), true);  // asks the engine: enabled, or off with the engine's reason
-  CheckTool(tool.get(), checked != 0);
+  // Checked also while off (a choice already made need not be made again).
+  const qint32 flags = tool->UpdateFlags() & ~(kToolCheckPending | kToolUncheckPending);
+  tool->setUpdateFlags(flags | (checked ? kToolCheckPending : kToolUncheckPending));
 }
 
 void QXUI::ShowToolbox(qint32 bShow) {

@@ -232,13 +232,6 @@ qint32 jumps(qint32 command) {
   return done();
 }
 
-QString jumpsOff(qint32 command) {
-  const OpenDiagram* d = current();
-  if (d && command == kJumpsSelectedOnly && selectedLines(*d).isEmpty())
-    return QStringLiteral("Select the lines that jump where they cross.");
-  return QString();
-}
-
 bool jumpsChecked(qint32 command) {
   const OpenDiagram* d = current();
   if (!d) return false;
@@ -254,19 +247,36 @@ bool jumpsChecked(qint32 command) {
   }
 }
 
+// A choice of the jumps already made is off: choosing it again would change nothing.
+QString jumpsOff(qint32 command) {
+  const OpenDiagram* d = current();
+  if (!d) return QString();
+  if (command == kJumpsSelectedOnly) {
+    const QList<qint32> chosen = selectedLines(*d);
+    if (chosen.isEmpty()) return QStringLiteral("Select the lines that jump where they cross.");
+    const LineJumps j = lineJumps(d->document);
+    bool same = j.on && j.selectedOnly;
+    for (const DiagramSymbol& s : d->document.symbols())
+      if (same && s.isLine()) same = chosen.contains(s.handle) == (s.fields.value(kLineJumpsField) == QLatin1String("1"));
+    return same ? QStringLiteral("The selected lines are the ones that jump already.") : QString();
+  }
+  if (!jumpsChecked(command)) return QString();
+  switch (command) {
+    case kJumpsOn: return QStringLiteral("Lines jump where they cross already.");
+    case kJumpsOff: return QStringLiteral("Line jumps are off already.");
+    default: return QStringLiteral("Those runs are the ones that jump already.");
+  }
+}
+
 // ---- Tidy and Auto-Arrange -------------------------------------------------------------
 
 // The selected nodes on the grid, and with three or more, even gaps between them along the
 // direction they spread most in (the first stays), each gap a whole number of grid steps.
-qint32 tidy(qint32) {
-  qint32 h = 0;
-  OpenDiagram* d = current(&h);
-  if (!d) return IME_NOPERMISSION;
-  const QList<qint32> nodes = movableSelectedNodes(*d);
-  if (nodes.isEmpty()) return IME_NOPERMISSION;
+QHash<qint32, QRect> tidyTargets(const OpenDiagram& d) {
+  const QList<qint32> nodes = movableSelectedNodes(d);
   QList<std::pair<qint32, QRect>> rects;
   for (const qint32 n : nodes) {
-    QRect r = symbolRect(d->document.symbol(n)->data);
+    QRect r = symbolRect(d.document.symbol(n)->data);
     r.moveTopLeft(DiagramOps::snapped(r.topLeft()));
     rects.append({n, r});
   }
@@ -297,6 +307,15 @@ qint32 tidy(qint32) {
   }
   QHash<qint32, QRect> targets;
   for (const auto& [n, r] : rects) targets.insert(n, r);
+  return targets;
+}
+
+qint32 tidy(qint32) {
+  qint32 h = 0;
+  OpenDiagram* d = current(&h);
+  if (!d) return IME_NOPERMISSION;
+  const QHash<qint32, QRect> targets = tidyTargets(*d);
+  if (targets.isEmpty()) return IME_NOPERMISSION;
   Error e;
   const bool ok = DiagramOps::recorded(h, caption(kTidy), [&](Error* err) { return DiagramOps::arrange(h, targets, {}, err); }, &e);
   return ok ? IME_OK : told(caption(kTidy), e);
@@ -304,9 +323,13 @@ qint32 tidy(qint32) {
 
 QString tidyOff(qint32) {
   const OpenDiagram* d = current();
-  if (d && movableSelectedNodes(*d).isEmpty())
+  if (!d) return QString();
+  if (movableSelectedNodes(*d).isEmpty())
     return QStringLiteral("Select the symbols to tidy (symbols locked in place stay where they are).");
-  return QString();
+  const QHash<qint32, QRect> targets = tidyTargets(*d);
+  for (auto it = targets.cbegin(); it != targets.cend(); ++it)
+    if (symbolRect(d->document.symbol(it.key())->data) != *it) return QString();
+  return QStringLiteral("The selected symbols are on the grid and evenly spaced already.");
 }
 
 // The whole diagram placed afresh by the layout; nodes locked in place keep their places (the

@@ -341,11 +341,13 @@ void EngineMenus::updateBarStates() {
   for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
     const qint32 command = it.key();
     if (menuState(main_, command) != -1) continue;  // an item of the menu: its tool mirrors it
-    const qint32 now = (isEnabled(command) ? 1 : 0) | (isChecked(command) ? 2 : 0);
+    // Enabled, checked and the reason it is off: the tool shows all three.
+    const bool checked = isChecked(command);
+    const QString now = QString::number(isEnabled(command) ? 1 : 0) + (checked ? u'1' : u'0') + disabledReason(command);
     const auto known = barStates_.constFind(command);
     if (known != barStates_.cend() && *known == now) continue;
     barStates_.insert(command, now);
-    state().callHost(QStringLiteral("CommandStateChanged"), {command, (now & 2) ? 1 : 0});
+    state().callHost(QStringLiteral("CommandStateChanged"), {command, checked ? 1 : 0});
   }
 }
 

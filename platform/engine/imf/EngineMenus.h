@@ -218,7 +218,7 @@ class EngineMenus : public EngineStateListener {
   // The engine's commands of fixed ids that no menu item carries (tools of the shell's bars
   // only): the shell hears each one whose state (enabled, checked) changed since last told.
   void updateBarStates();
-  QHash<qint32, qint32> barStates_;  // command -> 1 enabled | 2 checked, as last told
+  QHash<qint32, QString> barStates_;  // command -> enabled, checked and reason, as last told
   bool ruleHolds(const QStringList& rule) const { return unmetNeed(rule).isEmpty(); }
   // The state rule of a command: the menus' own, else its command row's.
   QStringList ruleOf(qint32 command) const;
