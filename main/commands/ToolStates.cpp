@@ -136,7 +136,10 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     }
     if (result != kEngineNotAvailable && !missingComponentOf(tool).isEmpty())
       result = kEngineNotAvailable;
-    if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()))
+    // A browser command the classic explorer does not carry out, unless its click goes to the
+    // engine (which carries out its number).
+    if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()) &&
+        mainToolbarCalls().EngineCommandOfTool(tool) != tool->toolID())
       result = kEngineNotAvailable;
     if (result == kEngineNotAvailable) flags &= ~kCommandStateEnabled;
   }
@@ -150,6 +153,12 @@ QString ToolQueryKey(const QXToolbarTool* tool) {
   if (!IsMacroToolID(tool->toolID())) return QString::number(tool->toolID());
   const QString name = tool->name();
   return name.startsWith(QLatin1String("MAC_POPUP_")) ? name.mid(10) : name.mid(4);
+}
+
+QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
+  if (result != kEngineNotAvailable)
+    if (QString why = EngineOffReason(tool); !why.isEmpty()) return why;
+  return CommandOffReason(result);
 }
 
 QString CommandOffReason(qint32 result) {

@@ -205,6 +205,10 @@ class QXUI : public qx::com::Object {
                                                qint32 uID, qint32 uIDClone);
   // The pending tool states applied at once.
   Q_INVOKABLE void RedrawMenuNow();
+  // An engine command that no menu of the engine carries (a tool of the bars only) may be on
+  // or off otherwise than before, or checked (non-zero) or not: its tool asks the engine again
+  // and follows at the next tick, as the tools of the engine's menu items follow them.
+  Q_INVOKABLE void CommandStateChanged(qint32 command, qint32 checked);
   // Records whether the Draw toolbox band is wanted; once the draw bands exist the band follows.
   Q_INVOKABLE void ShowToolbox(qint32 bShow);
   Q_INVOKABLE void SetStatusText(qint32 lPanel, const QVariant& lpszText);

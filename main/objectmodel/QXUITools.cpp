@@ -5,6 +5,9 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/ToolStates.h"
 #include "main/infrastructure/MainToolbarCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellHelpers.h"
@@ -59,6 +62,15 @@ qint32 QXUI::CreateMenuToolCloneBitmap(const QVariant& lpszMenuEntry, const QVar
 }
 
 void QXUI::RedrawMenuNow() { ApplyPendingToolUpdates(); }
+
+void QXUI::CommandStateChanged(qint32 command, qint32 checked) {
+  const qx::com::Ptr<QXToolbarTool> tool = MainTool(QStringLiteral("QXIDM_") + QString::number(command));
+  if (!tool) return;
+  EnableTool(tool.get(), true);  // asks the engine: enabled, or off with the engine's reason
+  // Checked also while off (a choice already made need not be made again).
+  const qint32 flags = tool->UpdateFlags() & ~(kToolCheckPending | kToolUncheckPending);
+  tool->setUpdateFlags(flags | (checked ? kToolCheckPending : kToolUncheckPending));
+}
 
 void QXUI::ShowToolbox(qint32 bShow) {
   menusState().gShowDrawToolbox = bShow != 0;

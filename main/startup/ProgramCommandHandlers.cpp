@@ -9,6 +9,7 @@
 #include "main/commands/ColorCommands.h"
 #include "main/commands/PenCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
+#include "main/commands/ToolStates.h"
 #include "main/links/OSLCUpdate.h"
 #include "main/menus/MenuPrc.h"
 #include "main/commands/ExtensionToolCommand.h"
@@ -72,7 +73,14 @@ void ProgramCommandHandlers::RunEditCommand(QXToolbar* toolbar, QXToolbarTool* t
 
 void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::ExecuteMenuCommand(command); }
 
-bool ProgramCommandHandlers::IsBrowserCommandID(qint32 command) { return qx::main::IsBrowserCommandID(command); }
+bool ProgramCommandHandlers::IsBrowserCommandID(qint32 command) {
+  if (!qx::main::IsBrowserCommandID(command)) return false;
+  if (IsBrowserCommandCarriedOut(command)) return true;
+  // A browser command tool whose code the classic explorer does not carry out is the engine's
+  // when the engine carries out its number (All Lines of the line jumps shares its number).
+  qint32 flags = 0;
+  return GetCommandState(kQueryCommand, QString::number(command), flags, nullptr) == kEngineNotAvailable;
+}
 
 void ProgramCommandHandlers::RunBrowserCommand(qint32 command) { qx::main::RunBrowserCommand(command); }
 

@@ -389,6 +389,12 @@ void DiagramDocument::followNode(qint32 nodeHandle, QList<qint32>* lines) {
 
 void DiagramDocument::beginRecording() { recording_.emplace(); }
 
+QMap<qint32, QString>& DiagramDocument::editFields() {
+  if (recording_ && !recording_->fields) recording_->fields = fields_;
+  dirty_ = true;
+  return fields_;
+}
+
 DiagramChange DiagramDocument::endRecording(bool copyAfter) {
   DiagramChange change;
   if (!recording_) return change;
@@ -409,6 +415,10 @@ DiagramChange DiagramDocument::endRecording(bool copyAfter) {
     }
     if (!e.existsBefore() && !e.existsAfter()) continue;  // made and removed within the change
     change.entries << std::move(e);
+  }
+  if (r.fields && *r.fields != fields_) {
+    change.fieldsBefore = std::move(r.fields);
+    change.fieldsAfter = fields_;
   }
   return change;
 }
@@ -445,6 +455,9 @@ void DiagramDocument::restoreSymbol(const DiagramSymbol& content, qint32 z, cons
 }
 
 void DiagramDocument::apply(const DiagramChange& change, bool undo, QList<qint32>* handles) {
+  if (const auto& f = undo ? change.fieldsBefore : change.fieldsAfter) {
+    editFields() = *f;
+  }
   QList<qint32> touched;
   // Removals first, then the symbols that stay, in their drawing order.
   for (const DiagramChange::Entry& e : change.entries) {

@@ -63,7 +63,9 @@ struct DiagramChange {
     bool existsAfter() const { return after.has_value() || zAfter >= 0; }
   };
   QList<Entry> entries;
-  bool isEmpty() const { return entries.isEmpty(); }
+  // The diagram's own fields before and after the change, when it changed them.
+  std::optional<QMap<qint32, QString>> fieldsBefore, fieldsAfter;
+  bool isEmpty() const { return entries.isEmpty() && !fieldsBefore; }
 };
 
 // The diagram's coordinate range: positions and sizes of symbols and the points of lines lie
@@ -103,6 +105,9 @@ class DiagramDocument {
   qint32 type() const { return record_.item.type; }
   QMap<qint32, QString>& fields() { return fields_; }
   const QMap<qint32, QString>& fields() const { return fields_; }
+  // The diagram's fields about to be changed: recorded for undo (while recording) and the
+  // diagram marked changed.
+  QMap<qint32, QString>& editFields();
 
   // Symbols in drawing order. References stay valid while symbols are added (not removed).
   const std::deque<DiagramSymbol>& symbols() const { return symbols_; }
@@ -169,6 +174,7 @@ class DiagramDocument {
   struct Recording {
     QList<qint32> order;  // handles in the order first touched
     QHash<qint32, std::pair<std::optional<DiagramSymbol>, qint32>> before;
+    std::optional<QMap<qint32, QString>> fields;  // the diagram's fields before, once changed
   };
   std::optional<Recording> recording_;
   // Positions of symbols by handle and by id, rebuilt after symbols are added or removed.

@@ -13,7 +13,8 @@ namespace qx::engine {
 
 class DiagramDocument;
 
-// Whether some segment of the polyline runs through the inside of the box.
+// Whether some segment of the polyline runs through the inside of the box (touching its
+// edges or corners does not count).
 bool polylineCrosses(const QList<QPoint>& points, const QRect& box);
 
 // A route from the centre of `from` to the centre of `to` (both included) that keeps `margin`
@@ -26,5 +27,12 @@ QList<QPoint> routeAround(const QRect& from, const QRect& to, const QList<QRect>
 // lanes, groups) are no obstacles. Returns the handles of the lines rerouted.
 QList<qint32> clearLines(const DiagramDocument& document, const QHash<qint32, QRect>& rects,
                          QHash<qint32, QList<LinePoint>>* lines, int margin = 12);
+
+// New routes of horizontal and vertical runs for the lines (by handle) between the nodes they
+// connect, around the other nodes (as clearLines sees them); lines with an open end or at
+// one node only get none. Each line looks only at the nodes near its ends first, through a
+// grid index, so that the work grows with the lines rather than lines times nodes.
+QHash<qint32, QList<LinePoint>> rerouteLines(const DiagramDocument& document, const QList<qint32>& lines,
+                                             int margin = 12);
 
 }  // namespace qx::engine

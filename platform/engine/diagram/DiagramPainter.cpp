@@ -1,5 +1,7 @@
 #include "platform/engine/diagram/DiagramPainter.h"
 
+#include "platform/engine/diagram/LineStyles.h"
+
 #include "platform/engine/diagram/DiagramFields.h"
 #include "platform/engine/diagram/DiagramDrawing.h"
 #include "platform/engine/diagram/DiagramPictures.h"
@@ -497,6 +499,7 @@ QPolygonF DiagramPainter::linePolygon(const DiagramDocument& doc, const DiagramS
   QPolygonF points;
   for (const LinePoint& pt : line.points) points << QPointF(pt.x, pt.y);
   if (points.size() < 2) return points;
+  if (lineRouting(line) == LineRouting::Orthogonal) points = withElbows(points);
   auto clip = [&](qint32 nodeId, int end, int next) {
     const DiagramSymbol* node = nodeId ? const_cast<DiagramDocument&>(doc).symbolById(nodeId) : nullptr;
     if (!node) return;
@@ -512,12 +515,19 @@ QPolygonF DiagramPainter::linePolygon(const DiagramDocument& doc, const DiagramS
   return points;
 }
 
+QHash<qint32, QList<QPointF>> DiagramPainter::lineJumpsOf(const DiagramDocument& doc) const {
+  return findLineJumps(doc, [&](const DiagramSymbol& line) { return linePolygon(doc, line); });
+}
+
 void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolygonF& points, const SymbolLook& look,
-                               const QStaticText* name, qreal detail, const QRectF* labelAt) const {
+                               const QStaticText* name, qreal detail, const QRectF* labelAt,
+                               const QList<QPointF>* jumps) const {
   if (points.size() < 2) return;
   p.setPen(look.pen);
   p.setBrush(Qt::NoBrush);
-  p.drawPolyline(points);
+  const LineRouting routing = lineRouting(s);
+  if (routing == LineRouting::Straight && !jumps) p.drawPolyline(points);
+  else p.drawPath(linePath(points, routing, jumps ? *jumps : QList<QPointF>()));
   const SymbolData& d = s.data;
   if (d.toArrow) arrowHead(p, points.last(), points[points.size() - 2], look);
   if (d.fromArrow) arrowHead(p, points.first(), points[1], look);
@@ -561,10 +571,11 @@ void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolyg
   }
 }
 
-void DiagramPainter::paintSymbol(QPainter& p, const DiagramDocument& doc, const DiagramSymbol& s, const QRectF* labelAt) const {
+void DiagramPainter::paintSymbol(QPainter& p, const DiagramDocument& doc, const DiagramSymbol& s, const QRectF* labelAt,
+                                 const QList<QPointF>* jumps) const {
   const SymbolLook look = lookOf(s);
   if (labelAt && !hasFreeLabel(s, look)) labelAt = nullptr;
-  if (s.isLine()) paintLine(p, s, linePolygon(doc, s), look, nullptr, 1, labelAt);
+  if (s.isLine()) paintLine(p, s, linePolygon(doc, s), look, nullptr, 1, labelAt, jumps);
   else paintNode(p, s, look, nullptr, 1, labelAt);
 }
 
@@ -572,10 +583,12 @@ void DiagramPainter::paintDiagram(QPainter& p, const DiagramDocument& doc) const
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   const QHash<qint32, QRectF> labels = labelLayout(doc);
+  const QHash<qint32, QList<QPointF>> jumps = lineJumpsOf(doc);
   for (const DiagramSymbol& s : doc.symbols()) {
     if (s.data.hidden) continue;
     const auto at = labels.constFind(s.handle);
-    paintSymbol(p, doc, s, at == labels.cend() ? nullptr : &*at);
+    const auto hops = jumps.constFind(s.handle);
+    paintSymbol(p, doc, s, at == labels.cend() ? nullptr : &*at, hops == jumps.cend() ? nullptr : &*hops);
   }
 }
 

@@ -79,10 +79,15 @@ class DiagramPainter {
   // (from labelLayout), instead of its own place.
   void paintNode(QPainter& painter, const DiagramSymbol& symbol, const SymbolLook& look,
                  const QStaticText* name = nullptr, qreal detail = 1, const QRectF* labelAt = nullptr) const;
+  // jumps: where the line jumps over others (from lineJumpsOf), drawn as small arcs.
   void paintLine(QPainter& painter, const DiagramSymbol& line, const QPolygonF& points, const SymbolLook& look,
-                 const QStaticText* name = nullptr, qreal detail = 1, const QRectF* labelAt = nullptr) const;
+                 const QStaticText* name = nullptr, qreal detail = 1, const QRectF* labelAt = nullptr,
+                 const QList<QPointF>* jumps = nullptr) const;
   void paintSymbol(QPainter& painter, const DiagramDocument& document, const DiagramSymbol& symbol,
-                   const QRectF* labelAt = nullptr) const;
+                   const QRectF* labelAt = nullptr, const QList<QPointF>* jumps = nullptr) const;
+  // Where the lines of the diagram jump over each other as drawn (LineStyles' findLineJumps),
+  // by line handle; none while the diagram's line jumps are off.
+  QHash<qint32, QList<QPointF>> lineJumpsOf(const DiagramDocument& document) const;
   // Every symbol in drawing order (hidden ones left out), the names where labelLayout puts them.
   void paintDiagram(QPainter& painter, const DiagramDocument& document) const;
 

@@ -55,6 +55,23 @@ void DiagramItem::setMarked(bool marked) {
   update();
 }
 
+void DiagramItem::setJumps(const QList<QPointF>& jumps) {
+  if (jumps == jumps_) return;
+  jumps_ = jumps;
+  update();
+}
+
+QList<std::pair<int, QPointF>> DiagramItem::bends() const {
+  QList<std::pair<int, QPointF>> out;
+  if (!line_) return out;
+  for (int i = 1; i + 1 < symbol_.points.size(); ++i) out.append({i, QPointF(symbol_.points[i].x, symbol_.points[i].y)});
+  return out;
+}
+
+QRectF DiagramItem::bendRect(const QPointF& bend) const {
+  return QRectF(bend.x() - kHandle / 2, bend.y() - kHandle / 2, kHandle, kHandle);
+}
+
 QRectF DiagramItem::handleRect(int corner) const {
   const QPointF p = corner == 0 ? rect_.topLeft() : corner == 1 ? rect_.topRight() : corner == 2 ? rect_.bottomRight() : rect_.bottomLeft();
   return QRectF(p.x() - kHandle / 2, p.y() - kHandle / 2, kHandle, kHandle);
@@ -85,14 +102,19 @@ void DiagramItem::paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWi
     namePrepared_ = true;
   }
   const QStaticText* name = namePrepared_ ? &name_ : nullptr;
-  if (line_) painter_.paintLine(*p, symbol_, points_, look_, name, detail, placed);
+  if (line_) painter_.paintLine(*p, symbol_, points_, look_, name, detail, placed, jumps_.isEmpty() ? nullptr : &jumps_);
   else painter_.paintNode(*p, symbol_, look_, name, detail, placed);
   if (!marked_) return;
   // Selection marks: handles at the corners of a node, at the points of a line.
   p->setPen(QPen(QColor(0, 90, 200), 1));
   p->setBrush(QColor(0, 120, 255));
   if (line_) {
-    for (const QPointF& pt : points_) p->drawRect(QRectF(pt.x() - kHandle / 2, pt.y() - kHandle / 2, kHandle, kHandle));
+    // Its two ends and its bend points (which the user drags, or removes with a double click).
+    if (!points_.isEmpty()) {
+      p->drawRect(bendRect(points_.first()));
+      p->drawRect(bendRect(points_.last()));
+    }
+    for (const auto& [index, bend] : bends()) p->drawRect(bendRect(bend));
     return;
   }
   p->setBrush(Qt::NoBrush);

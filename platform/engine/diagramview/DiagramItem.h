@@ -20,6 +20,13 @@ class DiagramItem : public QGraphicsItem {
   // too) puts the name, for a name it places; null keeps the name at its symbol's own place.
   void setLabelPlace(const QRectF* place);
   void setMarked(bool marked);
+  // Where the line jumps over other lines (DiagramPainter::lineJumpsOf).
+  void setJumps(const QList<QPointF>& jumps);
+  const QList<QPointF>& jumps() const { return jumps_; }
+  // The bend points of a line (its stored points between its two ends), by their index among
+  // the line's points: a marked line shows a handle at each.
+  QList<std::pair<int, QPointF>> bends() const;
+  QRectF bendRect(const QPointF& bend) const;
   bool isMarked() const { return marked_; }
 
   // The node's rectangle, or the line's points as drawn.
@@ -50,6 +57,7 @@ class DiagramItem : public QGraphicsItem {
   QRectF rect_, bounds_, label_;
   QRectF placed_;  // null when the name is not placed
   QPolygonF points_;
+  QList<QPointF> jumps_;
   // The name laid out for its label, made at the first paint that can show it.
   QStaticText name_;
   bool namePrepared_ = false;

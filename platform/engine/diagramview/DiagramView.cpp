@@ -175,6 +175,7 @@ void DiagramView::rebuild() {
     items_.insert(s.handle, item);
   }
   placeLabels();
+  placeJumps();
   scene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
   updateSelectionMarks();
   const QRectF content = scene_->itemsBoundingRect();
@@ -230,6 +231,51 @@ void DiagramView::placeLabels() {
   }
 }
 
+void DiagramView::placeJumps() {
+  OpenDiagram* d = diagram();
+  if (!d || !painter_) return;
+  const QHash<qint32, QList<QPointF>> jumps = painter_->lineJumpsOf(d->document);
+  for (auto it = items_.cbegin(); it != items_.cend(); ++it)
+    if (it.value()->isLine()) it.value()->setJumps(jumps.value(it.key()));
+}
+
+int DiagramView::bendHandleAt(const QPointF& p, qint32* line) const {
+  OpenDiagram* d = diagram();
+  if (!d) return -1;
+  for (qint32 h : d->selection) {
+    const DiagramItem* item = items_.value(h);
+    if (!item || !item->isLine()) continue;
+    for (const auto& [index, bend] : item->bends())
+      if (item->bendRect(bend).adjusted(-2, -2, 2, 2).contains(p)) {
+        *line = item->handle();
+        return index;
+      }
+  }
+  return -1;
+}
+
+bool DiagramView::moveBend(qint32 line, int index, const QPointF& to) {
+  OpenDiagram* d = diagram();
+  const DiagramSymbol* s = d ? d->document.symbol(line) : nullptr;
+  if (!s || index <= 0 || index + 1 >= s->points.size()) return false;
+  QList<LinePoint> points = s->points;
+  const QPoint at = onGrid(to).toPoint();
+  points[index].x = at.x();
+  points[index].y = at.y();
+  const qint32 dgm = diagram_;
+  return record(tr("Move Bend Point"), [&](Error* e) { return DiagramOps::setLinePoints(dgm, line, points, e); });
+}
+
+bool DiagramView::removeBend(qint32 line, int index) {
+  OpenDiagram* d = diagram();
+  const DiagramSymbol* s = d ? d->document.symbol(line) : nullptr;
+  if (!s || index <= 0 || index + 1 >= s->points.size()) return false;
+  QList<LinePoint> points = s->points;
+  points.removeAt(index);
+  const qint32 dgm = diagram_;
+  return record(tr("Remove Bend Point"), [&](Error* e) { return DiagramOps::setLinePoints(dgm, line, points, e); });
+}
+
 void DiagramView::restack() {
   OpenDiagram* d = diagram();
   if (!d) return;
@@ -253,6 +299,7 @@ void DiagramView::symbolsChanged(const QList<qint32>& handles) {
   });
   if (added || reordered || items_.size() != before) restack();
   placeLabels();
+  placeJumps();
   updateSelectionMarks();
   const QRectF content = scene_->itemsBoundingRect();
   scene_->setSceneRect(QRectF(QPointF(0, 0), content.bottomRight() + QPointF(200, 200)).united(sceneRect()));
@@ -503,6 +550,13 @@ void DiagramView::mousePressEvent(QMouseEvent* event) {
       drag_ = Drag::DrawLine;
       return;
     }
+  qint32 bent = 0;
+  if (const int bend = bendHandleAt(pressScene_, &bent); bend > 0) {
+    drag_ = Drag::Bend;
+    bendIndex_ = bend;
+    pressSymbol_ = bent;
+    return;
+  }
   qint32 resized = 0;
   const int corner = resizeHandleAt(pressScene_, &resized);
   if (corner >= 0) {
@@ -572,6 +626,9 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
         record(tr("Move"), [&](Error* e) { return DiagramOps::moveBy(dgm, selection, step.toPoint(), e); });
       break;
     }
+    case Drag::Bend:
+      if (delta.manhattanLength() >= kDragThreshold) moveBend(pressSymbol_, bendIndex_, currentScene_);
+      break;
     case Drag::Resize: {
       DiagramItem* item = items_.value(pressSymbol_);
       if (!item || delta.manhattanLength() < kDragThreshold) break;
@@ -645,6 +702,12 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
 
 void DiagramView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && diagram()) {
+    qint32 bent = 0;
+    if (const int bend = bendHandleAt(mapToScene(event->position().toPoint()), &bent); bend > 0) {
+      drag_ = Drag::None;
+      removeBend(bent, bend);
+      return;
+    }
     if (DiagramItem* item = itemAt(mapToScene(event->position().toPoint()))) {
       beginRename(item->handle());
       return;
@@ -873,6 +936,16 @@ void DiagramView::drawForeground(QPainter* p, const QRectF&) {
       if (!from) break;
       p->setPen(QPen(QColor(0, 120, 255), 0, Qt::DashLine));
       p->drawLine(from->rect().center(), currentScene_);
+      break;
+    }
+    case Drag::Bend: {
+      // The two runs at the bend as they will be.
+      const OpenDiagram* d = diagram();
+      const DiagramSymbol* s = d ? d->document.symbol(pressSymbol_) : nullptr;
+      if (!s || bendIndex_ <= 0 || bendIndex_ + 1 >= s->points.size()) break;
+      const LinePoint a = s->points[bendIndex_ - 1], b = s->points[bendIndex_ + 1];
+      p->setPen(QPen(QColor(0, 120, 255), 0, Qt::DashLine));
+      p->drawPolyline(QPolygonF{QPointF(a.x, a.y), onGrid(currentScene_), QPointF(b.x, b.y)});
       break;
     }
     default: break;

@@ -160,7 +160,7 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   static QByteArray dropListFromItems(const QString& items);
 
  private:
-  enum class Drag { None, Move, Resize, Rubber, DrawNode, DrawLine };
+  enum class Drag { None, Move, Resize, Rubber, DrawNode, DrawLine, Bend };
 
   void rebuild();
   void showNameInWindowCaption();
@@ -180,6 +180,13 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   // The mouse rested on a symbol: the shell may show the symbol's link hover (QXUI.ShowOSLCHover).
   void hoverRested();
   int resizeHandleAt(const QPointF& scenePoint, qint32* symbol) const;
+  // The bend point of a selected line under the point: its index among the line's points, or
+  // -1. Dragging it moves the bend, a double click removes it.
+  int bendHandleAt(const QPointF& scenePoint, qint32* line) const;
+  bool moveBend(qint32 line, int index, const QPointF& to);
+  bool removeBend(qint32 line, int index);
+  // Where each line jumps over others, as the painter finds them for the exports too.
+  void placeJumps();
 
   qint32 diagram_ = 0;
   QTimer* hoverTimer_ = nullptr;  // restarted by every move without a button; fires once at rest
@@ -198,6 +205,7 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   QPointF pressScene_, currentScene_;
   qint32 pressSymbol_ = 0;
   int resizeHandle_ = -1;
+  int bendIndex_ = -1;
   bool ctrlPress_ = false;
 
   QPointer<QLineEdit> editor_;

@@ -176,6 +176,7 @@ void EngineMenus::destroy() {
       if (GetSubMenu(main_, i) == drawPopup_) RemoveMenu(main_, UINT(i), MF_BYPOSITION);
   if (main_) DestroyMenu(main_);
   main_ = 0;
+  barStates_.clear();
   drawPopup_ = 0;
   drawKept_ = false;
   checkedDrawCommand_ = 0;
@@ -308,6 +309,7 @@ qint32 EngineMenus::execute(qint32 command) {
 
 void EngineMenus::updateStates() {
   if (!main_) return;
+  updateBarStates();
   QList<HMENU> menus{main_};
   for (qsizetype m = 0; m < menus.size(); ++m) {
     const HMENU menu = menus[m];
@@ -339,6 +341,20 @@ void EngineMenus::updateStates() {
         state().callHost(QStringLiteral("CheckMenuProc"), {qint32(menu), qint32(id), qint32(change)});
       }
     }
+  }
+}
+
+void EngineMenus::updateBarStates() {
+  for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
+    const qint32 command = it.key();
+    if (menuState(main_, command) != -1) continue;  // an item of the menu: its tool mirrors it
+    // Enabled, checked and the reason it is off: the tool shows all three.
+    const bool checked = isChecked(command);
+    const QString now = QString::number(isEnabled(command) ? 1 : 0) + (checked ? u'1' : u'0') + disabledReason(command);
+    const auto known = barStates_.constFind(command);
+    if (known != barStates_.cend() && *known == now) continue;
+    barStates_.insert(command, now);
+    state().callHost(QStringLiteral("CommandStateChanged"), {command, checked ? 1 : 0});
   }
 }
 

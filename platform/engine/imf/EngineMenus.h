@@ -215,6 +215,10 @@ class EngineMenus : public EngineStateListener {
   void fillReports(qx::win::HMENU menu);
   // Deletes every item of a popup (each reported before it goes).
   void clearPopup(qx::win::HMENU menu);
+  // The engine's commands of fixed ids that no menu item carries (tools of the shell's bars
+  // only): the shell hears each one whose state (enabled, checked) changed since last told.
+  void updateBarStates();
+  QHash<qint32, QString> barStates_;  // command -> enabled, checked and reason, as last told
   bool ruleHolds(const QStringList& rule) const { return unmetNeed(rule).isEmpty(); }
   // The state rule of a command: the menus' own, else its command row's.
   QStringList ruleOf(qint32 command) const;
