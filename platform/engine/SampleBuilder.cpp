@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <utility>
+
 namespace qx::engine {
 
 using xml::Node;
@@ -57,7 +59,7 @@ class Builder {
       else if (kind == QLatin1String("File")) ok = file(item);
       if (!ok) return false;
     }
-    return true;
+    return childDiagrams();
   }
 
  private:
@@ -139,6 +141,7 @@ class Builder {
         if (!sym->definitionId) return false;
       }
       handles.insert(id, sym->handle);
+      if (!attr(s, "child").isEmpty()) pendingChildren_.append({0, sym->ddId(), attr(s, "child"), QStringLiteral("%1, symbol %2").arg(where, id)});
     }
     for (const Node& l : children(d, "Line")) {
       const QString label = QStringLiteral("%1, line %2 -> %3").arg(where, attr(l, "from"), attr(l, "to"));
@@ -165,6 +168,8 @@ class Builder {
     clearLines(doc, {}, &rerouted);
     for (auto it = rerouted.cbegin(); it != rerouted.cend(); ++it) doc.symbol(it.key())->points = it.value();
     if (!doc.save(store_, &e)) return failAt(QStringLiteral("%1: %2").arg(where, e.message));
+    for (PendingChild& c : pendingChildren_)
+      if (!c.diagramId) c.diagramId = doc.ddId();
     // A drawing type's diagram may bring its drawing, stored under its drawing file's name.
     for (const Node& drawing : children(d, "Drawing")) {
       if (!t->vox) return failAt(QStringLiteral("%1: a %2 has no drawing").arg(where, t->name));
@@ -182,6 +187,35 @@ class Builder {
     }
     failAt(QStringLiteral("%1: there is no %2 \"%3\"").arg(where, typeName, name));
     return 0;
+  }
+
+  // The child diagrams symbols name, linked once every diagram of the workspace is there (a
+  // child may come after its parent in the source).
+  struct PendingChild {
+    qint32 diagramId = 0, symbolId = 0;
+    QString childName, where;
+  };
+  QList<PendingChild> pendingChildren_;
+
+  bool childDiagrams() {
+    const QList<PendingChild> pending = std::exchange(pendingChildren_, {});
+    for (const PendingChild& c : pending) {
+      qint32 child = 0;
+      for (const MetaType* t : ency_.metamodel().types(kDiagramClass))
+        if (!child) child = store_.findByName(kDiagramClass, t->number, c.childName);
+      if (!child) return failAt(QStringLiteral("%1: there is no diagram \"%2\" for its child").arg(c.where, c.childName));
+      DiagramDocument doc;
+      Error e;
+      if (!doc.load(store_, c.diagramId, &e)) return failAt(QStringLiteral("%1: %2").arg(c.where, e.message));
+      const DiagramSymbol* stored = doc.symbolById(c.symbolId);
+      DiagramSymbol* sym = stored ? doc.edit(stored->handle) : nullptr;
+      if (!sym) return failAt(QStringLiteral("%1: the symbol is gone").arg(c.where));
+      sym->childDiagramId = child;
+      sym->record.item.childDiagram = child;
+      doc.markSymbolChanged(sym->handle);
+      if (!doc.save(store_, &e)) return failAt(QStringLiteral("%1: %2").arg(c.where, e.message));
+    }
+    return true;
   }
 
   bool relation(const Node& r) {
