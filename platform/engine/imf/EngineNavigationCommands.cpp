@@ -401,7 +401,18 @@ bool goTo(const Place& p) {
   return true;
 }
 
+void noteVisit(qint32 handle);
+
+// A diagram window the user switched to since is a place visited too.
+void catchUp() {
+  const History& h = history();
+  const OpenDiagram* d = current();
+  if (d && d->windowHandle && h.at >= 0 && h.at < h.places.size() && h.places[h.at].diagramId != d->document.ddId())
+    noteVisit(d->handle);
+}
+
 QString navigateOff(qint32 command) {
+  catchUp();
   const History& h = history();
   if (command == kNavigateBack && h.at <= 0) return QStringLiteral("There is no earlier diagram to go back to.");
   if (command == kNavigateForward && (h.at < 0 || h.at + 1 >= h.places.size()))
@@ -410,6 +421,7 @@ QString navigateOff(qint32 command) {
 }
 
 qint32 navigate(qint32 command) {
+  catchUp();
   History& h = history();
   keepCurrentPlace();
   const int step = command == kNavigateBack ? -1 : 1;
