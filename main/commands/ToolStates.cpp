@@ -161,6 +161,11 @@ ToolStateWalk::~ToolStateWalk() {
   if (outer_) walk.reset();
 }
 
+QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
+  const QString engine = result == kEngineNotAvailable || !tool ? QString() : EngineOffReason(tool);
+  return engine.isEmpty() ? CommandOffReason(result) : engine;
+}
+
 bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {
   if (!tool) return false;
   qint32 flags = tool->UpdateFlags() & ~(kToolDisablePending | kToolEnablePending);
@@ -179,6 +184,8 @@ bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {
       }
     }
   } else {
+    // Off on the engine's word (its menu item grayed): the engine's own reason, when it has one.
+    if (why.isEmpty()) why = EngineOffReason(tool);
     tool->setDisabledReason(why.isEmpty() ? CommandOffReason(0) : why);
     flags |= kToolDisablePending;
   }

@@ -185,6 +185,7 @@ void EngineMenus::destroy() {
   reportNames_.clear();
   recentLinks_ = 0;
   drawMenuType_ = 0;
+  toldOffReasons_.clear();
 }
 
 void EngineMenus::reset() {
@@ -320,11 +321,15 @@ void EngineMenus::updateStates() {
       if (id == 0 || id == UINT(-1) || (flags & MF_SEPARATOR)) continue;
       const bool grayed = flags & MF_GRAYED;
       const bool enabled = isEnabled(qint32(id));
-      if (grayed != !enabled) {
+      // An item that stays off for another reason is told again, so that its tip says why now.
+      const QString why = enabled ? QString() : offReason(qint32(id));
+      const bool newReason = !enabled && grayed && toldOffReasons_.value(qint32(id)) != why;
+      if (grayed != !enabled || newReason) {
         const UINT change = MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED);
         EnableMenuItem(menu, UINT(pos), change);
         state().callHost(QStringLiteral("EnableMenuProc"), {qint32(menu), pos, qint32(change)});
       }
+      toldOffReasons_.insert(qint32(id), why);
       // Toggles show whether they are on (the draw tools are checked as they are chosen).
       if (const bool checked = isChecked(qint32(id)); checked != bool(flags & MF_CHECKED) && !DiagramOps::isDrawCommand(qint32(id))) {
         const UINT change = checked ? MF_CHECKED : MF_UNCHECKED;
