@@ -226,6 +226,17 @@ TEST_F(ProgramNavigationTest, WhereUsedAndImpactListTheItemsTheRelationsReach) {
   EXPECT_EQ(QSet<QString>(far.cbegin(), far.cend()).size(), far.size()) << far.join('\n').toStdString();
   EXPECT_GT(far.size(), near.size());
 
+  // Locate in Explorer selects the task's definition in the explorer's tree.
+  engine::QXTreeBrowser* tree = shownExplorerTree();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(clickSymbol("Receive Order"), 0);
+  ASSERT_TRUE(choose({"Navigate", "Locate in Explorer"}));
+  const engine::TreeBrowserModel::Node* located = tree->model()->node(tree->view()->currentIndex());
+  ASSERT_NE(located, nullptr) << statusLine().toStdString();
+  EXPECT_EQ(located->name, "Receive Order");
+  EXPECT_EQ(located->itemClass, 3);
+  EXPECT_EQ(located->type, 11);
+
   // A depth out of range changes nothing and says why.
   answers[QStringLiteral("Impact Analysis")] = QStringLiteral("99");
   const QList<frmDisplay*> before = mainWindow()->findChildren<frmDisplay*>();
