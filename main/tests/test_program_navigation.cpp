@@ -194,6 +194,22 @@ TEST_F(ProgramNavigationTest, AChildDiagramIsMadeOpenedFromItsParentAndLeftForIt
   ASSERT_NE(forward, nullptr);
   EXPECT_FALSE(forward->isEnabled()) << "nothing lies ahead of the last diagram visited";
 
+  // Number Boxes numbers the tasks, events and gateways in reading order (not the pool and lanes
+  // they lie in); the numbers are kept with the diagram.
+  ASSERT_TRUE(choose({"Diagram", "Number Boxes"}));
+  ASSERT_TRUE(choose({"File", "Save Diagram"}));
+  const qint32 diagramId = activeView()->diagram()->document.ddId();
+  const auto numberOf = [&](const QString& name) {
+    return readStore(sample, QStringLiteral("SELECT f.Value FROM SymbolField f JOIN Entity e ON e.ddId = f.ddId AND e.WID = f.WID "
+                                            "WHERE f.FieldId = 1600 AND e.DiagramId = %1 AND e.Name = '%2'")
+                                 .arg(diagramId)
+                                 .arg(name));
+  };
+  EXPECT_EQ(numberOf("Order Received"), "1");
+  EXPECT_EQ(numberOf("Receive Order"), "2");
+  EXPECT_EQ(numberOf("Sales"), "");
+  EXPECT_EQ(numberOf("Order Completed").isEmpty(), false);
+
   // Detaching drops the link: the task opens no child any more.
   ASSERT_NE(clickSymbol("Confirm Order"), 0);
   ASSERT_TRUE(choose({"Navigate", "Decomposition", "Detach Child Diagram"}));

@@ -141,7 +141,7 @@ class Builder {
         if (!sym->definitionId) return false;
       }
       handles.insert(id, sym->handle);
-      if (!attr(s, "child").isEmpty()) pendingChildren_.append({0, sym->ddId(), attr(s, "child"), QStringLiteral("%1, symbol %2").arg(where, id)});
+      if (!attr(s, "child").isEmpty()) pendingChildren_.append({sym->ddId(), attr(s, "child"), QStringLiteral("%1, symbol %2").arg(where, id)});
     }
     for (const Node& l : children(d, "Line")) {
       const QString label = QStringLiteral("%1, line %2 -> %3").arg(where, attr(l, "from"), attr(l, "to"));
@@ -168,8 +168,6 @@ class Builder {
     clearLines(doc, {}, &rerouted);
     for (auto it = rerouted.cbegin(); it != rerouted.cend(); ++it) doc.symbol(it.key())->points = it.value();
     if (!doc.save(store_, &e)) return failAt(QStringLiteral("%1: %2").arg(where, e.message));
-    for (PendingChild& c : pendingChildren_)
-      if (!c.diagramId) c.diagramId = doc.ddId();
     // A drawing type's diagram may bring its drawing, stored under its drawing file's name.
     for (const Node& drawing : children(d, "Drawing")) {
       if (!t->vox) return failAt(QStringLiteral("%1: a %2 has no drawing").arg(where, t->name));
@@ -192,7 +190,7 @@ class Builder {
   // The child diagrams symbols name, linked once every diagram of the workspace is there (a
   // child may come after its parent in the source).
   struct PendingChild {
-    qint32 diagramId = 0, symbolId = 0;
+    qint32 symbolId = 0;
     QString childName, where;
   };
   QList<PendingChild> pendingChildren_;
@@ -204,16 +202,15 @@ class Builder {
       for (const MetaType* t : ency_.metamodel().types(kDiagramClass))
         if (!child) child = store_.findByName(kDiagramClass, t->number, c.childName);
       if (!child) return failAt(QStringLiteral("%1: there is no diagram \"%2\" for its child").arg(c.where, c.childName));
-      DiagramDocument doc;
+      // The link written as the symbol was built (no new version, no history row of its own).
+      ItemRecord sym;
       Error e;
-      if (!doc.load(store_, c.diagramId, &e)) return failAt(QStringLiteral("%1: %2").arg(c.where, e.message));
-      const DiagramSymbol* stored = doc.symbolById(c.symbolId);
-      DiagramSymbol* sym = stored ? doc.edit(stored->handle) : nullptr;
-      if (!sym) return failAt(QStringLiteral("%1: the symbol is gone").arg(c.where));
-      sym->childDiagramId = child;
-      sym->record.item.childDiagram = child;
-      doc.markSymbolChanged(sym->handle);
-      if (!doc.save(store_, &e)) return failAt(QStringLiteral("%1: %2").arg(c.where, e.message));
+      if (!store_.read(c.symbolId, &sym, &e)) return failAt(QStringLiteral("%1: %2").arg(c.where, e.message));
+      sym.item.childDiagram = child;
+      EncyTransaction tx(store_.connection());
+      if (!tx.ok(&e) || !store_.writeItem(sym, false, &e) || !store_.addRelation(kRelShowTo, c.symbolId, child, &e) ||
+          !tx.commit(&e))
+        return failAt(QStringLiteral("%1: %2").arg(c.where, e.message));
     }
     return true;
   }

@@ -3,6 +3,7 @@
 
 #include "platform/engine/ItemRelations.h"
 #include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagram/DiagramPainter.h"
 #include "platform/engine/diagram/DiagramWindows.h"
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/engine/imf/DiagramNavigator.h"
@@ -31,8 +32,8 @@ using namespace imf;
 
 namespace {
 
-// Symbol fields: the box number a node carries ("2", or "1.3.2" under a numbered level).
-constexpr qint32 kBoxNumberField = 1600;
+// Symbol fields: the box number a node carries, which the painter draws.
+constexpr qint32 kBoxNumberField = DiagramPainter::kBoxNumberField;
 // Diagram fields: the level number of the diagram in its decomposition ("1", "1.3").
 constexpr qint32 kLevelNumberField = 1601;
 
