@@ -176,6 +176,11 @@ ToolStateWalk::~ToolStateWalk() {
   if (outer_) walk.reset();
 }
 
+QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
+  const QString engine = result == kEngineNotAvailable || !tool ? QString() : EngineOffReason(tool);
+  return engine.isEmpty() ? CommandOffReason(result) : engine;
+}
+
 bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {
   if (!tool) return false;
   qint32 flags = tool->UpdateFlags() & ~(kToolDisablePending | kToolEnablePending);

@@ -263,6 +263,11 @@ class QXUI : public qx::com::Object {
   Q_INVOKABLE void ApplyBrowserTabOverridesIfAny(const QString& Path);
   // The views explorer waiting for the focus (gExplorerFocusWindow) gets it, once.
   Q_INVOKABLE QVariant ForceFocusOnExplorer();
+  // The item selected last in the explorer or a diagram (its id; 0 when none), for the engine's
+  // commands on an item.
+  Q_INVOKABLE qint32 SelectedExplorerItem();
+  // Shows the explorer and selects the item in its tree; false when no explorer tree holds it.
+  Q_INVOKABLE bool LocateInExplorer(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID);
   Q_INVOKABLE void GetWorkspacePathAsString(qint32 v_WID, QString& strRet);
   // The first views explorer's node image; 0 with none open or on an error.
   Q_INVOKABLE qint32 GetNodeImage(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID, const QString& sBitMapKey,

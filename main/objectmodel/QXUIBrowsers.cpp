@@ -13,6 +13,8 @@
 #include "main/objectmodel/NotificationShell.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "platform/engine/controls/QXTreeBrowser.h"
+
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -184,6 +186,24 @@ qint32 QXUI::ShowBrowser(qint32 lDoWhat) {
 }
 
 qint32 QXUI::ShowNewBrowser(qint32) { return 0; }
+
+qint32 QXUI::SelectedExplorerItem() {
+  const PendingSelection& p = state().gPendingSelection;
+  return p.Id > 0 ? p.Id : 0;
+}
+
+bool QXUI::LocateInExplorer(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID) {
+  if (!anyBrowserOpen()) notificationShell().ShowBrowserPanes();
+  // In the trees shown (a tab not shown keeps its own selection).
+  bool found = false;
+  forEachBrowser([&](const Browser& b) {
+    auto* form = qobject_cast<QWidget*>(b.target);
+    if (found || !form || b.kind == BrowserKind::Views) return;
+    for (auto* tree : form->findChildren<qx::engine::QXTreeBrowser*>())
+      if (!found && tree->isVisible() && tree->locate(v_lngClass, v_lngType, v_lngDDID)) found = true;
+  });
+  return found;
+}
 
 void QXUI::AskAutoRefreshOnce() {
   // A change the engine reports while the question is up asks nothing more.

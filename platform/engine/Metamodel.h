@@ -152,6 +152,7 @@ struct MetaType {
   qint32 represents = kRepresentsNone;
   qint32 definedByType = 0;      // symbols: the definition type behind them (0 = none)
   QList<qint32> subTypeOf;       // definitions: parent types
+  QList<qint32> childDiagramTypes;  // definitions: the diagram types they decompose into
   QString imageDiagram, imageMenu;
   QStringList chapters;          // page names in the order the dialogs show them
   QString mode;

@@ -300,6 +300,7 @@ class MetamodelBuilder {
                                                       : kRepresentsNone;
     t.definedByType = number(e, "definedBy");
     t.subTypeOf = numbers(e, "subTypeOf");
+    t.childDiagramTypes = numbers(e, "childDiagrams");
     t.imageDiagram = text(e, "imageDiagram", QString(""));
     t.imageMenu = text(e, "imageMenu", QString(""));
     t.chapters = text(e, "chapters").split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -486,6 +487,9 @@ class MetamodelBuilder {
                                    .arg(r)
                                    .arg(ofClass));
       }
+      for (qint32 d : t.childDiagramTypes)
+        if (!m_.type(kDiagramClass, d))
+          return failAt(err, QStringLiteral("%1: childDiagrams names %2, which is not a diagram type.").arg(where).arg(d));
       if (t.definedByType && !m_.type(kDefinitionClass, t.definedByType))
         return failAt(err, QStringLiteral("%1: definedBy %2 is not a definition type.").arg(where).arg(t.definedByType));
       for (const MetaDiagramSymbol& s : t.symbols)

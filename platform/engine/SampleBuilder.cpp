@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <utility>
+
 namespace qx::engine {
 
 using xml::Node;
@@ -57,7 +59,7 @@ class Builder {
       else if (kind == QLatin1String("File")) ok = file(item);
       if (!ok) return false;
     }
-    return true;
+    return childDiagrams();
   }
 
  private:
@@ -139,6 +141,7 @@ class Builder {
         if (!sym->definitionId) return false;
       }
       handles.insert(id, sym->handle);
+      if (!attr(s, "child").isEmpty()) pendingChildren_.append({sym->ddId(), attr(s, "child"), QStringLiteral("%1, symbol %2").arg(where, id)});
     }
     for (const Node& l : children(d, "Line")) {
       const QString label = QStringLiteral("%1, line %2 -> %3").arg(where, attr(l, "from"), attr(l, "to"));
@@ -182,6 +185,34 @@ class Builder {
     }
     failAt(QStringLiteral("%1: there is no %2 \"%3\"").arg(where, typeName, name));
     return 0;
+  }
+
+  // The child diagrams symbols name, linked once every diagram of the workspace is there (a
+  // child may come after its parent in the source).
+  struct PendingChild {
+    qint32 symbolId = 0;
+    QString childName, where;
+  };
+  QList<PendingChild> pendingChildren_;
+
+  bool childDiagrams() {
+    const QList<PendingChild> pending = std::exchange(pendingChildren_, {});
+    for (const PendingChild& c : pending) {
+      qint32 child = 0;
+      for (const MetaType* t : ency_.metamodel().types(kDiagramClass))
+        if (!child) child = store_.findByName(kDiagramClass, t->number, c.childName);
+      if (!child) return failAt(QStringLiteral("%1: there is no diagram \"%2\" for its child").arg(c.where, c.childName));
+      // The link written as the symbol was built (no new version, no history row of its own).
+      ItemRecord sym;
+      Error e;
+      if (!store_.read(c.symbolId, &sym, &e)) return failAt(QStringLiteral("%1: %2").arg(c.where, e.message));
+      sym.item.childDiagram = child;
+      EncyTransaction tx(store_.connection());
+      if (!tx.ok(&e) || !store_.writeItem(sym, false, &e) || !store_.addRelation(kRelShowTo, c.symbolId, child, &e) ||
+          !tx.commit(&e))
+        return failAt(QStringLiteral("%1: %2").arg(c.where, e.message));
+    }
+    return true;
   }
 
   bool relation(const Node& r) {

@@ -303,6 +303,22 @@ void QXTreeBrowser::selectIndex(const QModelIndex& index) {
   view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
+bool QXTreeBrowser::locate(qint32 itemClass, qint32 type, qint32 ddId) {
+  if (!model_->isLoaded()) return false;
+  QModelIndex at = model_->itemIndex(ddId);
+  if (!at.isValid()) {
+    const QModelIndex typeAt = model_->typeIndex(itemClass, type);
+    if (!typeAt.isValid()) return false;
+    while (!(at = model_->itemIndex(ddId)).isValid() && model_->canFetchMore(typeAt)) model_->fetchMore(typeAt);
+  }
+  if (!at.isValid()) return false;
+  for (QModelIndex p = at.parent(); p.isValid(); p = p.parent()) view_->expand(p);
+  view_->scrollTo(at);
+  selectIndex(at);
+  view_->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
 const TreeBrowserModel::Node* QXTreeBrowser::currentNode() const { return model_->node(view_->currentIndex()); }
 
 void QXTreeBrowser::openCurrent() {

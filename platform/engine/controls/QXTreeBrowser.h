@@ -58,6 +58,9 @@ class QXTreeBrowser : public QWidget {
   bool isLoaded() const { return model_->isLoaded(); }
   // Selects the node of an index and makes it current (as a click would).
   void selectIndex(const QModelIndex& index);
+  // Shows and selects the item, reading its type's pages until it is there; false when the
+  // tree does not hold it.
+  bool locate(qint32 itemClass, qint32 type, qint32 ddId);
 
  signals:
   void TreeFocusReceived();

@@ -261,6 +261,19 @@ QStaticText DiagramPainter::nameText(const QString& name, const QFont& font, qre
   return text;
 }
 
+// The box number a node carries (Number Boxes), small in its top-left corner.
+void DiagramPainter::paintBoxNumber(QPainter& p, const DiagramSymbol& s, const SymbolLook& look, const QRectF& r) const {
+  const QString number = s.fields.value(kBoxNumberField);
+  if (number.isEmpty() || r.width() < 20 || r.height() < 14) return;
+  QFont font = look.font;
+  font.setPointSizeF(std::max<qreal>(6, font.pointSizeF() * 0.8));
+  p.save();
+  p.setFont(fontOnDevice(font, p));
+  p.setPen(look.textColour);
+  p.drawText(r.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, number);
+  p.restore();
+}
+
 void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const SymbolLook& look, const QStaticText* name,
                                qreal detail, const QRectF* labelAt) const {
   const QRectF r = symbolRect(s.data);
@@ -382,6 +395,7 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
   QImage picture;
   const QRectF pictured = depictionRect(s, &picture);
   if (!pictured.isEmpty()) p.drawImage(pictured, picture);
+  paintBoxNumber(p, s, look, r);
   const QString text = qx::gfx::shownText(s.record.item.name);
   if (text.isEmpty()) return;
   QRectF label = labelAt ? *labelAt : labelRect(s, look);

@@ -74,6 +74,9 @@ class DiagramPainter {
   // symbol's shape or by the user).
   bool hasFreeLabel(const DiagramSymbol& symbol, const SymbolLook& look) const;
 
+  // The field of a node's box number ("2", "1.3.2"), set by Number Boxes; drawn in its corner.
+  static constexpr qint32 kBoxNumberField = 1600;
+  void paintBoxNumber(QPainter& p, const DiagramSymbol& s, const SymbolLook& look, const QRectF& r) const;
   // detail is the scale the painter draws at; names too small to read there (below 4
   // pixels) are drawn as a grey bar where the text would be. labelAt: where the name goes
   // (from labelLayout), instead of its own place.

@@ -47,6 +47,9 @@ EngineCommandTable lineCommands();
 EngineCommandTable findCommands();
 // Opening and navigating: definitions, the explorer, the navigator, back and forward, where-used and related lists, impact analysis, child diagrams and making diagrams from the selection. (EngineNavigationCommands.cpp).
 EngineCommandTable navigationCommands();
+// A diagram opened in a window: a place Navigate Back and Forward return to
+// (EngineNavigationCommands.cpp).
+void noteDiagramVisited(qint32 diagramHandle);
 // Item history and versions, merge, heat maps, lifecycle links, the enterprise catalogue, reports, checks, bulk edits and comparisons. (EngineToolsCommands.cpp).
 EngineCommandTable toolsCommands();
 // The glossary, options, user-defined properties, locks and check-outs, the encyclopedia manager, spelling, help, and the commands that cannot work here with their reasons. (EngineOptionsCommands.cpp).

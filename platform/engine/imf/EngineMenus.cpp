@@ -419,6 +419,7 @@ void EngineMenus::fillReports(HMENU menu) {
 }
 
 void EngineMenus::diagramOpened(qint32 handle) {
+  noteDiagramVisited(handle);
   watchDiagramEditStates(handle);
   updateDrawMenus(handle);
   updateStates();

@@ -258,6 +258,7 @@ class EngineMenus : public EngineStateListener {
   QHash<qint32, qint32> editDialogTypes_;     // command 600.. -> definition type
   QHash<qint32, QString> reportNames_;         // command 4200.. -> report name
   qint32 recentLinks_ = 0;                     // entries of the recent links popup (4300..)
+  // Why each grayed item was off when the shell was last told: a new reason is told again.
   ReportSource reportSource_;
   HandleTable<QString> xmlHandles_{kEngineHandleBase + 0x0F000000};  // diagram-type XML handed to the shell
 };
