@@ -92,12 +92,6 @@ QString offReasonText(qint32 result) {
 
 }  // namespace
 
-QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
-  QString why;
-  if (result != kEngineNotAvailable) why = EngineOffReason(tool);
-  return why.isEmpty() ? CommandOffReason(result) : why;
-}
-
 QXToolbar* MainToolbar() { return mainToolbarCalls().MainToolbar(); }
 
 qx::com::Ptr<QXToolbarTool> MainTool(const QString& name) {
@@ -153,12 +147,6 @@ QString ToolQueryKey(const QXToolbarTool* tool) {
   if (!IsMacroToolID(tool->toolID())) return QString::number(tool->toolID());
   const QString name = tool->name();
   return name.startsWith(QLatin1String("MAC_POPUP_")) ? name.mid(10) : name.mid(4);
-}
-
-QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
-  if (result != kEngineNotAvailable)
-    if (QString why = EngineOffReason(tool); !why.isEmpty()) return why;
-  return CommandOffReason(result);
 }
 
 QString CommandOffReason(qint32 result) {
