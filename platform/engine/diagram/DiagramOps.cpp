@@ -1,4 +1,5 @@
 #include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagram/SymbolFormat.h"
 #include "platform/engine/diagram/DiagramModes.h"
 
 #include "platform/engine/Metamodel.h"
@@ -726,9 +727,16 @@ bool DiagramOps::snapsToGrid(qint32 dgm) { return viewFlag(dgm, kSnapToGrid); }
 void DiagramOps::setGridShown(qint32 dgm, bool shown) { setViewFlag(dgm, kShowGrid, shown); }
 void DiagramOps::setSnapToGrid(qint32 dgm, bool snap) { setViewFlag(dgm, kSnapToGrid, snap); }
 
-QPoint DiagramOps::snapped(const QPoint& point) {
-  auto near = [](qint32 v) {
-    const qint64 g = kGridSize;
+qint32 DiagramOps::gridSpacing(qint32 dgm) {
+  const OpenDiagram* d = state().diagram(dgm);
+  bool number = false;
+  const qint32 spacing = d ? d->document.fields().value(kFmtFldGridSpacing).toInt(&number) : 0;
+  return number && spacing >= kMinGridSpacing && spacing <= kMaxGridSpacing ? spacing : kGridSize;
+}
+
+QPoint DiagramOps::snapped(const QPoint& point, qint32 spacing) {
+  auto near = [spacing](qint32 v) {
+    const qint64 g = std::max(spacing, 1);
     const qint64 q = (qint64(v) + (v >= 0 ? g / 2 : -g / 2)) / g;
     return qint32(q * g);
   };
