@@ -200,8 +200,9 @@ QByteArray formatFileText(const FormatFile& file, const Metamodel& metamodel) {
     w.writeAttribute(QStringLiteral("type"), QString::number(it.key()));
     if (t) w.writeAttribute(QStringLiteral("name"), t->name);
     w.writeEmptyElement(QStringLiteral("font"));
-    w.writeAttribute(QStringLiteral("face"), f.font.face);
-    w.writeAttribute(QStringLiteral("size"), QString::number(f.font.height / 10.0));
+    // A font without a face or a size of its own keeps the type's (left out).
+    if (!f.font.face.isEmpty()) w.writeAttribute(QStringLiteral("face"), f.font.face);
+    if (f.font.height > 0) w.writeAttribute(QStringLiteral("size"), QString::number(f.font.height / 10.0));
     w.writeAttribute(QStringLiteral("bold"), (f.font.flags & 2) ? QStringLiteral("1") : QStringLiteral("0"));
     w.writeAttribute(QStringLiteral("italic"), (f.font.flags & 4) ? QStringLiteral("1") : QStringLiteral("0"));
     w.writeAttribute(QStringLiteral("underline"), (f.font.flags & 8) ? QStringLiteral("1") : QStringLiteral("0"));
@@ -355,6 +356,10 @@ class FormatReader {
 bool parseFormatFile(const QByteArray& data, const Metamodel& metamodel, FormatFile* out, QString* reason) {
   if (data.size() > kMaxFormatFileBytes) {
     *reason = QStringLiteral("The file is larger than %1 KB.").arg(kMaxFormatFileBytes / 1024);
+    return false;
+  }
+  if (data.trimmed().isEmpty()) {
+    *reason = QStringLiteral("The file is empty.");
     return false;
   }
   QXmlStreamReader xml(data);

@@ -234,7 +234,8 @@ bool EngineMenus::carriesOut(qint32 command) const {
 
 qint32 EngineMenus::commandState(qint32 command) const {
   if (!ownsCommand(command)) return kCommandShown | kCommandEnabled;
-  return kCommandShown | (carriesOut(command) && offReason(command).isEmpty() ? kCommandEnabled : 0);
+  return kCommandShown | (carriesOut(command) && offReason(command).isEmpty() ? kCommandEnabled : 0) |
+         (fixedCommand(command) && isChecked(command) ? kCommandChecked : 0);
 }
 
 QString EngineMenus::disabledReason(qint32 command) const {

@@ -28,6 +28,8 @@ namespace qx::engine {
 inline constexpr qint32 kCommandShown = 0x20;
 inline constexpr qint32 kCommandEnabled = 0x40;
 inline constexpr qint32 kCommandMacroMayRun = 0x80;
+// A toggle that is on now (MF_CHECKED), for tools the menus do not carry.
+inline constexpr qint32 kCommandChecked = 0x08;
 
 // Engine command ids the engine itself serves.
 inline constexpr qint32 kCommandAbout = 1;
