@@ -583,8 +583,14 @@ QList<qint32> DiagramOps::nodesAmong(qint32 dgm, const QList<qint32>& symbols) {
   QList<qint32> nodes;
   const OpenDiagram* d = state().diagram(dgm);
   if (!d) return nodes;
+  // A set for the repeats: a selection of thousands asks this for every menu entry's rule.
+  QSet<qint32> seen;
+  seen.reserve(symbols.size());
   for (qint32 h : symbols)
-    if (const DiagramSymbol* s = d->document.symbol(h); s && !s->isLine() && !nodes.contains(s->handle)) nodes << s->handle;
+    if (const DiagramSymbol* s = d->document.symbol(h); s && !s->isLine() && !seen.contains(s->handle)) {
+      seen.insert(s->handle);
+      nodes << s->handle;
+    }
   return nodes;
 }
 

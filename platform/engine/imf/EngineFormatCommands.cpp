@@ -583,7 +583,11 @@ QString needsCopiedStyle(qint32) {
 qint32 copyStyle(qint32) {
   const QList<const DiagramSymbol*> symbols = selected();
   if (symbols.isEmpty()) return IME_NOPERMISSION;
-  copied() = CopiedStyle{formatOf(*symbols.first()), symbols.first()->type(), symbols.first()->isLine()};
+  const DiagramSymbol& source = *symbols.first();
+  copied() = CopiedStyle{formatOf(source), source.type(), source.isLine()};
+  const QString name = source.record.item.name.isEmpty() ? QStringLiteral("the symbol") : QStringLiteral("\"%1\"").arg(source.record.item.name);
+  state().callHost(QStringLiteral("StatusTextCallback"),
+                   {1, QStringLiteral("The style of %1 is copied: the Apply commands give it to the selected symbols.").arg(name)});
   EngineMenus::instance().updateStates();
   return IME_OK;
 }
@@ -670,6 +674,7 @@ qint32 formatPainter(qint32) {
     const QList<const DiagramSymbol*> symbols = selected();
     if (symbols.isEmpty()) return IME_NOPERMISSION;
     painter.arm(state().currentDiagram(), symbols.first()->handle, formatOf(*symbols.first()));
+    state().callHost(QStringLiteral("StatusTextCallback"), {1, QStringLiteral("Click the symbol that is to take this format.")});
   }
   EngineMenus::instance().updateStates();
   return IME_OK;
