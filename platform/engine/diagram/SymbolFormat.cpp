@@ -206,6 +206,7 @@ QByteArray formatFileText(const FormatFile& file, const Metamodel& metamodel) {
     w.writeAttribute(QStringLiteral("bold"), (f.font.flags & 2) ? QStringLiteral("1") : QStringLiteral("0"));
     w.writeAttribute(QStringLiteral("italic"), (f.font.flags & 4) ? QStringLiteral("1") : QStringLiteral("0"));
     w.writeAttribute(QStringLiteral("underline"), (f.font.flags & 8) ? QStringLiteral("1") : QStringLiteral("0"));
+    w.writeAttribute(QStringLiteral("strikeout"), (f.font.flags & 16) ? QStringLiteral("1") : QStringLiteral("0"));
     w.writeAttribute(QStringLiteral("colour"), colourText(f.fontColour));
     w.writeEmptyElement(QStringLiteral("pen"));
     w.writeAttribute(QStringLiteral("colour"), colourText(f.pen));
@@ -308,11 +309,13 @@ class FormatReader {
             return fail(QStringLiteral("size must be from 1 to 200 points."));
           f->font.height = qint32(std::lround(points * 10));
         }
-        bool bold = f->font.flags & 2, italic = f->font.flags & 4, underline = f->font.flags & 8;
+        bool bold = f->font.flags & 2, italic = f->font.flags & 4, underline = f->font.flags & 8, strikeout = f->font.flags & 16;
         if (!flag("bold", &bold) || !flag("italic", &italic) || !flag("underline", &underline) ||
-            !colour("colour", &f->fontColour))
+            !flag("strikeout", &strikeout) || !colour("colour", &f->fontColour))
           return false;
-        f->font.flags = (f->font.flags & ~(2 | 4 | 8)) | (bold ? 2 : 0) | (italic ? 4 : 0) | (underline ? 8 : 0);
+        // The type's other font flags stay as they are.
+        f->font.flags = (f->font.flags & ~(2 | 4 | 8 | 16)) | (bold ? 2 : 0) | (italic ? 4 : 0) | (underline ? 8 : 0) |
+                        (strikeout ? 16 : 0);
       } else if (part == u"pen") {
         qint32 width = penWidthOf(f->penStyle);
         int dash = f->penStyle & 15;
