@@ -324,6 +324,24 @@ TEST_F(ProgramFormatTest, FormatCommandsChangeTheSelectionAsOneStepAndAreKept) {
   ASSERT_NE(type, nullptr);
   EXPECT_EQ(engine::formatOf(*sym(a)), engine::typeFormat(*type));
   EXPECT_FALSE(sym(a)->fields.contains(engine::kFmtFldRotation));
+
+  // Format Painter: b's format, given to a by the next click on it (its size stays its own).
+  select(view, {b});
+  ASSERT_TRUE(clickTool(27));
+  settle(150);
+  EXPECT_TRUE(tool(27)->Checked());
+  const QSize sizeOfA = engine::symbolRect(sym(a)->data).size();
+  steps = undo->count();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->symbolViewRect(a).center());
+  settle(200);
+  EXPECT_EQ(sym(a)->fields.value(engine::kFmtFldLabelPlace), "below");
+  EXPECT_EQ(sym(a)->data.pen, sym(b)->data.pen);
+  EXPECT_EQ(sym(a)->data.fill, sym(b)->data.fill);
+  EXPECT_EQ(engine::symbolRect(sym(a)->data).size(), sizeOfA);
+  EXPECT_EQ(undo->count(), steps + 1);
+  EXPECT_EQ(undo->undoText(), "Format Painter");
+  settle(150);
+  EXPECT_FALSE(tool(27)->Checked()) << "the painter gives its format once";
 }
 
 TEST_F(ProgramFormatTest, AFormatFileSavedFromOneDiagramGivesAnotherItsLook) {

@@ -846,8 +846,6 @@ qint32 formatSymbol(qint32) {
 
 // ---- the table ---------------------------------------------------------------------------
 
-QString none(qint32) { return QString(); }
-
 constexpr const char* kSelection = "diagram writable selection";
 
 const EngineCommandRow kFormatCommands[] = {
@@ -875,7 +873,14 @@ const EngineCommandRow kFormatCommands[] = {
     {kBackground, background, "diagram writable"},
     {kGridSettings, gridSettings, "diagram"},
     // Styles.
-    {kFormatPainter, formatPainter, kSelection, none, [](qint32) { return FormatPainter::instance().armed(); }},
+    // Off again (unchecked) whatever is selected; on with a symbol to take the format from.
+    {kFormatPainter, formatPainter, "diagram writable",
+     [](qint32) {
+       return FormatPainter::instance().armed() || !selected().isEmpty()
+                  ? QString()
+                  : QStringLiteral("Select the symbol whose format the next clicked symbol is to take.");
+     },
+     [](qint32) { return FormatPainter::instance().armed(); }},
     {kCopyStyle, copyStyle, "diagram selection"},
     {kApplyStyle, applyCopied, kSelection, needsCopiedStyle},
     {kApplyFont, applyCopied, kSelection, needsCopiedStyle},
