@@ -43,6 +43,8 @@ constexpr qint32 kNotRunningText = 104;
 constexpr qint32 kEventProgress = 22;
 constexpr qint32 kEventInitProgress = 23;
 constexpr qint32 SYM_SELECTED = 256;
+// A symbol's look or place changed (a format, a size): the band and the panes follow it.
+constexpr qint32 SYM_TRANSFORMED = 66;
 constexpr qint32 SYM_DESELECTED = 257;
 constexpr qint32 kRefused = -1;
 
@@ -249,7 +251,7 @@ void QXUI::DiagramViewChanged(qint32 hDgm) {
 }
 
 void QXUI::SymbolEvent(qint32 hDgm, qint32 hSym, qint32 hSymOther, qint32 SymEvent, qint32 lData) {
-  if (SymEvent == SYM_SELECTED || SymEvent == SYM_DESELECTED)
+  if (SymEvent == SYM_SELECTED || SymEvent == SYM_DESELECTED || SymEvent == SYM_TRANSFORMED)
     shellStep("SymbolEvent", "ShowObjectIdentifier",
               [&] { notificationShell().ShowObjectIdentifier(hDgm, hSym, SymEvent); });
   raiseChecked(QStringLiteral("AppEvent SymbolEvent = %1").arg(SymEvent),

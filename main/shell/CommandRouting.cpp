@@ -17,6 +17,8 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commands/ToolStates.h"
+#include "main/commandbars/CommandBarsState.h"
+#include "main/menus/MenusState.h"
 #include "main/infrastructure/Shutdown.h"
 #include "main/shell/ShellState.h"
 #include "main/shell/ThreadHooks.h"
@@ -185,6 +187,9 @@ void ExecuteMenuCommand(qint32& commandId) {
     WriteLog(QStringLiteral("ExecuteMenuCommand %1 - engine answered %2").arg(commandId).arg(rc));
     tellRefused(rc);
   }
+  // What the engine's commands can do now may have changed (tools outside its menus).
+  menusState().gEngineToolStatesDue = true;
+  commandBarsState().gMenusDirty = true;
   // An engine command that opened or closed the encyclopedia changes what can work now.
   if (encyclopediaOpen() != openBefore) UpdateEncyclopediaToolStates();
 }

@@ -78,6 +78,23 @@ SelectionPanes& selectionPanes() {
 }
 
 void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
+  if (event == kSymbolTransformed) {
+    QWidget* form = activeDiagramForm();
+    if (!form) return;
+    qint32 count = 0;
+    qint32 only = 0;
+    qx::com::ignoreComError([&] {
+      const QVariant selected = paneOf<DiagramWindowSelection>(form).selectedSymbols();
+      count = qx::vb::CLng(qx::com::get(selected, "Count"));
+      if (count == 1) only = qx::vb::CLng(qx::com::call(selected, "Item", {1}));
+    });
+    if (count <= 0) return;
+    if (count == 1 && only == symbol) showSingleSymbol(diagram, symbol);
+    menusState().gSymbolStyleRefreshDue = true;
+    menusState().gEngineToolStatesDue = true;
+    commandBarsState().gMenusDirty = true;
+    return;
+  }
   if (event == kSymbolSelected) {
     QWidget* form = activeDiagramForm();
     if (!form) return;
@@ -93,6 +110,7 @@ void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
     if (count == 1) showSingleSymbol(diagram, symbol);
     else if (count > 1) qx::com::ignoreComError([&] { SetPendingSelection(2, 0, -1); });
     menusState().gSymbolStyleRefreshDue = true;
+    menusState().gEngineToolStatesDue = true;
     commandBarsState().gMenusDirty = true;
   } else if (event == kSymbolDeselected) {
     qint32 count = -1;
@@ -105,6 +123,7 @@ void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
       count = qx::vb::CLng(qx::com::get(selected, "Count"));
     });
     menusState().gSymbolStyleRefreshDue = true;
+    menusState().gEngineToolStatesDue = true;
     commandBarsState().gMenusDirty = true;
     if (count <= 0) {
       qx::com::ignoreComError([&] { ClearPanesForDeletedObject(); });

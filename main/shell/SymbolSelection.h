@@ -8,6 +8,7 @@ namespace qx::main {
 
 inline constexpr qint32 kSymbolSelected = 256;
 inline constexpr qint32 kSymbolDeselected = 257;
+inline constexpr qint32 kSymbolTransformed = 66;
 
 // What the deselection of the last symbol leaves: the panes cleared and no referenced-by id
 // (-2).
@@ -17,7 +18,9 @@ struct SelectionPanes {
 };
 SelectionPanes& selectionPanes();
 
-// A symbol selected (256) or deselected (257) in a diagram; other event codes do nothing.
+// A symbol selected (256) or deselected (257) in a diagram; a symbol changed (66): the band
+// shows the selection's style again and, when it is the one selected symbol, the panes show it
+// again. Other event codes do nothing.
 // Run-time errors of a step are passed over.
 void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event);
 

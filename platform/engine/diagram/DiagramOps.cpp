@@ -1,6 +1,7 @@
 #include "platform/engine/diagram/DiagramOps.h"
 
 #include "platform/engine/diagram/DiagramDrawing.h"
+#include "platform/engine/diagram/SymbolFormat.h"
 #include "platform/engine/diagram/DiagramModes.h"
 
 #include "platform/engine/Metamodel.h"
@@ -594,8 +595,14 @@ QList<qint32> DiagramOps::nodesAmong(qint32 dgm, const QList<qint32>& symbols) {
   QList<qint32> nodes;
   const OpenDiagram* d = state().diagram(dgm);
   if (!d) return nodes;
+  // A set for the repeats: a selection of thousands asks this for every menu entry's rule.
+  QSet<qint32> seen;
+  seen.reserve(symbols.size());
   for (qint32 h : symbols)
-    if (const DiagramSymbol* s = d->document.symbol(h); s && !s->isLine() && !nodes.contains(s->handle)) nodes << s->handle;
+    if (const DiagramSymbol* s = d->document.symbol(h); s && !s->isLine() && !seen.contains(s->handle)) {
+      seen.insert(s->handle);
+      nodes << s->handle;
+    }
   return nodes;
 }
 
@@ -738,9 +745,16 @@ bool DiagramOps::snapsToGrid(qint32 dgm) { return viewFlag(dgm, kSnapToGrid); }
 void DiagramOps::setGridShown(qint32 dgm, bool shown) { setViewFlag(dgm, kShowGrid, shown); }
 void DiagramOps::setSnapToGrid(qint32 dgm, bool snap) { setViewFlag(dgm, kSnapToGrid, snap); }
 
-QPoint DiagramOps::snapped(const QPoint& point) {
-  auto near = [](qint32 v) {
-    const qint64 g = kGridSize;
+qint32 DiagramOps::gridSpacing(qint32 dgm) {
+  const OpenDiagram* d = state().diagram(dgm);
+  bool number = false;
+  const qint32 spacing = d ? d->document.fields().value(kFmtFldGridSpacing).toInt(&number) : 0;
+  return number && spacing >= kMinGridSpacing && spacing <= kMaxGridSpacing ? spacing : kGridSize;
+}
+
+QPoint DiagramOps::snapped(const QPoint& point, qint32 spacing) {
+  auto near = [spacing](qint32 v) {
+    const qint64 g = std::max(spacing, 1);
     const qint64 q = (qint64(v) + (v >= 0 ? g / 2 : -g / 2)) / g;
     return qint32(q * g);
   };

@@ -113,8 +113,12 @@ class DiagramOps {
   static bool snapsToGrid(qint32 dgm);
   static void setGridShown(qint32 dgm, bool shown);
   static void setSnapToGrid(qint32 dgm, bool snap);
-  // The grid point nearest to a point.
-  static QPoint snapped(const QPoint& point);
+  // The grid point nearest to a point (on a grid of that spacing).
+  static QPoint snapped(const QPoint& point, qint32 spacing = kGridSize);
+  // The diagram's grid spacing in engine units (Grid Settings, kept with the diagram), from
+  // kMinGridSpacing to kMaxGridSpacing; kGridSize when it has none.
+  static constexpr qint32 kMinGridSpacing = 4, kMaxGridSpacing = 200;
+  static qint32 gridSpacing(qint32 dgm);
 
   // Selection (windowed diagrams report each change to the shell).
   static bool select(qint32 dgm, qint32 symbol, bool selected, Error* err = nullptr);

@@ -5,6 +5,7 @@
 #include "platform/engine/diagram/DiagramFields.h"
 #include "platform/engine/diagram/DiagramDrawing.h"
 #include "platform/engine/diagram/DiagramPictures.h"
+#include "platform/engine/diagram/SymbolFormat.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPixmap>
 #include <QVarLengthArray>
 #include <QtMath>
 
@@ -215,7 +217,103 @@ SymbolLook DiagramPainter::lookOf(const DiagramSymbol& s) const {
   look.textDirection = (d.textDirection & 3) == 3   ? Qt::LayoutDirectionAuto
                        : (d.textDirection & 3) == 2 ? Qt::RightToLeft
                                                     : Qt::LeftToRight;
+  formatLook(s, look);
   return look;
+}
+
+// ---- the symbol's format beyond its drawing data (SymbolFormat.h) ---------------------------
+
+void DiagramPainter::formatLook(const DiagramSymbol& s, SymbolLook& look) {
+  if (s.fields.isEmpty()) return;
+  if (look.shape != SymbolShape::Line) {
+    switch (fillKindOf(s)) {
+      case FillKind::None: look.brush = Qt::NoBrush; break;
+      case FillKind::Gradient: {
+        bool number = false;
+        const qint32 second = s.fields.value(kFmtFldFillColour2).toInt(&number);
+        QLinearGradient gradient(0, 0, 0, 1);
+        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+        gradient.setColorAt(0, look.brush.color());
+        gradient.setColorAt(1, storeColour(number ? second : 0xFFFFFF));
+        look.brush = QBrush(gradient);
+        break;
+      }
+      case FillKind::Solid: break;
+    }
+    const qint32 rotation = s.fields.value(kFmtFldRotation).toInt();
+    look.rotation = rotation == 90 || rotation == 180 || rotation == 270 ? rotation : 0;
+    const QString flip = s.fields.value(kFmtFldFlip);
+    look.flipH = flip.contains(u'h');
+    look.flipV = flip.contains(u'v');
+    if (const LabelPlace place = labelPlaceOf(s); place != LabelPlace::Default) {
+      look.labelPlace = qint32(place);
+      look.nameInside = place == LabelPlace::Inside;
+    }
+  }
+  look.shadow = s.fields.value(kFmtFldShadow) == u"1";
+}
+
+QRectF DiagramPainter::placedLabel(const QRectF& box, const SymbolLook& look) {
+  constexpr qreal gap = 3, band = 34, side = 120;
+  switch (LabelPlace(look.labelPlace)) {
+    case LabelPlace::Above: return QRectF(box.left() - 20, box.top() - gap - band, box.width() + 40, band);
+    case LabelPlace::Below: return QRectF(box.left() - 20, box.bottom() + gap, box.width() + 40, band);
+    case LabelPlace::Left: return QRectF(box.left() - gap - side, box.top(), side, box.height());
+    case LabelPlace::Right: return QRectF(box.right() + gap, box.top(), side, box.height());
+    default: return box.adjusted(4, 4, -4, -4);
+  }
+}
+
+QImage DiagramPainter::backgroundPicture(const QString& field) {
+  // One picture is kept: a diagram's window paints its background often.
+  static QString lastField;
+  static QImage lastImage;
+  if (field == lastField) return lastImage;
+  const QByteArray data = QByteArray::fromBase64(field.toLatin1());
+  QImage image;
+  if (!data.isEmpty() && data.size() <= kMaxBackgroundBytes) {
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer, "png");
+    reader.setAllocationLimit(64);
+    image = reader.read();
+  }
+  lastField = field;
+  lastImage = image;
+  return image;
+}
+
+void DiagramPainter::paintBackground(QPainter& p, const QRectF& rect, const DiagramDocument& document) {
+  const QMap<qint32, QString>& fields = document.fields();
+  bool number = false;
+  const qint32 colour = fields.value(kFmtFldBackgroundColour).toInt(&number);
+  if (number) {
+    p.fillRect(rect, storeColour(colour));
+    return;
+  }
+  const QString picture = fields.value(kFmtFldBackgroundPicture);
+  if (picture.isEmpty()) return;
+  const QImage image = backgroundPicture(picture);
+  if (image.isNull() || image.width() < 1 || image.height() < 1) return;
+  const QPixmap tile = QPixmap::fromImage(image);
+  const QPointF offset(std::fmod(rect.left(), image.width()), std::fmod(rect.top(), image.height()));
+  p.drawTiledPixmap(rect, tile, QPointF(offset.x() < 0 ? offset.x() + image.width() : offset.x(),
+                                         offset.y() < 0 ? offset.y() + image.height() : offset.y()));
+}
+
+// Sets the painter to draw the node's shape turned and mirrored about its centre; the rect to
+// draw it in (its sides swapped when turned a quarter).
+QRectF DiagramPainter::shapeTransform(QPainter& p, const QRectF& box, const SymbolLook& look) {
+  if (!look.rotation && !look.flipH && !look.flipV) return box;
+  const QPointF c = box.center();
+  p.translate(c);
+  p.rotate(look.rotation);
+  p.scale(look.flipH ? -1 : 1, look.flipV ? -1 : 1);
+  p.translate(-c);
+  if (look.rotation % 180 == 0) return box;
+  QRectF turned(0, 0, box.height(), box.width());
+  turned.moveCenter(c);
+  return turned;
 }
 
 QPainterPath DiagramPainter::outline(SymbolShape shape, const QRectF& r) {
@@ -236,6 +334,8 @@ QPainterPath DiagramPainter::outline(SymbolShape shape, const QRectF& r) {
 }
 
 QRectF DiagramPainter::labelRect(const DiagramSymbol& s, const SymbolLook& look) const {
+  if (look.labelPlace && !s.isLine() && look.shape != SymbolShape::Pool && look.shape != SymbolShape::Lane)
+    return placedLabel(symbolRect(s.data), look);
   QRectF r = nameRect(s, look.nameInside);
   if (look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane) {
     // Pools and lanes carry their name in a band down their left side.
@@ -276,7 +376,17 @@ void DiagramPainter::paintBoxNumber(QPainter& p, const DiagramSymbol& s, const S
 
 void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const SymbolLook& look, const QStaticText* name,
                                qreal detail, const QRectF* labelAt) const {
-  const QRectF r = symbolRect(s.data);
+  const QRectF box = symbolRect(s.data);
+  p.save();
+  const QRectF r = shapeTransform(p, box, look);
+  if (look.shadow) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 70));
+    const QTransform back = p.transform();
+    p.setTransform(QTransform::fromTranslate(4, 4) * back);
+    p.drawPath(outline(look.shape == SymbolShape::Line ? SymbolShape::Rectangle : look.shape, r));
+    p.setTransform(back);
+  }
   p.setPen(look.pen);
   p.setBrush(look.brush);
   switch (look.shape) {
@@ -392,6 +502,7 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
     case SymbolShape::PictureFrame: p.drawRect(r); break;
   }
   drawing::paintPicture(p, s);
+  p.restore();
   QImage picture;
   const QRectF pictured = depictionRect(s, &picture);
   if (!pictured.isEmpty()) p.drawImage(pictured, picture);
@@ -614,6 +725,7 @@ QSizeF DiagramPainter::textSize(const QString& name, const QFont& font, qreal wi
 
 bool DiagramPainter::hasFreeLabel(const DiagramSymbol& s, const SymbolLook& look) const {
   if (s.data.nameCx > 0 && s.data.nameCy > 0) return false;  // placed by the user
+  if (look.labelPlace) return false;                          // placed by its format
   return s.isLine() || !look.nameInside;
 }
 
@@ -840,7 +952,7 @@ QRectF DiagramPainter::paintedRect(const DiagramSymbol& s, const SymbolLook& loo
     }
     return r;
   }
-  QRectF r = QRectF(symbolRect(s.data)).adjusted(-8, -2, 2, 2);
+  QRectF r = QRectF(symbolRect(s.data)).adjusted(-8, -2, look.shadow ? 6 : 2, look.shadow ? 6 : 2);
   if (!s.record.item.name.isEmpty()) r = r.united(labelRect(s, look));
   return r;
 }

@@ -45,6 +45,12 @@ struct SymbolLook {
   Qt::LayoutDirection textDirection = Qt::LeftToRight;
   bool nameInside = true;
   bool known = true;  // the metamodel has the symbol's type
+  // The format given to the symbol beyond its drawing data (SymbolFormat.h): its shape turned
+  // clockwise by 0, 90, 180 or 270 degrees and mirrored, a shadow, the name's place (0 the
+  // type's, else a LabelPlace).
+  qint32 rotation = 0;
+  bool flipH = false, flipV = false, shadow = false;
+  qint32 labelPlace = 0;
 };
 
 class DiagramPainter {
@@ -94,6 +100,12 @@ class DiagramPainter {
   // Every symbol in drawing order (hidden ones left out), the names where labelLayout puts them.
   void paintDiagram(QPainter& painter, const DiagramDocument& document) const;
 
+  // The diagram's background as Background... gave it (SymbolFormat.h): its colour, else its
+  // picture tiled from the origin; nothing (the view's white) when it has neither.
+  static void paintBackground(QPainter& painter, const QRectF& rect, const DiagramDocument& document);
+  // The background picture a diagram field holds (base64 PNG); a null image when it is not one.
+  static QImage backgroundPicture(const QString& field);
+
   // The extent of the diagram's drawing (labels included); an empty rect for an empty diagram.
   QRect extent(const DiagramDocument& document) const;
 
@@ -114,6 +126,12 @@ class DiagramPainter {
   QRectF depictionRect(const DiagramSymbol& symbol, QImage* picture = nullptr) const;
 
  private:
+  // The symbol's format beyond its drawing data (fill kind, rotation, flipping, shadow, the
+  // name's place), from its fields.
+  static void formatLook(const DiagramSymbol& symbol, SymbolLook& look);
+  static QRectF placedLabel(const QRectF& box, const SymbolLook& look);
+  static QRectF shapeTransform(QPainter& painter, const QRectF& box, const SymbolLook& look);
+
   const Metamodel& metamodel_;
   mutable QHash<QString, QFont> fonts_;  // fonts by face, height and flags
   mutable QHash<QString, QImage> pictures_;  // depiction pictures by the value naming them

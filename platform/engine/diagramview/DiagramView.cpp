@@ -888,13 +888,15 @@ void DiagramView::paintEvent(QPaintEvent* event) {
 }
 
 QPointF DiagramView::onGrid(const QPointF& p) const {
-  return diagram_ && DiagramOps::snapsToGrid(diagram_) ? QPointF(DiagramOps::snapped(p.toPoint())) : p;
+  return diagram_ && DiagramOps::snapsToGrid(diagram_) ? QPointF(DiagramOps::snapped(p.toPoint(), DiagramOps::gridSpacing(diagram_))) : p;
 }
 
 void DiagramView::drawBackground(QPainter* p, const QRectF& rect) {
   QGraphicsView::drawBackground(p, rect);
+  if (const OpenDiagram* d = diagram_ ? state().diagram(diagram_) : nullptr)
+    DiagramPainter::paintBackground(*p, rect, d->document);
   if (!diagram_ || !DiagramOps::gridShown(diagram_)) return;
-  const qreal g = DiagramOps::kGridSize;
+  const qreal g = DiagramOps::gridSpacing(diagram_);
   // Too dense to help below 4 pixels between the lines.
   if (g * transform().m11() < 4) return;
   p->save();

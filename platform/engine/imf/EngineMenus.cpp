@@ -236,7 +236,9 @@ bool EngineMenus::carriesOut(qint32 command) const {
 
 qint32 EngineMenus::commandState(qint32 command) const {
   if (!ownsCommand(command)) return kCommandShown | kCommandEnabled;
-  return kCommandShown | (carriesOut(command) && offReason(command).isEmpty() ? kCommandEnabled : 0);
+  const bool outsideMenus = fixedCommand(command) && !rules_.contains(command);
+  return kCommandShown | (carriesOut(command) && offReason(command).isEmpty() ? kCommandEnabled : 0) |
+         (outsideMenus ? kCommandOutsideMenus : 0) | (outsideMenus && isChecked(command) ? kCommandChecked : 0);
 }
 
 QString EngineMenus::disabledReason(qint32 command) const {

@@ -28,6 +28,11 @@ namespace qx::engine {
 inline constexpr qint32 kCommandShown = 0x20;
 inline constexpr qint32 kCommandEnabled = 0x40;
 inline constexpr qint32 kCommandMacroMayRun = 0x80;
+// A toggle that is on now (MF_CHECKED), for tools the menus do not carry.
+inline constexpr qint32 kCommandChecked = 0x08;
+// A command of the engine's own tables that none of its menus carries: the shell asks again for
+// its tool's state as the selection changes (the menus report their entries themselves).
+inline constexpr qint32 kCommandOutsideMenus = 0x10;
 
 // Engine command ids the engine itself serves.
 inline constexpr qint32 kCommandAbout = 1;
