@@ -68,9 +68,6 @@ class EngineDialogs {
   // An existing folder to write into: Ok with *path set to the chosen folder, or Cancel (the
   // quiet answer).
   virtual Answer chooseFolder(const QString& title, QString* path);
-  // An existing file to read (a picture to put on a symbol): Ok with *path set to the chosen
-  // file, or Cancel (the quiet answer). filter: "Description (*.ext *.ext)".
-  virtual Answer openFile(const QString& title, const QString& filter, QString* path);
   // Printing through Qt's print support; the quiet answer of each is Cancel. The print
   // dialog: Ok with the printer chosen and set up. The page set-up: Ok with the printer's
   // page layout changed. The print preview, drawn by paint whenever it asks: Ok when it

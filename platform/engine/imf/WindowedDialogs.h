@@ -42,7 +42,6 @@ class WindowedEngineDialogs : public EngineDialogs {
   Answer saveFile(const QString& title, const QString& filter, const QString& defaultSuffix, QString* path) override;
   Answer openFile(const QString& title, const QString& filter, QString* path) override;
   Answer chooseFolder(const QString& title, QString* path) override;
-  Answer openFile(const QString& title, const QString& filter, QString* path) override;
   Answer choosePrinter(QPrinter* printer) override;
   Answer pageSetup(QPrinter* printer) override;
   Answer printPreview(QPrinter* printer, const std::function<void(QPrinter*)>& paint) override;
