@@ -7,6 +7,7 @@
 #include "platform/engine/imf/PropertyText.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -63,24 +64,26 @@ ModelFinding finding(Kind kind, const Metamodel& mm, const Item& item, const QSt
 
 void checkProperties(Encyclopedia& e, const ItemRecord& rec, const MetaType& t, QList<ModelFinding>* out) {
   const Metamodel& mm = e.metamodel();
-  const QString what = described(mm, rec.item);
   for (const MetaProperty& p : t.properties) {
+    // Only what is required or names other items can be wrong.
+    const bool relational = isRelational(p);
+    if (!p.isRequired() && !relational) continue;
     QString value;
     e.store().propertyValue(rec, p.name, &value);
     if (p.isRequired() && value.trimmed().isEmpty()) {
       ModelFinding f = finding(Kind::RequiredEmpty, mm, rec.item,
-                               QStringLiteral("%1: the required property \"%2\" is empty.").arg(what, p.name));
+                               QStringLiteral("%1: the required property \"%2\" is empty.").arg(described(mm, rec.item), p.name));
       f.property = p.name;
       if (!p.defaultValue.isEmpty())
         f.repair = QStringLiteral("Set \"%1\" to its default value \"%2\".").arg(p.name, p.defaultValue);
       *out << f;
     }
-    if (value.trimmed().isEmpty() || !isRelational(p)) continue;
+    if (value.trimmed().isEmpty() || !relational) continue;
     for (const PropertyReference& r : propertyReferences(e, p, value))
       if (!r.reference.isEmpty() && !r.ddId) {
         ModelFinding f = finding(Kind::DanglingReference, mm, rec.item,
                                  QStringLiteral("%1: \"%2\" names \"%3\", which is no %4 of the encyclopedia.")
-                                     .arg(what, p.name, r.reference,
+                                     .arg(described(mm, rec.item), p.name, r.reference,
                                           p.ofType ? typeName(mm, p.ofClass, p.ofType) : mm.className(p.ofClass)));
         f.property = p.name;
         f.reference = r.reference;
@@ -92,11 +95,12 @@ void checkProperties(Encyclopedia& e, const ItemRecord& rec, const MetaType& t, 
 
 // One relation of the item read from its side: the finding when it leads nowhere or to an
 // item it may not. lookup answers the item at the other end (false: none).
-void checkRelation(const Metamodel& mm, const Item& item, const MetaType& t, qint32 type, qint32 other,
-                   const std::function<bool(qint32, Item*)>& lookup, QList<ModelFinding>* out) {
-  const QString what = described(mm, item);
+template <typename Lookup>
+void checkRelation(const Metamodel& mm, const Item& item, const MetaType& t, qint32 type, qint32 other, const Lookup& lookup,
+                   QList<ModelFinding>* out) {
   Item target;
   if (!lookup(other, &target)) {
+    const QString what = described(mm, item);
     ModelFinding f = finding(Kind::MissingTarget, mm, item,
                              QStringLiteral("%1: the relation \"%2\" leads to item %3, which does not exist.")
                                  .arg(what, relationName(mm, type))
@@ -111,6 +115,7 @@ void checkRelation(const Metamodel& mm, const Item& item, const MetaType& t, qin
   const bool wrongClass = wanted && target.itemClass != wanted;
   const bool wrongDefinition = type == kRelDefinedBy && t.definedByType && target.type != t.definedByType;
   if (!wrongClass && !wrongDefinition) return;
+  const QString what = described(mm, item);
   ModelFinding f = finding(Kind::WrongTarget, mm, item,
                            QStringLiteral("%1: the relation \"%2\" leads to %3, which it may not.")
                                .arg(what, relationName(mm, type), described(mm, target)));
@@ -177,16 +182,58 @@ QList<ModelFinding> checkItems(Encyclopedia& e, const QList<qint32>& ids) {
 bool checkEncyclopedia(Encyclopedia& e, QList<ModelFinding>* out, Error* err) {
   ModelStore& store = e.store();
   const Metamodel& mm = e.metamodel();
+  // The items with what the checks read of them: their kind, name and diagram.
   QList<ItemRecord> records;
-  if (!store.readAll(ItemFilter{}, &records, err)) return false;
+  {
+    SqlQuery q = store.connection().query(QStringLiteral("SELECT ddId, Class, Type, Name, DiagramId FROM Entity WHERE WID = ?"),
+                                          {store.workspaceId()});
+    while (q.next()) {
+      ItemRecord rec;
+      rec.item.ddId = q.int32(0);
+      rec.item.workspaceId = store.workspaceId();
+      rec.item.itemClass = q.int32(1);
+      rec.item.type = q.int32(2);
+      rec.item.name = q.text(3);
+      rec.item.diagramId = q.int32(4);
+      records << std::move(rec);
+    }
+    if (q.failed()) return fail(err, q.error());
+  }
   QHash<qint32, qsizetype> at;
   at.reserve(records.size());
   for (qsizetype i = 0; i < records.size(); ++i) at.insert(records[i].item.ddId, i);
+  // Only the properties the checks read: those of the types in use that are required or name
+  // other items, read in one query by name.
+  QSet<QString> checked;
+  QSet<quint64> typesSeen;
+  for (const ItemRecord& rec : std::as_const(records)) {
+    const quint64 key = (quint64(quint32(rec.item.itemClass)) << 32) | quint32(rec.item.type);
+    if (typesSeen.contains(key)) continue;
+    typesSeen.insert(key);
+    if (const MetaType* t = mm.type(rec.item.itemClass, rec.item.type))
+      for (const MetaProperty& p : t->properties)
+        if (p.isRequired() || isRelational(p)) checked.insert(p.name);
+  }
+  if (!checked.isEmpty()) {
+    QString marks;
+    QList<SqlValue> values{store.workspaceId()};
+    for (const QString& name : std::as_const(checked)) {
+      marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+      values << name;
+    }
+    SqlQuery q = store.connection().query(
+        QStringLiteral("SELECT ddId, Name, Value FROM Properties WHERE WID = ? AND Name IN (%1)").arg(marks), values);
+    while (q.next()) {
+      const qsizetype i = at.value(q.int32(0), -1);
+      if (i >= 0) records[i].properties.set(q.text(1), q.text(2));
+    }
+    if (q.failed()) return fail(err, q.error());
+  }
   // Every relation of the workspace at once, each read from both of its items.
   QHash<qint32, QList<std::pair<qint32, qint32>>> relations;  // item -> (type as read from it, other)
   {
     SqlQuery q = store.connection().query(
-        QStringLiteral("SELECT RelType, Id1, Id2 FROM Relationship WHERE WID = ? ORDER BY RelType, Seq"), {store.workspaceId()});
+        QStringLiteral("SELECT RelType, Id1, Id2 FROM Relationship WHERE WID = ?"), {store.workspaceId()});
     while (q.next()) {
       const qint32 type = q.int32(0), id1 = q.int32(1), id2 = q.int32(2);
       relations[id1].append({type, id2});
