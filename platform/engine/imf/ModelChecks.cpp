@@ -348,7 +348,8 @@ bool undoRepair(Encyclopedia& e, ModelRepair* r, Error* err) {
     case ModelFinding::Kind::DanglingReference: {
       ItemRecord now;
       if (!store.read(r->finding.itemId, &now, err)) return false;
-      now.properties = r->before.properties;
+      // Set again, so that the store writes it (a copied bag counts as unchanged).
+      now.properties.set(r->finding.property, r->before.properties.value(r->finding.property));
       if (!store.save(now, err)) return false;
       break;
     }
