@@ -41,7 +41,10 @@ bool macroHostRunning() {
 // engine, or the engine gives no reason.
 QString EngineOffReason(QXToolbarTool* tool) {
   if (reducedShell()) return {};
-  const qint32 command = mainToolbarCalls().EngineCommandOfTool(tool);
+  qint32 command = mainToolbarCalls().EngineCommandOfTool(tool);
+  // A tool the shell carries out under its own number (a component's, a routine's) may still
+  // follow the engine's rule for that number: the engine says why, or nothing.
+  if (command <= 0 && tool->name() == QStringLiteral("QXIDM_") + QString::number(tool->toolID())) command = tool->toolID();
   if (command <= 0 || command != tool->toolID()) return {};
   QVariantList args{command, QString()};
   try {

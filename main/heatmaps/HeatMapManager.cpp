@@ -44,7 +44,11 @@ void LoadHeatMapManager() {
 
 void FocusHeatMapManager() {
   WriteHeatMapLog(QStringLiteral("Already open, setting focus"));
-  showOrHide(*displayCalls().Dock());
+  QXDockSystem& dock = *displayCalls().Dock();
+  showOrHide(dock);
+  // The shown manager takes the focus, as the log line says.
+  if (commandBarsState().g_bHMPaneHide) return;
+  if (QWidget* host = commandBarsState().g_frmHMHost.data()) host->setFocus(Qt::OtherFocusReason);
 }
 
 void CloseHeatMapManager() {

@@ -387,6 +387,11 @@ void frmObjectHistory::Update(const QString& filter) {
   LoadHistoryView();
 }
 
+void frmObjectHistory::ShowItem(qint32 ddId) {
+  GetHistoryFilter().ContextSetSpecificID(ddId);
+  if (m_frmHistorySearch) m_frmHistorySearch->UpdateControls();
+  LoadHistoryView();
+}
 
 void frmObjectHistory::ResizeDockingPane() {
   if (!m_dock) return;

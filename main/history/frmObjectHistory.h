@@ -133,6 +133,7 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   bool MergeMode() override { return m_mergeMode; }
   // Applies the Filters XML (when not empty) and reloads the history.
   void Update(const QString& filter) override;
+  void ShowItem(qint32 ddId) override;
   // Merge set-up (frmObjectHistoryMerge.cpp): workspace A's changes into workspace B, on
   // working copies of both (clones that later take their places when cloneMode is not 0).
   void MergeInit2(qint32 workspaceA, qint32 workspaceB, const QString& mergeName, bool switchToB,

@@ -18,6 +18,8 @@ class ObjectHistoryPane {
   virtual void MergeInit2(qint32 first, qint32 second, const QString& text, bool flag, qint16 number) = 0;
   // The services engine's active change request became crId.
   virtual void ActiveCRChanged(const QString& crId) = 0;
+  // Shows the history of that one item (the filter's context becomes the item).
+  virtual void ShowItem(qint32 ddId) { Q_UNUSED(ddId); }
 };
 
 }  // namespace qx::main

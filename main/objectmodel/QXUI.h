@@ -280,6 +280,18 @@ class QXUI : public qx::com::Object {
   // The pane's MergeInit2 with the five values in order (the main window's merge command).
   Q_INVOKABLE virtual void InitMerge(qint32 first, qint32 second, const QString& text, bool flag, qint16 number);
 
+  // ---- the engine's Tools commands the shell carries out (QXUIToolsCommands.cpp)
+  // The object-history pane opened (or brought forward) on the history of that item.
+  Q_INVOKABLE void ShowItemHistory(qint32 ddId);
+  // Heat Maps: the heat-map manager opened, or closed while it is open.
+  Q_INVOKABLE void ToggleHeatMaps();
+  // One of the lifecycle-link routines of the shell's link facade, by name (only those); false
+  // for any other name.
+  Q_INVOKABLE bool RunLifecycleLinkRoutine(const QString& routine);
+  // The engine's commands that its menus do not list changed their states: their tools are
+  // asked again.
+  Q_INVOKABLE void EngineCommandStatesChanged();
+
   // ---- property comparison and pictures (QXUIPictures.cpp)
   Q_INVOKABLE qint32 ShowPropertyComparisonAcrossWorkspaces(const QString& v_strCaption, qint32 v_lngCompareWsId,
                                                             const QString& v_strCompareGUID,

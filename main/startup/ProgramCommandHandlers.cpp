@@ -18,6 +18,7 @@
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/CloseWindows.h"
 #include "main/shell/CommandRouting.h"
+#include "main/shell/EncyToolStates.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/KorvanePortal.h"
@@ -115,6 +116,9 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
       {QStringLiteral("RemoveSymbolOSLCLinks"), [](const QVariantList&) { oslc::RemoveSymbolOSLCLinks(); }},
       {QStringLiteral("RemoveDiagramOSLCLinks"), [](const QVariantList&) { oslc::RemoveDiagramOSLCLinks(); }},
       {QStringLiteral("ClearRecentOSLCLinks"), [](const QVariantList&) { oslc::ClearRecentOSLCLinks(); }},
+      {QStringLiteral("RefreshAfterOSLCLink"), [](const QVariantList&) { oslc::RefreshAfterOSLCLink(); }},
+      // The engine's commands outside its menus changed their states.
+      {QStringLiteral("FollowEngineCommandStates"), [](const QVariantList&) { FollowEngineCommandStates(); }},
       // Files dropped on the main window or the browser's tab strip: paths, collision flag,
       // from file, validate.
       {QStringLiteral("ImportDroppedXmlFiles"),
@@ -133,6 +137,7 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
        }},
       {QStringLiteral("LoadHeatMapManager"), [](const QVariantList&) { heatmaps::LoadHeatMapManager(); }},
       {QStringLiteral("FocusHeatMapManager"), [](const QVariantList&) { heatmaps::FocusHeatMapManager(); }},
+      {QStringLiteral("CloseHeatMapManager"), [](const QVariantList&) { heatmaps::CloseHeatMapManager(); }},
       {QStringLiteral("ShowFeedbackDialog"), [](const QVariantList&) { ShowFeedbackDialog(); }},
       {QStringLiteral("CloseAllChildWindows"), [](const QVariantList&) { CloseAllChildWindows(); }},
       {QStringLiteral("RefreshPropertyEditor"), [](const QVariantList&) { RefreshPropertyEditor(); }},

@@ -185,6 +185,7 @@ void EngineMenus::destroy() {
   rules_.clear();
   editDialogTypes_.clear();
   reportNames_.clear();
+  reportedOutsideMenus_.clear();
   recentLinks_ = 0;
   drawMenuType_ = 0;
 }
@@ -344,6 +345,23 @@ void EngineMenus::updateStates() {
       }
     }
   }
+  reportStatesOutsideMenus();
+}
+
+// The commands of the concerns' tables that the menus do not list have no item to report on:
+// the shell hears once, after the menus, that some of them changed, and asks for their states.
+void EngineMenus::reportStatesOutsideMenus() {
+  bool changed = false;
+  for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
+    const qint32 command = it.key();
+    if (rules_.contains(command)) continue;  // a menu item: reported above
+    const bool enabled = isEnabled(command);
+    const auto told = reportedOutsideMenus_.constFind(command);
+    if (told != reportedOutsideMenus_.cend() && *told == enabled) continue;
+    reportedOutsideMenus_.insert(command, enabled);
+    changed = true;
+  }
+  if (changed) state().callHost(QStringLiteral("EngineCommandStatesChanged"));
 }
 
 void EngineMenus::updateBarStates() {

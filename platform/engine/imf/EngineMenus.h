@@ -218,6 +218,7 @@ class EngineMenus : public EngineStateListener {
   qx::win::HMENU buildPopup(int id, const QList<MetaMenuItem>& items);
   void fillEditDialogs(qx::win::HMENU menu);
   void fillReports(qx::win::HMENU menu);
+  void reportStatesOutsideMenus();
   // Deletes every item of a popup (each reported before it goes).
   void clearPopup(qx::win::HMENU menu);
   // The engine's commands of fixed ids that no menu item carries (tools of the shell's bars
@@ -262,6 +263,7 @@ class EngineMenus : public EngineStateListener {
   QHash<qint32, Handler> handlers_;
   QHash<qint32, qint32> editDialogTypes_;     // command 600.. -> definition type
   QHash<qint32, QString> reportNames_;         // command 4200.. -> report name
+  QHash<qint32, bool> reportedOutsideMenus_;    // commands of the tables the menus do not list -> enabled as last told
   qint32 recentLinks_ = 0;                     // entries of the recent links popup (4300..)
   // Why each grayed item was off when the shell was last told: a new reason is told again.
   ReportSource reportSource_;

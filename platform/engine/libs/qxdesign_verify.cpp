@@ -4,6 +4,7 @@
 #include "platform/engine/libs/qxdesign.h"
 
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/imf/ModelChecks.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/PropertyText.h"
 
@@ -38,91 +39,6 @@ void report(const QString& caption, const QString& heading, const QStringList& l
   QString text = heading + QLatin1Char('\n');
   for (const QString& line : lines) text += QStringLiteral("  ") + line + QLatin1Char('\n');
   state().callHost(QStringLiteral("ShowOutputWindow"), {caption, text});
-}
-
-// The item class a relation of that type leads to (0: any). Types come in pairs: the even one
-// read from its first item, the odd one from its second.
-qint32 targetClassOfRelation(qint32 relationType) {
-  switch (relationType) {
-    case kRelShowTo: return kDiagramClass;
-    case kRelExplainedBy:
-    case kRelPartlyFulfils:
-    case kRelDefinedBy: return kDefinitionClass;
-    case kRelShowTo + 1:
-    case kRelConnStart:
-    case kRelStartAt:
-    case kRelConnEnd:
-    case kRelEndAt:
-    case kRelExplainedBy + 1:
-    case kRelPartlyFulfils + 1:
-    case kRelDefines:
-    case kRelEmbeds:
-    case kRelIsEmbeddedBy: return kSymbolClass;
-    default: return 0;
-  }
-}
-
-QString relationName(const Metamodel& mm, qint32 type) {
-  const MetaRelationType* r = mm.relationType(type);
-  return r ? r->name : QStringLiteral("%1").arg(type);
-}
-
-void verifyProperties(Encyclopedia& e, const ItemRecord& rec, const MetaType& t, QStringList* problems) {
-  const Metamodel& mm = e.metamodel();
-  const QString what = described(mm, rec.item);
-  for (const MetaProperty& p : t.properties) {
-    QString value;
-    e.store().propertyValue(rec, p.name, &value);
-    if (p.isRequired() && value.trimmed().isEmpty())
-      *problems << QStringLiteral("%1: the required property \"%2\" is empty.").arg(what, p.name);
-    if (value.trimmed().isEmpty() || !isRelational(p)) continue;
-    for (const PropertyReference& r : propertyReferences(e, p, value))
-      if (!r.reference.isEmpty() && !r.ddId)
-        *problems << QStringLiteral("%1: \"%2\" names \"%3\", which is no %4 of the encyclopedia.")
-                         .arg(what, p.name, r.reference,
-                              p.ofType ? typeName(mm, p.ofClass, p.ofType) : mm.className(p.ofClass));
-  }
-}
-
-void verifyRelations(Encyclopedia& e, const ItemRecord& rec, const MetaType& t, QStringList* problems) {
-  ModelStore& store = e.store();
-  const Metamodel& mm = e.metamodel();
-  const QString what = described(mm, rec.item);
-  qint32 type = 0, other = 0;
-  for (qint32 previousType = 0, previous = 0; store.nextRelation(rec.item.ddId, previousType, previous, &type, &other);
-       previousType = type, previous = other) {
-    Item target;
-    if (!store.read(other, &target)) {
-      *problems << QStringLiteral("%1: the relation \"%2\" leads to item %3, which does not exist.")
-                       .arg(what, relationName(mm, type))
-                       .arg(other);
-      continue;
-    }
-    const qint32 wanted = targetClassOfRelation(type);
-    const bool wrongClass = wanted && target.itemClass != wanted;
-    const bool wrongDefinition = type == kRelDefinedBy && t.definedByType && target.type != t.definedByType;
-    if (wrongClass || wrongDefinition)
-      *problems << QStringLiteral("%1: the relation \"%2\" leads to %3, which it may not.")
-                       .arg(what, relationName(mm, type), described(mm, target));
-  }
-}
-
-// The symbols of a diagram that depict definitions must have theirs.
-void verifySymbols(Encyclopedia& e, const ItemRecord& diagram, QStringList* problems) {
-  ModelStore& store = e.store();
-  const Metamodel& mm = e.metamodel();
-  for (const qint32 id : store.symbolsOf(diagram.item.ddId)) {
-    Item symbol;
-    if (!store.read(id, &symbol)) continue;
-    const MetaType* st = mm.type(kSymbolClass, symbol.type);
-    if (!st || !st->definedByType || st->represents == kRepresentsImplicit || st->represents == kRepresentsNone) continue;
-    bool defined = false;
-    for (const qint32 definition : store.related(kRelDefinedBy, id)) defined = defined || store.exists(definition);
-    if (!defined)
-      *problems << QStringLiteral("%1: the symbol %2 has no %3 behind it.")
-                       .arg(described(mm, diagram.item), described(mm, symbol),
-                            typeName(mm, kDefinitionClass, st->definedByType));
-  }
 }
 
 // The definition a symbol depicts, 0 for none.
@@ -194,24 +110,9 @@ int16_t VerifyEncySelectedItems(int16_t mode, const int32_t* ids) {
   Q_UNUSED(mode);  // both modes check the same
   Encyclopedia* e = ency();
   if (!ids || !e) return kFalse;
-  const Metamodel& mm = e->metamodel();
   QStringList problems;
   const QList<int32_t> list = idsOf(ids);
-  for (const int32_t id : list) {
-    ItemRecord rec;
-    if (!e->store().read(id, &rec)) {
-      problems << QStringLiteral("Item %1 does not exist.").arg(id);
-      continue;
-    }
-    const MetaType* t = mm.type(rec.item.itemClass, rec.item.type);
-    if (!t) {
-      problems << QStringLiteral("%1: the metamodel has no such type.").arg(described(mm, rec.item));
-      continue;
-    }
-    verifyProperties(*e, rec, *t, &problems);
-    verifyRelations(*e, rec, *t, &problems);
-    if (rec.item.itemClass == kDiagramClass) verifySymbols(*e, rec, &problems);
-  }
+  for (const ModelFinding& f : checkItems(*e, list)) problems << f.text;
   const QString heading =
       problems.isEmpty()
           ? QStringLiteral("Verify: %1 item(s) checked, nothing to report.").arg(list.size())

@@ -76,8 +76,9 @@ bool readDefinition(QXmlStreamReader& xml, QList<NamedReport>* reports, QString*
   return true;
 }
 
-// Runs a report of the Reports menu: its window, or a word on the status line.
-qint32 runFromMenu(const QString& name) {
+}  // namespace
+
+qint32 showNamedReport(const QString& name) {
   EngineState& state = EngineState::instance();
   Encyclopedia* e = state.encyclopedia();
   if (!e) return IME_NOPERMISSION;
@@ -108,6 +109,8 @@ qint32 runFromMenu(const QString& name) {
   }
   return IME_OK;
 }
+
+namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -227,7 +230,7 @@ void installReportsMenu() {
     for (const NamedReport& r : std::as_const(reports)) names << r.name;
     return names;
   };
-  source.run = runFromMenu;
+  source.run = showNamedReport;
   EngineMenus::instance().setReportSource(std::move(source));
 }
 

@@ -56,5 +56,9 @@ QString reportsFolder(const Encyclopedia& ency);
 // (ShowReportWindow(caption, document)); one that lists nothing, or fails, says so on the
 // status line.
 void installReportsMenu();
+// Runs the named report of the open encyclopedia and shows it in a report window of the shell,
+// or says on the status line why it cannot (the Reports popup's run). IME_NOPERMISSION without
+// an encyclopedia, else IME_OK.
+qint32 showNamedReport(const QString& name);
 
 }  // namespace qx::engine

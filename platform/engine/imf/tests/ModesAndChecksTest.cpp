@@ -5,6 +5,7 @@
 
 #include "platform/engine/diagram/DiagramModes.h"
 #include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/imf/ModelChecks.h"
 #include "platform/engine/params/ParamText.h"
 #include "platform/win/Library.h"
 
@@ -187,6 +188,45 @@ TEST_F(ModesAndChecksTest, VerifyListsWhatAnItemLacks) {
                                "has no Entity behind it", "Item 99999999 does not exist"})
     EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
   EXPECT_FALSE(text.contains("Application Server,")) << text.toStdString();
+}
+
+// The whole encyclopedia's check (read in bulk) finds what the check of the items finds; its
+// repairs mend what they can and are taken back one by one.
+TEST_F(ModesAndChecksTest, TheEncyclopediasCheckFindsWhatVerifyFindsAndItsRepairsAreTakenBack) {
+  Encyclopedia& e = *EngineState::instance().encyclopedia();
+  const qint32 erp = idOf(kDefinitionClass, QStringLiteral("ERP"));
+  const qint32 customer = idOf(kDefinitionClass, QStringLiteral("Customer"));
+  const qint32 model = idOf(kDiagramClass, QStringLiteral("Sales Data Model"));
+  ASSERT_TRUE(erp && customer && model);
+  setProperty(erp, QStringLiteral("Owner"), QString());
+  setProperty(erp, QStringLiteral("Hosted On"), QStringLiteral("Application Server, Nowhere Server"));
+  const qint32 customerSymbol = store().related(kRelDefines, customer).value(0);
+  ASSERT_NE(customerSymbol, 0);
+  ASSERT_TRUE(store().deleteRelation(kRelDefinedBy, customerSymbol, customer));
+
+  const auto texts = [](const QList<ModelFinding>& found) {
+    QStringList out;
+    for (const ModelFinding& f : found) out << f.text;
+    return out;
+  };
+  const QStringList items = texts(checkItems(e, {erp, model}));
+  ASSERT_EQ(items.size(), 3) << items.join('\n').toStdString();
+  QList<ModelFinding> all;
+  Error err;
+  ASSERT_TRUE(checkEncyclopedia(e, &all, &err)) << err.message.toStdString();
+  for (const QString& t : items) EXPECT_TRUE(texts(all).contains(t)) << t.toStdString() << "\n" << texts(all).join('\n').toStdString();
+
+  QList<ModelRepair> repairs;
+  for (const ModelFinding& f : std::as_const(all))
+    if ((f.itemId == erp || f.itemId == model) && !f.repair.isEmpty()) repairs << ModelRepair{f};
+  ASSERT_EQ(repairs.size(), 2) << "the reference to nothing and the symbol without its definition";
+  for (ModelRepair& r : repairs) ASSERT_TRUE(applyRepair(e, &r, &err)) << err.message.toStdString();
+  EXPECT_EQ(property(erp, QStringLiteral("Hosted On")), QStringLiteral("Application Server"));
+  EXPECT_EQ(store().related(kRelDefinedBy, customerSymbol), QList<qint32>{customer});
+  EXPECT_EQ(checkItems(e, {erp, model}).size(), 1) << "only the empty required property is left";
+
+  for (ModelRepair& r : repairs) ASSERT_TRUE(undoRepair(e, &r, &err)) << err.message.toStdString();
+  EXPECT_EQ(texts(checkItems(e, {erp, model})), items);
 }
 
 TEST_F(ModesAndChecksTest, AssertRelationsWritesWhatTheLinesImply) {

@@ -1,6 +1,7 @@
 // The services engine: start, second start, end, shutdown and the shell's callbacks.
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/imf/ToolsReports.h"
 #include "platform/engine/imf/generated/ServicesEngine.h"
 #include "platform/engine/services/NamedReports.h"
 #include "platform/engine/services/ServicesSupport.h"
@@ -75,6 +76,7 @@ qint32 ServicesEngine::impl_QXObjStart(qint32 hwndMain, qint32 hwndFrame, const 
   session().frameWindow = hwndMain;
   installWindowedDialogs(hwndMain);
   installReportsMenu();
+  tools::installComparisonComponent();
   hMainMenu = qint32(EngineMenus::instance().build());
   servicesState().started = true;
   return hMainMenu ? 0 : 2;
@@ -89,6 +91,7 @@ qint32 ServicesEngine::impl_QXObjEnd() {
   state().closeEncyclopedia();
   EngineMenus::instance().destroy();
   removeWindowedDialogs();
+  tools::removeComparisonComponent();
   servicesState().started = false;
   if (state().host() == &ShellHost::instance()) state().setHost(nullptr);
   ShellHost::instance().release();
