@@ -62,6 +62,7 @@ qint32 stateForEnabling(QXToolbarTool* tool, QString* why = nullptr) {
   if (why && !(answer & kCommandStateEnabled)) {
     // The engine's own word on a command of its own that it carries out but not now.
     if (result != kEngineNotAvailable) *why = EngineOffReason(tool);
+    if (why->isEmpty() && result == kEngineNotAvailable) *why = mainToolbarCalls().MissingComponentReason(tool);
     if (why->isEmpty()) *why = CommandOffReason(result);
   }
   return answer;

@@ -88,6 +88,12 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
          ShowLodestarIntegration(qx::vb::CBool(a.value(0, true)), qx::vb::CLng(a.value(1, 0)), qx::vb::CBool(a.value(2, false)));
        }},
       {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
+      // Tools > Spelling: the engine checks the open diagram's names and texts.
+      {QStringLiteral("RunSpellChecker"),
+       [](const QVariantList&) {
+         qint32 command = 798;
+         qx::main::ExecuteMenuCommand(command);
+       }},
       // Lifecycle links (OSLCUpdate.h): providers, change management, global configuration and
       // the active change request of the work-reference lists.
       {QStringLiteral("ConfigureOSLCProviders"), [](const QVariantList&) { oslc::ConfigureOSLCProviders(); }},

@@ -181,6 +181,7 @@ void EngineMenus::destroy() {
   checkedDrawCommand_ = 0;
   popups_.clear();
   rules_.clear();
+  toldFixed_.clear();
   editDialogTypes_.clear();
   reportNames_.clear();
   recentLinks_ = 0;
@@ -307,6 +308,7 @@ qint32 EngineMenus::execute(qint32 command) {
 
 void EngineMenus::updateStates() {
   if (!main_) return;
+  QSet<qint32> inMenus;
   QList<HMENU> menus{main_};
   for (qsizetype m = 0; m < menus.size(); ++m) {
     const HMENU menu = menus[m];
@@ -318,6 +320,7 @@ void EngineMenus::updateStates() {
       const UINT id = GetMenuItemID(menu, pos);
       const UINT flags = GetMenuState(menu, UINT(pos), MF_BYPOSITION);
       if (id == 0 || id == UINT(-1) || (flags & MF_SEPARATOR)) continue;
+      inMenus.insert(qint32(id));
       const bool grayed = flags & MF_GRAYED;
       const bool enabled = isEnabled(qint32(id));
       if (grayed != !enabled) {
@@ -332,6 +335,21 @@ void EngineMenus::updateStates() {
         state().callHost(QStringLiteral("CheckMenuProc"), {qint32(menu), qint32(id), qint32(change)});
       }
     }
+  }
+  updateFixedStates(inMenus);
+}
+
+void EngineMenus::updateFixedStates(const QSet<qint32>& inMenus) {
+  // The shell's tools of fixed commands outside the menus (the toolbar file's) are told by
+  // command when their state or reason changes; the shell then asks for both itself.
+  for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
+    const qint32 id = it.key();
+    if (inMenus.contains(id)) continue;
+    QString now = isEnabled(id) ? QString() : offReason(id);
+    if (now.isNull() && !isEnabled(id)) now = QStringLiteral("off");
+    if (const auto told = toldFixed_.constFind(id); told != toldFixed_.cend() && *told == now) continue;
+    toldFixed_.insert(id, now);
+    state().callHost(QStringLiteral("EnableMenuProc"), {qint32(main_), id, qint32(MF_BYCOMMAND | MF_ENABLED)});
   }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/win/Menus.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -239,6 +240,8 @@ class EngineMenus : public EngineStateListener {
   static bool diagramEditRuleHolds(const QString& need);
   void watchDiagramEditStates(qint32 diagramHandle);
   // end of the diagram editing commands
+  // Tells the shell of the fixed commands outside the menus whose state changed (updateStates).
+  void updateFixedStates(const QSet<qint32>& inMenus);
 
   qx::win::HMENU main_ = 0;
   qint32 drawMenuType_ = 0;                   // diagram type the draw popups show
@@ -252,6 +255,9 @@ class EngineMenus : public EngineStateListener {
   QHash<qint32, Handler> handlers_;
   QHash<qint32, qint32> editDialogTypes_;     // command 600.. -> definition type
   QHash<qint32, QString> reportNames_;         // command 4200.. -> report name
+  // Commands of the fixed tables that no menu holds -> why each was off when the shell was last
+  // told ("" on), so that their tools follow the diagram and the selection too.
+  QHash<qint32, QString> toldFixed_;
   qint32 recentLinks_ = 0;                     // entries of the recent links popup (4300..)
   ReportSource reportSource_;
   HandleTable<QString> xmlHandles_{kEngineHandleBase + 0x0F000000};  // diagram-type XML handed to the shell
