@@ -281,7 +281,12 @@ qint32 EngineMenus::execute(qint32 command) {
     const Handler handler = *it;  // a copy: the handler may register others
     return handler();
   }
-  if (const EngineCommandRow* row = fixedCommand(command)) return row->run(command);
+  if (const EngineCommandRow* row = fixedCommand(command)) {
+    const qint32 rc = row->run(command);
+    // What the command changed may turn other commands on or off (a lock taken, a glossary made).
+    updateStates();
+    return rc;
+  }
   if (editDialogTypes_.contains(command)) {
     // A name the user did not give (the question cancelled) leaves nothing to do and nothing
     // to report.
@@ -341,15 +346,22 @@ void EngineMenus::updateStates() {
 
 void EngineMenus::updateFixedStates(const QSet<qint32>& inMenus) {
   // The shell's tools of fixed commands outside the menus (the toolbar file's) are told by
-  // command when their state or reason changes; the shell then asks for both itself.
+  // command when their state or reason changes; the shell then asks for both itself. Without an
+  // encyclopedia the shell holds them off itself.
+  if (!state().encyclopedia()) {
+    toldFixed_.clear();
+    return;
+  }
   for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
     const qint32 id = it.key();
     if (inMenus.contains(id)) continue;
     QString now = isEnabled(id) ? QString() : offReason(id);
     if (now.isNull() && !isEnabled(id)) now = QStringLiteral("off");
     if (const auto told = toldFixed_.constFind(id); told != toldFixed_.cend() && *told == now) continue;
+    // A shell that cannot be reached now (starting, ending) is told at a later pass.
+    if (!state().callHost(QStringLiteral("EnableMenuProc"), {qint32(main_), id, qint32(MF_BYCOMMAND | MF_ENABLED)}).isValid())
+      return;
     toldFixed_.insert(id, now);
-    state().callHost(QStringLiteral("EnableMenuProc"), {qint32(main_), id, qint32(MF_BYCOMMAND | MF_ENABLED)});
   }
 }
 
