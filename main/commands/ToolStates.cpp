@@ -59,12 +59,7 @@ qint32 stateForEnabling(QXToolbarTool* tool, QString* why = nullptr) {
   qint32 answer = 0;
   qint32 result = 0;
   if (!isMacroHostCommand(key) || macroHostRunning()) result = GetCommandState(kQueryCommand, key, answer, tool);
-  if (why && !(answer & kCommandStateEnabled)) {
-    // The engine's own word on a command of its own that it carries out but not now.
-    if (result != kEngineNotAvailable) *why = EngineOffReason(tool);
-    if (why->isEmpty() && result == kEngineNotAvailable) *why = mainToolbarCalls().MissingComponentReason(tool);
-    if (why->isEmpty()) *why = CommandOffReason(result);
-  }
+  if (why && !(answer & kCommandStateEnabled)) *why = ToolOffReason(tool, result);
   return answer;
 }
 
@@ -145,6 +140,16 @@ QString ToolQueryKey(const QXToolbarTool* tool) {
   if (!IsMacroToolID(tool->toolID())) return QString::number(tool->toolID());
   const QString name = tool->name();
   return name.startsWith(QLatin1String("MAC_POPUP_")) ? name.mid(10) : name.mid(4);
+}
+
+QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
+  // The engine's own word on a command of its own that it carries out but not now; the shell's
+  // on a tool whose outside program is missing; else the general text of the answer.
+  QString why;
+  if (result != kEngineNotAvailable) why = EngineOffReason(tool);
+  if (why.isEmpty() && result == kEngineNotAvailable) why = mainToolbarCalls().MissingComponentReason(tool);
+  if (why.isEmpty()) why = CommandOffReason(result);
+  return why;
 }
 
 QString CommandOffReason(qint32 result) {

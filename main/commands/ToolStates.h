@@ -65,6 +65,10 @@ QString ToolQueryKey(const QXToolbarTool* tool);
 // The text that says why a command is off, by the result of its GetCommandState: not built
 // (kEngineNotAvailable), otherwise nothing open it can work on now.
 QString CommandOffReason(qint32 result);
+// Why the tool is off after the engine answered result for it: the engine's own reason for a
+// command of its own, the shell's for a tool whose outside program is missing, else
+// CommandOffReason.
+QString ToolOffReason(QXToolbarTool* tool, qint32 result);
 
 // While one lives (the pending-update pass holds one over its walk through the tools), what
 // stays the same for the whole walk is worked out once instead of per tool: which tools start

@@ -96,7 +96,7 @@ void verify(QXToolbarTool* tool) {
   const qint32 result = GetCommandState(kQueryCommand, QString::number(tool->toolID()), answer, tool);
   if (!(answer & kCommandStateEnabled)) {
     tool->setEnabled(false);
-    tool->setDisabledReason(CommandOffReason(result));
+    tool->setDisabledReason(ToolOffReason(tool, result));
   }
   if (!(answer & kCommandStateShown)) tool->setVisible(false);
 }

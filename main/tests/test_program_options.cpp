@@ -10,6 +10,7 @@
 #include "main/tests/ProgramFixture.h"
 
 #include "platform/engine/diagram/DiagramOps.h"
+#include "platform/ui/PromptDialogs.h"
 #include "platform/engine/imf/options/OptionsWork.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
 
@@ -20,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 namespace qx::main::test {
@@ -231,6 +233,47 @@ TEST_F(ProgramOptionsTest, SpellingSuggestsTheWordForAMisspeltNameAndChangesIt) 
   const engine::DiagramSymbol* s = d->document.symbol(symbol);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->record.item.name, QStringLiteral("Customer"));
+}
+
+// The encyclopedia manager over the open encyclopedia's folder: a name that reaches out of the
+// folder is refused and makes nothing; a plain one makes a new encyclopedia there, which is then
+// copied and deleted; the open one is not deleted.
+TEST_F(ProgramOptionsTest, TheEncyclopediaManagerWorksOnlyOnFilesOfItsFolder) {
+  ASSERT_NE(start(), nullptr);
+  const QString folder = QFileInfo(sample).absolutePath();
+  QStringList names{QStringLiteral("../Outside"), QStringLiteral("Second"), QStringLiteral("Second copy")};
+  qx::ui::PromptService::setPresenter([&names](const qx::ui::PromptRequest&) {
+    return names.isEmpty() ? qx::ui::PromptAnswer{} : qx::ui::PromptAnswer{true, names.takeFirst(), 0};
+  });
+  const auto restore = qScopeGuard([] { qx::ui::PromptService::setPresenter({}); });
+  QStringList listed;
+  script[QStringLiteral("frmEncyclopediaManager")] = [&](QDialog* d) {
+    auto* list = d->findChild<QListWidget*>(QStringLiteral("lstFiles"));
+    const auto press = [d](const char* name) { d->findChild<QAbstractButton*>(QString::fromLatin1(name))->click(); };
+    const auto choose = [list](const QString& file) {
+      for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().startsWith(file + QStringLiteral("  "))) list->setCurrentRow(i);
+    };
+    press("cmdCreate");  // "../Outside": refused
+    press("cmdCreate");  // "Second"
+    choose(QStringLiteral("Second.qxe"));
+    press("cmdCopy");  // "Second copy"
+    for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text().section(QStringLiteral("  "), 0, 0);
+    choose(QStringLiteral("Second.qxe"));
+    press("cmdDelete");  // confirmed with the default button: No
+    choose(QStringLiteral("Sample.qxe"));
+    press("cmdDelete");  // the open one: refused
+    press("cmdClose");
+  };
+  ASSERT_TRUE(clickTool(731));
+  EXPECT_EQ(listed, QStringList({QStringLiteral("Sample.qxe"), QStringLiteral("Second copy.qxe"), QStringLiteral("Second.qxe")}));
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(folder + QStringLiteral("/../Outside.qxe")).absoluteFilePath()));
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Second.qxe"))) << "deleted without the user's yes";
+  EXPECT_TRUE(QFileInfo::exists(sample));
+  engine::Error err;
+  EXPECT_NE(engine::Encyclopedia::open(folder + QStringLiteral("/Second copy.qxe"), {}, &err), nullptr) << err.message.toStdString();
+  EXPECT_TRUE(messages.filter(QStringLiteral("without folders")).size() == 1) << messages.join(" | ").toStdString();
+  EXPECT_TRUE(messages.filter(QStringLiteral("open encyclopedia cannot be deleted")).size() == 1) << messages.join(" | ").toStdString();
 }
 
 }  // namespace

@@ -355,12 +355,17 @@ void EngineMenus::updateFixedStates(const QSet<qint32>& inMenus) {
   for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
     const qint32 id = it.key();
     if (inMenus.contains(id)) continue;
-    QString now = isEnabled(id) ? QString() : offReason(id);
-    if (now.isNull() && !isEnabled(id)) now = QStringLiteral("off");
+    // A fixed command is carried out: it is on exactly when nothing keeps it off. A toggle says
+    // whether it is on too.
+    const EngineCommandRow* row = it.value();
+    const bool checked = row->checked && row->checked(id);
+    const QString now = offReason(id) + (checked ? QStringLiteral("\n(checked)") : QString());
     if (const auto told = toldFixed_.constFind(id); told != toldFixed_.cend() && *told == now) continue;
     // A shell that cannot be reached now (starting, ending) is told at a later pass.
     if (!state().callHost(QStringLiteral("EnableMenuProc"), {qint32(main_), id, qint32(MF_BYCOMMAND | MF_ENABLED)}).isValid())
       return;
+    if (row->checked)
+      state().callHost(QStringLiteral("CheckMenuProc"), {qint32(main_), id, qint32(MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED))});
     toldFixed_.insert(id, now);
   }
 }

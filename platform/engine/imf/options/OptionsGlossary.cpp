@@ -198,8 +198,10 @@ QByteArray glossaryHtml(const QList<GlossaryEntry>& entries) {
 
 QString noGlossary(qint32) {
   if (!ency()) return {};
-  return readGlossary().isEmpty() ? QStringLiteral("The encyclopedia has no glossary yet: create it from a diagram first.")
-                                  : QString();
+  // Asked at every change of the selection: the kept text is looked at, not read as a list.
+  const QString kept = ency()->property(kGlossaryProperty).trimmed();
+  return kept.isEmpty() || kept == u"[]" ? QStringLiteral("The encyclopedia has no glossary yet: create it from a diagram first.")
+                                         : QString();
 }
 
 qint32 createGlossary(qint32) {

@@ -136,7 +136,7 @@ QString lockOffReason(qint32 command) {
   if (ids.isEmpty()) return QStringLiteral("Open a diagram or select symbols on it: the command acts on their items.");
   // Releasing needs a mark to release.
   if (command == 332 || command == 319 || command == 403 || command == 426) {
-    for (const qint32 id : ids.mid(0, 50)) {
+    for (const qint32 id : ids.mid(0, 20)) {
       Item it;
       if (!ency()->store().read(id, &it)) continue;
       if (command == 332 && !it.lockedBy.isEmpty()) return {};
@@ -317,6 +317,21 @@ bool isOpenOne(const QString& path) {
   return ency() && !ency()->isServer() && QFileInfo(ency()->path()).canonicalFilePath() == QFileInfo(path).canonicalFilePath();
 }
 
+// The users working in an encyclopedia file now (its sessions that still run); empty when
+// none, or when the file is no encyclopedia.
+QStringList workingUsers(const QString& path) {
+  OpenOptions readOnly;
+  readOnly.readOnly = true;
+  std::unique_ptr<Encyclopedia> other = Encyclopedia::open(path, readOnly);
+  if (!other) return {};
+  QStringList sessions, users;
+  SqlQuery q = other->connection().query(QStringLiteral("SELECT SessionId FROM EngineSession"));
+  while (q.next()) sessions << q.text(0);
+  for (const QString& s : sessions)
+    if (other->isSessionAlive(s)) users << other->sessionUser(s);
+  return users;
+}
+
 QString askName(const QString& caption, const QString& prompt, const QString& initial) {
   qx::ui::PromptRequest ask;
   ask.caption = caption;
@@ -390,6 +405,8 @@ qint32 encyclopediaManager(qint32) {
     const QString path = chosen();
     if (path.isEmpty()) return warn(QStringLiteral("Choose the encyclopedia to delete."));
     if (isOpenOne(path)) return warn(QStringLiteral("The open encyclopedia cannot be deleted."));
+    if (const QStringList users = workingUsers(path); !users.isEmpty())
+      return warn(QStringLiteral("\"%1\" cannot be deleted: %2 work in it now.").arg(QFileInfo(path).fileName(), users.join(QStringLiteral(", "))));
     if (qx::win::MsgBox(QStringLiteral("Delete the encyclopedia \"%1\" for good?").arg(QFileInfo(path).fileName()),
                         qx::win::vbYesNo | qx::win::vbQuestion | qx::win::vbDefaultButton2, caption) != qx::win::vbYes)
       return;
@@ -402,6 +419,8 @@ qint32 encyclopediaManager(qint32) {
     const QString path = chosen();
     if (path.isEmpty()) return warn(QStringLiteral("Choose the encyclopedia to compact."));
     if (isOpenOne(path)) return warn(QStringLiteral("The open encyclopedia cannot be compacted while it is open: close it first."));
+    if (const QStringList users = workingUsers(path); !users.isEmpty())
+      return warn(QStringLiteral("\"%1\" cannot be compacted: %2 work in it now.").arg(QFileInfo(path).fileName(), users.join(QStringLiteral(", "))));
     Error e;
     std::unique_ptr<Encyclopedia> other = Encyclopedia::open(path, {}, &e);
     if (!other || !other->connection().exec(QStringLiteral("VACUUM"), {}, &e))
