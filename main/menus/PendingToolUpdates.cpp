@@ -96,7 +96,8 @@ void verify(QXToolbarTool* tool) {
   const qint32 result = GetCommandState(kQueryCommand, QString::number(tool->toolID()), answer, tool);
   if (!(answer & kCommandStateEnabled)) {
     tool->setEnabled(false);
-    tool->setDisabledReason(ToolOffReason(tool, result));
+    // A tool whose outside program is missing keeps saying which.
+    tool->setDisabledReason(result == kEngineNotAvailable ? ToolOffReason(tool, result) : CommandOffReason(result));
   }
   if (!(answer & kCommandStateShown)) tool->setVisible(false);
 }

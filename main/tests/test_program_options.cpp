@@ -10,6 +10,7 @@
 #include "main/tests/ProgramFixture.h"
 
 #include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/imf/EngineDialogs.h"
 #include "platform/ui/PromptDialogs.h"
 #include "platform/engine/imf/options/OptionsWork.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
@@ -233,6 +234,51 @@ TEST_F(ProgramOptionsTest, SpellingSuggestsTheWordForAMisspeltNameAndChangesIt) 
   const engine::DiagramSymbol* s = d->document.symbol(symbol);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->record.item.name, QStringLiteral("Customer"));
+}
+
+// Customize User Properties for definitions names a property that the definition editor then
+// offers and the store keeps; an imported file with a bad line is refused as a whole.
+TEST_F(ProgramOptionsTest, AUserPropertyIsOfferedByTheDefinitionEditorAndABadFileImportsNothing) {
+  engine::Encyclopedia* ency = start();
+  ASSERT_NE(ency, nullptr);
+  script[QStringLiteral("frmUserProperties")] = [](QDialog* d) {
+    d->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Reviewer"));
+    d->findChild<QAbstractButton*>(QStringLiteral("cmdAdd"))->click();
+    d->findChild<QAbstractButton*>(QStringLiteral("cmdOK"))->click();
+  };
+  ASSERT_TRUE(clickTool(115));
+  EXPECT_EQ(engine::options::userPropertyNames(3), QStringList{QStringLiteral("Reviewer")});
+
+  const qint32 symbol = selectDepicting(QStringLiteral("Customer"));
+  ASSERT_NE(symbol, 0);
+  const qint32 customer = diagram()->document.symbol(symbol)->definitionId;
+  bool offered = false;
+  script[QStringLiteral("frmEditDefinition")] = [&offered](QDialog* d) {
+    auto* line = d->findChild<QLineEdit*>(QStringLiteral("property:Reviewer"));
+    offered = line != nullptr;
+    if (line) line->setText(QStringLiteral("Ann"));
+    d->findChild<QAbstractButton*>(QStringLiteral("cmdOK"))->click();
+  };
+  EXPECT_EQ(engine::editDefinition(customer, false, 0), 0);
+  EXPECT_TRUE(offered) << "the editor does not offer the user property";
+  EXPECT_EQ(readStore(sample, QStringLiteral("SELECT Value FROM Properties WHERE ddId = %1 AND Name = 'Reviewer'").arg(customer)),
+            QStringLiteral("Ann"));
+
+  // A file whose second line has no tab: nothing of it is taken, and the message names the line.
+  const QString file = qx::test::testRoot() + QStringLiteral("/properties.txt");
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write("Symbol\tChecked by\nDefinition Owner\n");
+  out.close();
+  script[QStringLiteral("frmImportUserProperties")] = [file](QDialog* d) {
+    auto* files = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(files, nullptr);
+    files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+    files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open)->click();
+  };
+  ASSERT_TRUE(clickTool(249));
+  EXPECT_TRUE(engine::options::userPropertyNames(2).isEmpty());
+  EXPECT_EQ(messages.filter(QStringLiteral("Line 2")).size(), 1) << messages.join(" | ").toStdString();
 }
 
 // The encyclopedia manager over the open encyclopedia's folder: a name that reaches out of the
