@@ -174,14 +174,34 @@ bool writeGlossary(const QList<GlossaryEntry>& entries, QString* why) {
 
 QByteArray glossaryCsv(const QList<GlossaryEntry>& entries) {
   // A cell a spreadsheet would take for a formula (= + - @, or a tab or return in front) is
-  // written after a quote, so that it stays text.
-  const auto cell = [](const QString& text) {
-    if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front())) return QStringLiteral("'") + text;
-    return text;
+  // written after a quote, so that it stays text; a cell holding a separator, a quote or a line
+  // break is quoted with its quotes doubled. Written in one pass (glossaries run to many terms).
+  QString out;
+  qsizetype size = 32;
+  for (const GlossaryEntry& e : entries) size += e.term.size() + e.definition.size() + 8;
+  out.reserve(size);
+  const auto cell = [&out](const QString& text) {
+    const bool formula = !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
+    const bool quoted = text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r');
+    if (quoted) out += u'"';
+    if (formula) out += u'\'';
+    if (quoted)
+      for (const QChar c : text) {
+        if (c == u'"') out += u'"';
+        out += c;
+      }
+    else
+      out += text;
+    if (quoted) out += u'"';
   };
-  qx::ui::GridTable table{{QStringLiteral("Term"), QStringLiteral("Definition")}};
-  for (const GlossaryEntry& e : entries) table.push_back({cell(e.term), cell(e.definition)});
-  return qx::ui::separatedText(table, QStringLiteral(","), QStringLiteral("\r\n")).toUtf8();
+  out += QStringLiteral("Term,Definition\r\n");
+  for (const GlossaryEntry& e : entries) {
+    cell(e.term);
+    out += u',';
+    cell(e.definition);
+    out += QStringLiteral("\r\n");
+  }
+  return out.toUtf8();
 }
 
 QByteArray glossaryHtml(const QList<GlossaryEntry>& entries) {
