@@ -27,6 +27,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -254,11 +256,17 @@ QStringList spellingSuggestions(const QString& word, bool* misspelt, bool* ok) {
   if (ok) *ok = s.hunspell != nullptr;
   if (misspelt) *misspelt = false;
   if (!s.hunspell) return {};
-  const std::string w = word.toStdString();
+  // Words reach the dictionary in its own encoding (UTF-8 for most, a legacy one for a few).
+  const QByteArray encoding = QByteArray::fromStdString(s.hunspell->get_dict_encoding());
+  QStringEncoder encoder(encoding.constData());
+  QStringDecoder decoder(encoding.constData());
+  const bool legacy = encoder.isValid() && decoder.isValid() && encoding.toUpper() != "UTF-8";
+  const std::string w = legacy ? QByteArray(encoder(word)).toStdString() : word.toStdString();
   if (s.hunspell->spell(w)) return {};
   if (misspelt) *misspelt = true;
   QStringList out;
-  for (const std::string& suggestion : s.hunspell->suggest(w)) out << QString::fromStdString(suggestion);
+  for (const std::string& suggestion : s.hunspell->suggest(w))
+    out << (legacy ? QString(decoder(QByteArray::fromStdString(suggestion))) : QString::fromStdString(suggestion));
   return out;
 }
 
