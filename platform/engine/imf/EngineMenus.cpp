@@ -328,10 +328,24 @@ void EngineMenus::updateStates() {
       inMenus.insert(qint32(id));
       const bool grayed = flags & MF_GRAYED;
       const bool enabled = isEnabled(qint32(id));
-      if (grayed != !enabled) {
+      const bool changed = grayed != !enabled;
+      if (changed) {
         const UINT change = MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED);
         EnableMenuItem(menu, UINT(pos), change);
         state().callHost(QStringLiteral("EnableMenuProc"), {qint32(menu), pos, qint32(change)});
+      }
+      // An off command's tool says why it is off now: when the reason changes (no diagram, then
+      // nothing to undo in it) the shell is told by command and asks for it again.
+      if (!enabled && !DiagramOps::isDrawCommand(qint32(id))) {
+        const QString why = offReason(qint32(id));
+        const auto told = toldFixed_.constFind(qint32(id));
+        if (changed || told == toldFixed_.cend() || *told != why) {
+          if (state().callHost(QStringLiteral("EnableMenuProc"), {qint32(main_), qint32(id), qint32(MF_BYCOMMAND | MF_ENABLED)})
+                  .isValid())
+            toldFixed_.insert(qint32(id), why);
+        }
+      } else {
+        toldFixed_.remove(qint32(id));
       }
       // Toggles show whether they are on (the draw tools are checked as they are chosen).
       if (const bool checked = isChecked(qint32(id)); checked != bool(flags & MF_CHECKED) && !DiagramOps::isDrawCommand(qint32(id))) {

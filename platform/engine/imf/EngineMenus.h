@@ -255,8 +255,9 @@ class EngineMenus : public EngineStateListener {
   QHash<qint32, Handler> handlers_;
   QHash<qint32, qint32> editDialogTypes_;     // command 600.. -> definition type
   QHash<qint32, QString> reportNames_;         // command 4200.. -> report name
-  // Commands of the fixed tables that no menu holds -> why each was off when the shell was last
-  // told ("" on), so that their tools follow the diagram and the selection too.
+  // Commands -> why each was off when the shell was last told: of the menus (off ones), and of
+  // the fixed tables that no menu holds ("" on), so that their tools follow the diagram and the
+  // selection, reason and all.
   QHash<qint32, QString> toldFixed_;
   qint32 recentLinks_ = 0;                     // entries of the recent links popup (4300..)
   ReportSource reportSource_;

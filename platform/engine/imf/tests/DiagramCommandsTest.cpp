@@ -231,8 +231,11 @@ TEST_F(DiagramCommandsTest, StatesAndReasonsFollowTheSelection) {
   host_.clear();
   DiagramOps::setSelection(dgm_, {a, b});
   qsizetype enabled = 0;
+  // (Counted by position: the commands that stay off with another reason are told by command.)
   for (const auto& call : host_.calls())
-    if (call.member == "EnableMenuProc" && (call.arguments.value(2).toInt() & qx::win::MF_GRAYED) == 0) ++enabled;
+    if (call.member == "EnableMenuProc" && (call.arguments.value(2).toInt() & qx::win::MF_BYPOSITION) &&
+        (call.arguments.value(2).toInt() & qx::win::MF_GRAYED) == 0)
+      ++enabled;
   EXPECT_EQ(enabled, 9);  // the six alignments and the three same-size commands of the Diagram popup
   // Without a current diagram every command of the block is off, with the reason.
   state().setCurrentDiagram(0);
