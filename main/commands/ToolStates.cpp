@@ -62,11 +62,7 @@ qint32 stateForEnabling(QXToolbarTool* tool, QString* why = nullptr) {
   qint32 answer = 0;
   qint32 result = 0;
   if (!isMacroHostCommand(key) || macroHostRunning()) result = GetCommandState(kQueryCommand, key, answer, tool);
-  if (why && !(answer & kCommandStateEnabled)) {
-    // The engine's own word on a command of its own that it carries out but not now.
-    if (result != kEngineNotAvailable) *why = EngineOffReason(tool);
-    if (why->isEmpty()) *why = CommandOffReason(result);
-  }
+  if (why && !(answer & kCommandStateEnabled)) *why = ToolOffReason(tool, result);
   return answer;
 }
 
@@ -152,6 +148,16 @@ QString ToolQueryKey(const QXToolbarTool* tool) {
   return name.startsWith(QLatin1String("MAC_POPUP_")) ? name.mid(10) : name.mid(4);
 }
 
+QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
+  // The engine's own word on a command of its own that it carries out but not now; the shell's
+  // on a tool whose outside program is missing; else the general text of the answer.
+  QString why;
+  if (result != kEngineNotAvailable) why = EngineOffReason(tool);
+  if (why.isEmpty() && result == kEngineNotAvailable) why = mainToolbarCalls().MissingComponentReason(tool);
+  if (why.isEmpty()) why = CommandOffReason(result);
+  return why;
+}
+
 QString CommandOffReason(qint32 result) {
   if (!walk) return offReasonText(result);
   std::optional<QString>& kept = result == kEngineNotAvailable ? walk->notBuilt : walk->notNow;
@@ -165,11 +171,6 @@ ToolStateWalk::ToolStateWalk() : outer_(!walk) {
 
 ToolStateWalk::~ToolStateWalk() {
   if (outer_) walk.reset();
-}
-
-QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
-  const QString engine = result == kEngineNotAvailable || !tool ? QString() : EngineOffReason(tool);
-  return engine.isEmpty() ? CommandOffReason(result) : engine;
 }
 
 bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {

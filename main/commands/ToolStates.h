@@ -37,11 +37,6 @@ inline constexpr qint32 kToolPendingBits = 0xC3E;
 inline constexpr qint32 kCommandStateShown = 0x20;
 inline constexpr qint32 kCommandStateEnabled = 0x40;
 inline constexpr qint32 kCommandStateMacroEnabled = 0x80;
-// A toggle the engine has on (its tool shows checked).
-inline constexpr qint32 kCommandStateChecked = 0x08;
-// A command the engine carries out outside its menus: its tool's state is asked again as the
-// selection changes (the engine reports its menus' entries itself).
-inline constexpr qint32 kCommandStateOutsideMenus = 0x10;
 
 // The engine's answer for a command it does not carry out (its result, not a flag).
 inline constexpr qint32 kEngineNotAvailable = 999;

@@ -44,6 +44,9 @@ class MainToolbarCalls {
   // Every tool name MissingComponentOfTool gives a component for (name -> component), worked
   // out at once for a walk through all the tools; none by default.
   virtual QMap<QString, QString> MissingComponents();
+  // Why a tool whose outside component is missing cannot work, in the user's words, for the
+  // tools that say it their own way ("" for the others: the general text stands).
+  virtual QString MissingComponentReason(QXToolbarTool* tool);
 };
 
 // The installed implementation, or the one without a main window when none is installed.

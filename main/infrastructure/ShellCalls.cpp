@@ -75,6 +75,7 @@ std::shared_ptr<ShellCalls>& installed() {
 qint32 MainToolbarCalls::EngineCommandOfTool(QXToolbarTool*) { return 0; }
 QString MainToolbarCalls::MissingComponentOfTool(QXToolbarTool*) { return {}; }
 QMap<QString, QString> MainToolbarCalls::MissingComponents() { return {}; }
+QString MainToolbarCalls::MissingComponentReason(QXToolbarTool*) { return {}; }
 bool MainWindowCalls::FocusDiagramWindow(qint32) { return false; }
 qint32 MainWindowCalls::OpenExternalDiagram(const QString&, const QString&, qint32, bool, qint32& hwnd) {
   hwnd = 0;

@@ -24,9 +24,6 @@ struct MenusState {
   bool gMenusDelayed = false;
   bool gEngineInDiagramLogic = false;
   bool gSymbolStyleRefreshDue = false;
-  // The tools of engine commands outside the engine's menus are to be asked again (the
-  // diagram's selection or a symbol changed, an engine command ran, the window changed).
-  bool gEngineToolStatesDue = false;
   bool gContextMenuShowing = false;
 
   // ---- the engine's menu callbacks (MenuCallbacks.h)

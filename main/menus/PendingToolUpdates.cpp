@@ -187,30 +187,6 @@ void ProcessMenuTimer(void (*pass)()) {
   }
 }
 
-// ---- the tools of engine commands the engine's menus do not carry ------------------------
-// The engine keeps its menus' entries up to date itself; a tool whose click ends in the engine
-// with a command of its own number that the engine says none of its menus carries is asked
-// again here: its enabled state with the engine's reason, and whether its toggle is on.
-void refreshEngineTools(QXToolbar* atb) {
-  QXToolbarTools* tools = atb->Tools();
-  for (qint32 i = 0; i < tools->Count(); ++i) {
-    const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i);
-    if (!tool || tool->toolID() <= 0 || IsInternalToolID(tool->toolID()) || IsMacroToolID(tool->toolID())) continue;
-    if (mainToolbarCalls().EngineCommandOfTool(tool.get()) != tool->toolID()) continue;
-    qint32 answer = 0;
-    if (GetCommandState(kQueryCommand, QString::number(tool->toolID()), answer, tool.get()) == kEngineNotAvailable ||
-        !(answer & kCommandStateOutsideMenus))
-      continue;
-    const bool enabled = (answer & (kCommandStateShown | kCommandStateEnabled)) == (kCommandStateShown | kCommandStateEnabled);
-    // Off, its reason may have changed too.
-    if (enabled != tool->Enabled() || !enabled) EnableTool(tool.get(), true);
-    const bool checked = answer & kCommandStateChecked;
-    if (checked != tool->Checked())
-      tool->setUpdateFlags((tool->UpdateFlags() & ~(kToolCheckPending | kToolUncheckPending)) |
-                           (checked ? kToolCheckPending : kToolUncheckPending));
-  }
-}
-
 void ApplyPendingToolUpdates() {
   const PassEnd end;
   commandBarsState().gMenuUpdateBusy = true;
@@ -221,10 +197,6 @@ void ApplyPendingToolUpdates() {
   if (menusState().gSymbolStyleRefreshDue) {
     menusState().gSymbolStyleRefreshDue = false;
     refresh("UpdateSymbolStyleToolbar", [atb] { UpdateSymbolStyleToolbar(atb); });
-  }
-  if (menusState().gEngineToolStatesDue) {
-    menusState().gEngineToolStatesDue = false;
-    refresh("EngineToolStates", [atb] { refreshEngineTools(atb); });
   }
   refreshForChild(QStringLiteral("EnableMatrixTools"), atb, !commandsState().gActiveMatrixForm.isNull());
   refreshForChild(QStringLiteral("UpdateEditToolStates"), atb, !commandsState().gActiveEditorChild.isNull());

@@ -288,9 +288,6 @@ class QXUI : public qx::com::Object {
   // One of the lifecycle-link routines of the shell's link facade, by name (only those); false
   // for any other name.
   Q_INVOKABLE bool RunLifecycleLinkRoutine(const QString& routine);
-  // The engine's commands that its menus do not list changed their states: their tools are
-  // asked again.
-  Q_INVOKABLE void EngineCommandStatesChanged();
 
   // ---- property comparison and pictures (QXUIPictures.cpp)
   Q_INVOKABLE qint32 ShowPropertyComparisonAcrossWorkspaces(const QString& v_strCaption, qint32 v_lngCompareWsId,

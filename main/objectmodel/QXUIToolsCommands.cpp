@@ -40,9 +40,4 @@ bool QXUI::RunLifecycleLinkRoutine(const QString& routine) {
   return true;
 }
 
-void QXUI::EngineCommandStatesChanged() {
-  const QString routine = QStringLiteral("FollowEngineCommandStates");
-  if (commandHandlers().HasRoutine(routine)) commandHandlers().RunRoutine(routine, {});
-}
-
 }  // namespace qx::main

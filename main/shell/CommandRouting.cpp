@@ -187,9 +187,6 @@ void ExecuteMenuCommand(qint32& commandId) {
     WriteLog(QStringLiteral("ExecuteMenuCommand %1 - engine answered %2").arg(commandId).arg(rc));
     tellRefused(rc);
   }
-  // What the engine's commands can do now may have changed (tools outside its menus).
-  menusState().gEngineToolStatesDue = true;
-  commandBarsState().gMenusDirty = true;
   // An engine command that opened or closed the encyclopedia changes what can work now.
   if (encyclopediaOpen() != openBefore) UpdateEncyclopediaToolStates();
 }

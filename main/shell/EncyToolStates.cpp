@@ -60,29 +60,6 @@ void followEngineCommands() {
 
 }  // namespace
 
-void FollowEngineCommandStates() {
-  followEngineCommands();
-  // The tools the shell carries out under their own number (an outside component's) whose
-  // number the engine also carries out follow the engine's rule for it.
-  ProgramState& s = state();
-  FQXMain* main = s.gMainForm.data();
-  QXToolbar* atb = main ? main->ATB() : nullptr;
-  if (atb && s.gServicesEngine) {
-    QXToolbarTools* tools = atb->Tools();
-    for (qint32 i = 0, count = tools->Count(); i < count; ++i) {
-      const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i);
-      if (!tool || tool->toolID() <= 0 || main->EngineCommandOf(tool.get()) != 0) continue;
-      if (tool->name() != QStringLiteral("QXIDM_") + QString::number(tool->toolID())) continue;
-      if (!FQXMain::MissingComponentOf(tool->name()).isEmpty()) continue;
-      QVariantList args{0, QString::number(tool->toolID()), 0};
-      if (qx::com::call(s.gServicesEngine, "QueryCommandState", args).toInt() == 0 &&
-          qx::com::call(s.gServicesEngine, "GetEngineMenuState", {menusState().gEngineMainMenu, tool->toolID(), 0}).toInt() == -1)
-        toolCalls().EnableTool(tool->name(), true);
-    }
-  }
-  commandBarsState().gMenusDirty = true;
-}
-
 void UpdateTool10048State() { enable("QXIDM_10048", true); }
 
 void UpdateEncyclopediaToolStates() {

@@ -18,10 +18,6 @@ void UpdateEncyclopediaToolStates();
 
 // UpdateTool421State (QXIDM_421) is declared with the workspace tools (WorkspaceXml.h).
 
-// The engine's commands changed their states (a diagram opened, the selection changed): every
-// tool whose click ends in the engine is asked again (enabled, then checked by the pending
-// tool updates, which disable what is off with the engine's reason).
-void FollowEngineCommandStates();
 
 // Enables QXIDM_10048 (the heat-map manager).
 void UpdateTool10048State();

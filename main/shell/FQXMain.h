@@ -176,6 +176,9 @@ class FQXMain : public QMainWindow {
   static QString MissingComponentOf(const QString& toolName);
   // Every tool name MissingComponentOf gives a component for, with that component.
   static QMap<QString, QString> MissingComponents();
+  // Why the tool cannot work while its component is missing, for the tools of outside programs
+  // this build has none of ("" for the others).
+  static QString MissingComponentReason(const QString& toolName);
   // The work-reference combo changed: the reference (at most 39 characters) is remembered in
   // the combo's list and the settings and becomes the active change request, once per change.
   void OSLCCR2_Change();

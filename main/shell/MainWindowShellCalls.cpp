@@ -122,6 +122,9 @@ class MainWindowShellCalls final : public ShellCalls {
     return tool ? FQXMain::MissingComponentOf(tool->name()) : QString();
   }
   QMap<QString, QString> MissingComponents() override { return FQXMain::MissingComponents(); }
+  QString MissingComponentReason(QXToolbarTool* tool) override {
+    return tool ? FQXMain::MissingComponentReason(tool->name()) : QString();
+  }
   void SetMainCaption(const QString& caption) override { mainWindow().setWindowTitle(qx::gfx::shownText(caption)); }
 
   ActiveDiagramWindow ActiveDiagramWindowInfo() override {

@@ -256,7 +256,6 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
         qx::com::ignoreComError([&] { UpdateHeatMapManager(); });
       if (!ActiveDiagramForm()) qx::com::ignoreComError([&] { services.SetInitialToolStates(false); });
       menus.gSymbolStyleRefreshDue = true;
-      menus.gEngineToolStatesDue = true;
       const bool allowRecalc = m_atb ? m_atb->AllowRecalc() : true;
       if (m_atb) m_atb->setAllowRecalc(false);
       qx::com::ignoreComError([&] { services.ApplyPendingToolUpdates(); });

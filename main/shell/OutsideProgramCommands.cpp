@@ -128,7 +128,7 @@ const QHash<QString, QString>& otherModuleRoutines() {
 }
 
 // The tools MissingComponentOf judges one by one (each has its case there).
-const QStringList kNamedComponentChecks{QStringLiteral("QXIDM_173"), QStringLiteral("QXIDM_731"),
+const QStringList kNamedComponentChecks{QStringLiteral("QXIDM_731"),
                                         QStringLiteral("QXIDM_422"), QStringLiteral("QXIDM_423"),
                                         QStringLiteral("QXIDM_421")};
 
@@ -137,8 +137,6 @@ const QStringList kNamedComponentChecks{QStringLiteral("QXIDM_173"), QStringLite
 QString FQXMain::MissingComponentOf(const QString& toolName) {
   const QString component = componentTools().value(toolName);
   if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
-  // The help topics: the engine has no help viewer (it only notes the request).
-  if (toolName == u"QXIDM_173") return QStringLiteral("help viewer");
   // The encyclopedia manager is a member of the repository dialogs component, which this build's
   // may not publish.
   if (toolName == u"QXIDM_731") {
@@ -173,6 +171,19 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
   if (const auto other = otherModuleRoutines().constFind(toolName); other != otherModuleRoutines().constEnd())
     routine = other.value();
   return routine.isEmpty() || commandHandlers().HasRoutine(routine) ? QString() : routine;
+}
+
+QString FQXMain::MissingComponentReason(const QString& toolName) {
+  // The planning tools and partition visualisation are outside programs' work: without them
+  // installed, the tool says which.
+  static const QHash<QString, QString> reasons{
+      {QStringLiteral("QXIDM_817"), QStringLiteral("Planning integration needs the project-planning link (%1), which is not installed.")},
+      {QStringLiteral("QXIDM_824"), QStringLiteral("Importing a project plan needs the planning bridge (%1), which is not installed.")},
+      {QStringLiteral("QXIDM_818"), QStringLiteral("Partition visualisation needs the requirements link (%1), which is not installed.")}};
+  const auto it = reasons.constFind(toolName);
+  if (it == reasons.cend()) return {};
+  const QString component = MissingComponentOf(toolName);
+  return component.isEmpty() ? QString() : it->arg(component);
 }
 
 QMap<QString, QString> FQXMain::MissingComponents() {

@@ -91,7 +91,6 @@ void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
     if (count <= 0) return;
     if (count == 1 && only == symbol) showSingleSymbol(diagram, symbol);
     menusState().gSymbolStyleRefreshDue = true;
-    menusState().gEngineToolStatesDue = true;
     commandBarsState().gMenusDirty = true;
     return;
   }
@@ -110,7 +109,6 @@ void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
     if (count == 1) showSingleSymbol(diagram, symbol);
     else if (count > 1) qx::com::ignoreComError([&] { SetPendingSelection(2, 0, -1); });
     menusState().gSymbolStyleRefreshDue = true;
-    menusState().gEngineToolStatesDue = true;
     commandBarsState().gMenusDirty = true;
   } else if (event == kSymbolDeselected) {
     qint32 count = -1;
@@ -123,7 +121,6 @@ void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
       count = qx::vb::CLng(qx::com::get(selected, "Count"));
     });
     menusState().gSymbolStyleRefreshDue = true;
-    menusState().gEngineToolStatesDue = true;
     commandBarsState().gMenusDirty = true;
     if (count <= 0) {
       qx::com::ignoreComError([&] { ClearPanesForDeletedObject(); });

@@ -142,6 +142,14 @@ CommandTable FQXMain::windowCommands() {
          f.m_atb->ShowCustomizeToolbarsDialog();
        }},
       {"QXIDM_10009", [](C& c) { of(c).ConfirmResetToolbars(); }},
+      // Tools > Customize Method Support: the command bars' own Customize dialog and their reset.
+      {"QXIDM_246",
+       [](C& c) {
+         FQXMain& f = of(c);
+         if (!f.m_atb) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+         f.m_atb->ShowCustomizeToolbarsDialog();
+       }},
+      {"QXIDM_256", [](C& c) { of(c).ConfirmResetToolbars(); }},
 
       // Text direction of the selection.
       {"QXIDM_10044", directText},

@@ -97,6 +97,12 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
          ShowLodestarIntegration(qx::vb::CBool(a.value(0, true)), qx::vb::CLng(a.value(1, 0)), qx::vb::CBool(a.value(2, false)));
        }},
       {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
+      // Tools > Spelling: the engine checks the open diagram's names and texts.
+      {QStringLiteral("RunSpellChecker"),
+       [](const QVariantList&) {
+         qint32 command = 798;
+         qx::main::ExecuteMenuCommand(command);
+       }},
       // Lifecycle links (OSLCUpdate.h): providers, change management, global configuration and
       // the active change request of the work-reference lists.
       {QStringLiteral("ConfigureOSLCProviders"), [](const QVariantList&) { oslc::ConfigureOSLCProviders(); }},
@@ -118,7 +124,6 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
       {QStringLiteral("ClearRecentOSLCLinks"), [](const QVariantList&) { oslc::ClearRecentOSLCLinks(); }},
       {QStringLiteral("RefreshAfterOSLCLink"), [](const QVariantList&) { oslc::RefreshAfterOSLCLink(); }},
       // The engine's commands outside its menus changed their states.
-      {QStringLiteral("FollowEngineCommandStates"), [](const QVariantList&) { FollowEngineCommandStates(); }},
       // Files dropped on the main window or the browser's tab strip: paths, collision flag,
       // from file, validate.
       {QStringLiteral("ImportDroppedXmlFiles"),

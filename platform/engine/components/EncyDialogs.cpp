@@ -6,6 +6,7 @@
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/imf/options/OptionsWork.h"
 #include "platform/ui/ModalDialogs.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ qint32 EncyDialogs::SelectRepository(qint32, const QString&, QString& Connect, Q
   Connect = request.location;
   return kOpenEncyExisting;
 }
+
+void EncyDialogs::ShowEncyclopediaDialog(const QVariant&) { options::encyclopediaManager(0); }
 
 bool EncyDialogs::ShowBrowserTabsFileDialog(const QString& Option, const QString& DefaultFile, const QString& EncyFile,
                                             const QString& OverrideFile, QString& EncyTempFile,

@@ -30,6 +30,9 @@ class EncyDialogs : public qx::com::Object {
   // is selected first. True when the user confirmed: NewOption then holds "1", "2" or "3" and
   // ChosenFile the file to write. Without a widget application (a run without user interface)
   // the current choice is confirmed without asking; an override choice without a path is refused.
+  // The encyclopedia manager: the encyclopedia files of a folder, to create, copy, delete and
+  // compact (Encyclopedia is the program's open one, or nothing; the engine knows it already).
+  Q_INVOKABLE void ShowEncyclopediaDialog(const QVariant& Encyclopedia);
   Q_INVOKABLE bool ShowBrowserTabsFileDialog(const QString& Option, const QString& DefaultFile,
                                              const QString& EncyFile, const QString& OverrideFile,
                                              QString& EncyTempFile, const QString& EncyFileName, QString& NewOption,

@@ -185,7 +185,6 @@ void EngineMenus::destroy() {
   rules_.clear();
   editDialogTypes_.clear();
   reportNames_.clear();
-  reportedOutsideMenus_.clear();
   recentLinks_ = 0;
   drawMenuType_ = 0;
 }
@@ -237,9 +236,7 @@ bool EngineMenus::carriesOut(qint32 command) const {
 
 qint32 EngineMenus::commandState(qint32 command) const {
   if (!ownsCommand(command)) return kCommandShown | kCommandEnabled;
-  const bool outsideMenus = fixedCommand(command) && !rules_.contains(command);
-  return kCommandShown | (carriesOut(command) && offReason(command).isEmpty() ? kCommandEnabled : 0) |
-         (outsideMenus ? kCommandOutsideMenus : 0) | (outsideMenus && isChecked(command) ? kCommandChecked : 0);
+  return kCommandShown | (carriesOut(command) && offReason(command).isEmpty() ? kCommandEnabled : 0);
 }
 
 QString EngineMenus::disabledReason(qint32 command) const {
@@ -285,7 +282,12 @@ qint32 EngineMenus::execute(qint32 command) {
     const Handler handler = *it;  // a copy: the handler may register others
     return handler();
   }
-  if (const EngineCommandRow* row = fixedCommand(command)) return row->run(command);
+  if (const EngineCommandRow* row = fixedCommand(command)) {
+    const qint32 rc = row->run(command);
+    // What the command changed may turn other commands on or off (a lock taken, a glossary made).
+    updateStates();
+    return rc;
+  }
   if (editDialogTypes_.contains(command)) {
     // A name the user did not give (the question cancelled) leaves nothing to do and nothing
     // to report.
@@ -345,23 +347,6 @@ void EngineMenus::updateStates() {
       }
     }
   }
-  reportStatesOutsideMenus();
-}
-
-// The commands of the concerns' tables that the menus do not list have no item to report on:
-// the shell hears once, after the menus, that some of them changed, and asks for their states.
-void EngineMenus::reportStatesOutsideMenus() {
-  bool changed = false;
-  for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
-    const qint32 command = it.key();
-    if (rules_.contains(command)) continue;  // a menu item: reported above
-    const bool enabled = isEnabled(command);
-    const auto told = reportedOutsideMenus_.constFind(command);
-    if (told != reportedOutsideMenus_.cend() && *told == enabled) continue;
-    reportedOutsideMenus_.insert(command, enabled);
-    changed = true;
-  }
-  if (changed) state().callHost(QStringLiteral("EngineCommandStatesChanged"));
 }
 
 void EngineMenus::updateBarStates() {

@@ -19,6 +19,7 @@
 #include "platform/win/Menus.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -28,11 +29,6 @@ namespace qx::engine {
 inline constexpr qint32 kCommandShown = 0x20;
 inline constexpr qint32 kCommandEnabled = 0x40;
 inline constexpr qint32 kCommandMacroMayRun = 0x80;
-// A toggle that is on now (MF_CHECKED), for tools the menus do not carry.
-inline constexpr qint32 kCommandChecked = 0x08;
-// A command of the engine's own tables that none of its menus carries: the shell asks again for
-// its tool's state as the selection changes (the menus report their entries themselves).
-inline constexpr qint32 kCommandOutsideMenus = 0x10;
 
 // Engine command ids the engine itself serves.
 inline constexpr qint32 kCommandAbout = 1;
@@ -218,7 +214,6 @@ class EngineMenus : public EngineStateListener {
   qx::win::HMENU buildPopup(int id, const QList<MetaMenuItem>& items);
   void fillEditDialogs(qx::win::HMENU menu);
   void fillReports(qx::win::HMENU menu);
-  void reportStatesOutsideMenus();
   // Deletes every item of a popup (each reported before it goes).
   void clearPopup(qx::win::HMENU menu);
   // The engine's commands of fixed ids that no menu item carries (tools of the shell's bars
@@ -263,7 +258,6 @@ class EngineMenus : public EngineStateListener {
   QHash<qint32, Handler> handlers_;
   QHash<qint32, qint32> editDialogTypes_;     // command 600.. -> definition type
   QHash<qint32, QString> reportNames_;         // command 4200.. -> report name
-  QHash<qint32, bool> reportedOutsideMenus_;    // commands of the tables the menus do not list -> enabled as last told
   qint32 recentLinks_ = 0;                     // entries of the recent links popup (4300..)
   // Why each grayed item was off when the shell was last told: a new reason is told again.
   ReportSource reportSource_;

@@ -1,4 +1,5 @@
 #include "platform/engine/imf/WindowedDialogs.h"
+#include "platform/engine/imf/options/OptionsWork.h"
 
 #include "platform/engine/imf/ImfSupport.h"
 
@@ -116,6 +117,17 @@ EngineDialogs::Answer WindowedEngineDialogs::editDefinition(qint32 handle, bool 
       form->addRow(p.label.isEmpty() ? p.name : p.label, editor);
       editors << qMakePair(&p, editor);
     }
+  // The user-defined properties of definitions (Tools > Customize User Properties), as text.
+  QList<QPair<QString, QLineEdit*>> userEditors;
+  for (const QString& userProperty : options::userPropertyNames(kDefinitionClass)) {
+    if (type && type->property(userProperty)) continue;
+    auto* line = new QLineEdit(record.properties.value(userProperty));
+    line->setObjectName(editorName(userProperty));
+    line->setMaxLength(4000);
+    line->setEnabled(!readOnly);
+    form->addRow(userProperty, line);
+    userEditors << qMakePair(userProperty, line);
+  }
   auto* page = new QWidget;
   page->setLayout(form);
   auto* scroll = new QScrollArea;
@@ -153,6 +165,8 @@ EngineDialogs::Answer WindowedEngineDialogs::editDefinition(qint32 handle, bool 
     const QString now = valueOf(editor);
     if (now != old) record.properties.set(p->name, now);
   }
+  for (const auto& [userProperty, line] : userEditors)
+    if (line->text() != record.properties.value(userProperty)) record.properties.set(userProperty, line->text());
   return answer;
 }
 

@@ -15,10 +15,12 @@
 #include "platform/engine/imf/Login.h"
 #include "platform/engine/MetamodelLoader.h"
 #include "platform/engine/imf/EngineSession.h"
+#include "platform/engine/imf/options/OptionsWork.h"
 #include "platform/win/MessageBox.h"
 #include "platform/gfx/DeviceContext.h"
 #include "platform/gfx/TextOutput.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -162,8 +164,10 @@ void WriteTraceLog(const char* message, int32_t level) {
 void QXWinHelp(int32_t hwnd, const char* helpFile, int32_t command, int32_t data) {
   Q_UNUSED(hwnd);
   Q_UNUSED(helpFile);
-  // The program has no help viewer of the engine's: the request is kept in the trace.
+  // The help window over the program's help pages, at its contents (the pages carry no
+  // contexts); the request is kept in the trace.
   WriteTraceLog(QStringLiteral("Help asked for: command %1, context %2").arg(command).arg(data).toUtf8().constData(), 4);
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) options::showHelp();
 }
 
 int32_t GetDialogHelpID(int32_t topLevelHwnd) {

@@ -231,6 +231,7 @@ TEST_F(DiagramCommandsTest, StatesAndReasonsFollowTheSelection) {
   host_.clear();
   DiagramOps::setSelection(dgm_, {a, b});
   qsizetype enabled = 0;
+  // (Counted by position: the commands that stay off with another reason are told by command.)
   for (const auto& call : host_.calls())
     if (call.member == "EnableMenuProc" && (call.arguments.value(2).toInt() & qx::win::MF_GRAYED) == 0) ++enabled;
   EXPECT_EQ(enabled, 10);  // the six alignments, the three same-size commands and Group of the Diagram popup
