@@ -1,4 +1,5 @@
 #include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagram/DiagramLayers.h"
 #include "platform/engine/diagram/DiagramModes.h"
 
 #include "platform/engine/Metamodel.h"
@@ -20,6 +21,8 @@ DiagramOps::NewSymbolStyler g_newSymbolStyler = nullptr;
 bool writable(OpenDiagram* d, Error* err) {
   if (d->viewOnly && !d->view.value(QStringLiteral("EditOverride")).toBool())
     return fail(err, ErrorCode::ReadOnly, QStringLiteral("The diagram is open read-only."));
+  if (DiagramLayers::diagramLocked(d->document))
+    return fail(err, ErrorCode::ReadOnly, QStringLiteral("The diagram is locked: unlock it (Lock Diagram) to change it."));
   return true;
 }
 
@@ -208,6 +211,8 @@ bool DiagramOps::setRect(qint32 dgm, qint32 symbol, const QRect& rect, Error* er
   if (rect.width() < 0 || rect.height() < 0) return fail(err, ErrorCode::InvalidValue, QStringLiteral("A size cannot be negative."));
   const QRect before = symbolRect(s->data);
   if (before == rect) return true;
+  if (DiagramLayers::positionLocked(d->document, *s))
+    return fail(err, ErrorCode::NotPermitted, QStringLiteral("\"%1\" is locked in its position.").arg(s->record.item.name));
   const bool resized = before.size() != rect.size();
   symbolEvent(d, s->handle, 0, resized ? kSymEventResizeStart : kSymEventMoveStart);
   s = d->document.edit(symbol);
@@ -235,9 +240,15 @@ bool DiagramOps::moveBy(qint32 dgm, const QList<qint32>& symbols, const QPoint& 
   for (qint32 h : symbols)
     if (!symbolOf(d, h, err)) return false;
   if (delta.isNull()) return true;
+  // Symbols locked in position stay; the others move.
+  QList<qint32> movable;
+  for (qint32 h : symbols)
+    if (!DiagramLayers::positionLocked(d->document, *d->document.symbol(h))) movable << h;
+  if (movable.isEmpty() && !symbols.isEmpty())
+    return fail(err, ErrorCode::NotPermitted, QStringLiteral("The symbols are locked in their positions."));
   QSet<qint32> moved;
   QList<qint32> changed;
-  for (qint32 h : symbols) {
+  for (qint32 h : std::as_const(movable)) {
     DiagramSymbol* s = d->document.edit(h);
     if (moved.contains(s->handle)) continue;
     moved.insert(s->handle);
@@ -408,13 +419,13 @@ bool DiagramOps::arrange(qint32 dgm, const QHash<qint32, QRect>& rects, const QH
   QSet<qint32> changed;
   for (auto it = rects.cbegin(); it != rects.cend(); ++it) {
     DiagramSymbol* s = d->document.symbol(it.key());
-    if (symbolRect(s->data) == it.value() || s->isLine()) continue;
+    if (symbolRect(s->data) == it.value() || s->isLine() || DiagramLayers::positionLocked(d->document, *s)) continue;
     setSymbolRect(d->document.edit(it.key())->data, it.value());
     changed.insert(s->handle);
   }
   for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
     DiagramSymbol* s = d->document.symbol(it.key());
-    if (s->points != it.value()) d->document.edit(it.key())->points = it.value();
+    if (s->points != it.value() && !DiagramLayers::positionLocked(d->document, *s)) d->document.edit(it.key())->points = it.value();
   }
   // Every line whose node moved or whose points changed is fitted again.
   for (const DiagramSymbol& s : d->document.symbols()) {
@@ -578,6 +589,12 @@ bool DiagramOps::recorded(qint32 dgm, const QString& text, const std::function<b
   return true;
 }
 
+bool DiagramOps::isPositionLocked(qint32 dgm, qint32 symbol) {
+  const OpenDiagram* d = state().diagram(dgm);
+  const DiagramSymbol* s = d ? d->document.symbol(symbol) : nullptr;
+  return s && DiagramLayers::positionLocked(d->document, *s);
+}
+
 QList<qint32> DiagramOps::nodesAmong(qint32 dgm, const QList<qint32>& symbols) {
   QList<qint32> nodes;
   const OpenDiagram* d = state().diagram(dgm);
@@ -599,7 +616,12 @@ bool nodeRects(qint32 dgm, const QList<qint32>& symbols, qsizetype least, QList<
   return true;
 }
 
-bool moveTo(qint32 dgm, const QHash<qint32, QRect>& targets, const QString& text, Error* err) {
+// Moves the nodes to their targets; nodes locked in position stay where they are.
+bool moveTo(qint32 dgm, QHash<qint32, QRect> targets, const QString& text, Error* err) {
+  const qsizetype wanted = targets.size();
+  targets.removeIf([dgm](const auto& it) { return DiagramOps::isPositionLocked(dgm, it.key()); });
+  if (targets.isEmpty() && wanted > 0)
+    return fail(err, ErrorCode::NotPermitted, QStringLiteral("The symbols to move are locked in their positions."));
   return DiagramOps::changeSymbols(
       dgm, targets.keys(),
       [&](DiagramSymbol& s, Error*) {

@@ -106,6 +106,12 @@ class DiagramOps {
   // The nodes among the symbols, in the order given.
   static QList<qint32> nodesAmong(qint32 dgm, const QList<qint32>& symbols);
 
+  // Whether a symbol stays where it is: its position is locked (Lock Position) or its layer
+  // is locked (DiagramLayers.h). setRect refuses to move it (NotPermitted); moveBy, align,
+  // distribute, matchSize and arrange leave it in place and move the others; arranging
+  // commands (tidying, auto-arranging) keep it too.
+  static bool isPositionLocked(qint32 dgm, qint32 symbol);
+
   // The grid of a diagram's view: shown or not, and whether moved, resized and drawn nodes
   // snap to it; kept with the open diagram's view parameters. Observers hear diagramReset.
   static constexpr qint32 kGridSize = 20;
