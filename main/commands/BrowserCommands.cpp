@@ -12,6 +12,7 @@
 #include "platform/ui/Pointer.h"
 #include "platform/win/MessageBox.h"
 
+#include <QApplication>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -84,6 +85,19 @@ bool IsBrowserCommandCarriedOut(qint32 id) {
 bool ClassicExplorerShown() {
   const QWidget* form = commandBarsState().gClassicExplorerForm.data();
   return form && form->isVisible();
+}
+
+bool BrowserTakesTool(qint32 id) {
+  if (!IsBrowserCommandID(id)) return false;
+  if (!IsBrowserCommandCarriedOut(id)) return false;
+  const QWidget* form = commandBarsState().gClassicExplorerForm.data();
+  const QWidget* focus = QApplication::focusWidget();
+  if (form && form->isVisible() && focus && form->isAncestorOf(focus)) return true;
+  try {
+    return !mainWindowCalls().ActiveDiagramWindowInfo().diagramWindow;
+  } catch (const qx::com::ComError&) {
+    return true;
+  }
 }
 
 void RunBrowserCommand(qint32 id) {

@@ -130,7 +130,8 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     }
     if (result != kEngineNotAvailable && !missingComponentOf(tool).isEmpty())
       result = kEngineNotAvailable;
-    if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()))
+    if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()) &&
+        mainToolbarCalls().EngineCommandOfTool(tool) != tool->toolID())
       result = kEngineNotAvailable;
     if (result == kEngineNotAvailable) flags &= ~kCommandStateEnabled;
   }
@@ -179,6 +180,8 @@ bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {
       }
     }
   } else {
+    // Turned off by the engine's menus: the engine's own word on a command of its own.
+    if (why.isEmpty()) why = EngineOffReason(tool);
     tool->setDisabledReason(why.isEmpty() ? CommandOffReason(0) : why);
     flags |= kToolDisablePending;
   }

@@ -72,7 +72,7 @@ void ProgramCommandHandlers::RunEditCommand(QXToolbar* toolbar, QXToolbarTool* t
 
 void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::ExecuteMenuCommand(command); }
 
-bool ProgramCommandHandlers::IsBrowserCommandID(qint32 command) { return qx::main::IsBrowserCommandID(command); }
+bool ProgramCommandHandlers::IsBrowserCommandID(qint32 command) { return qx::main::BrowserTakesTool(command); }
 
 void ProgramCommandHandlers::RunBrowserCommand(qint32 command) { qx::main::RunBrowserCommand(command); }
 

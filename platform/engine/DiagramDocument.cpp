@@ -387,13 +387,20 @@ void DiagramDocument::followNode(qint32 nodeHandle, QList<qint32>* lines) {
   if (lines) *lines = handles;
 }
 
-void DiagramDocument::beginRecording() { recording_.emplace(); }
+void DiagramDocument::beginRecording() {
+  recording_.emplace();
+  recording_->fields = fields_;
+}
 
 DiagramChange DiagramDocument::endRecording(bool copyAfter) {
   DiagramChange change;
   if (!recording_) return change;
   Recording r = std::move(*recording_);
   recording_.reset();
+  if (r.fields != fields_) {
+    change.fieldsBefore = std::move(r.fields);
+    change.fieldsAfter = fields_;
+  }
   change.entries.reserve(r.order.size());
   for (qint32 h : std::as_const(r.order)) {
     DiagramChange::Entry e;
@@ -445,6 +452,10 @@ void DiagramDocument::restoreSymbol(const DiagramSymbol& content, qint32 z, cons
 }
 
 void DiagramDocument::apply(const DiagramChange& change, bool undo, QList<qint32>* handles) {
+  if (change.fieldsBefore && change.fieldsAfter) {
+    fields_ = undo ? *change.fieldsBefore : *change.fieldsAfter;
+    dirty_ = true;
+  }
   QList<qint32> touched;
   // Removals first, then the symbols that stay, in their drawing order.
   for (const DiagramChange::Entry& e : change.entries) {

@@ -63,7 +63,9 @@ struct DiagramChange {
     bool existsAfter() const { return after.has_value() || zAfter >= 0; }
   };
   QList<Entry> entries;
-  bool isEmpty() const { return entries.isEmpty(); }
+  // The diagram's fields before and after the change, when it changed them (layers, locks).
+  std::optional<QMap<qint32, QString>> fieldsBefore, fieldsAfter;
+  bool isEmpty() const { return entries.isEmpty() && !fieldsBefore; }
 };
 
 // The diagram's coordinate range: positions and sizes of symbols and the points of lines lie
@@ -169,6 +171,7 @@ class DiagramDocument {
   struct Recording {
     QList<qint32> order;  // handles in the order first touched
     QHash<qint32, std::pair<std::optional<DiagramSymbol>, qint32>> before;
+    QMap<qint32, QString> fields;  // the diagram's fields as the recording began
   };
   std::optional<Recording> recording_;
   // Positions of symbols by handle and by id, rebuilt after symbols are added or removed.

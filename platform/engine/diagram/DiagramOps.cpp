@@ -81,6 +81,15 @@ void handOver(qint32 dgm, const QString& text, DiagramChange&& recorded) {
   }
 }
 
+// The numbers of the diagram's locked layers.
+QSet<qint32> lockedLayers(const DiagramDocument& document) {
+  QSet<qint32> out;
+  if (!document.fields().contains(kDiagramLayersField)) return out;
+  for (const DiagramLayer& l : DiagramLayers::layers(document))
+    if (l.locked) out.insert(l.number);
+  return out;
+}
+
 // Drops removed symbols from the selection (deselection events are not sent for symbols
 // that are gone).
 void pruneSelection(OpenDiagram* d) {
@@ -461,6 +470,9 @@ bool DiagramOps::select(qint32 dgm, qint32 symbol, bool selected, Error* err) {
   if (!s) return false;
   const qint32 h = s->handle;
   if (d->selection.contains(h) == selected) return true;
+  if (selected && lockedLayers(d->document).contains(DiagramLayers::layerOf(*s)))
+    return fail(err, ErrorCode::NotPermitted,
+                QStringLiteral("Layer %1 is locked: its symbols cannot be selected.").arg(DiagramLayers::layerOf(*s)));
   if (selected) d->selection << h;
   else d->selection.removeAll(h);
   symbolEvent(d, h, 0, selected ? kSymEventSelected : kSymEventDeselected);
@@ -473,8 +485,12 @@ void DiagramOps::setSelection(qint32 dgm, const QList<qint32>& symbols) {
   OpenDiagram* d = state().diagram(dgm);
   if (!d) return;
   QList<qint32> wanted;
+  // Symbols of locked layers cannot be selected.
+  const QSet<qint32> locked = lockedLayers(d->document);
   for (qint32 h : symbols)
-    if (d->document.symbol(h) && !wanted.contains(h & 0xFFFF)) wanted << (h & 0xFFFF);
+    if (const DiagramSymbol* s = d->document.symbol(h);
+        s && !wanted.contains(h & 0xFFFF) && (locked.isEmpty() || !locked.contains(DiagramLayers::layerOf(*s))))
+      wanted << (h & 0xFFFF);
   const QList<qint32> previous = d->selection;
   bool changed = false;
   for (qint32 h : previous)
@@ -520,7 +536,18 @@ void DiagramOps::applyChange(qint32 dgm, DiagramChange& change, bool undo) {
   pruneSelection(d);
   const bool selectionChanged = d->selection.size() != selected;
   tellChanged(dgm, handles);
+  if (change.fieldsBefore) changedLayers(dgm);
   if (selectionChanged) tellSelection(dgm);
+}
+
+void DiagramOps::changedLayers(qint32 dgm) {
+  OpenDiagram* d = state().diagram(dgm);
+  if (!d) return;
+  for (DiagramObserver* o : QList<DiagramObserver*>(d->observers)) {
+    d = state().diagram(dgm);
+    if (!d || !d->observers.contains(o)) continue;
+    o->layersChanged();
+  }
 }
 
 bool DiagramOps::setDrawTool(qint32 dgm, qint32 symbolType, Error* err) {

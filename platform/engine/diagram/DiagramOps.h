@@ -76,6 +76,9 @@ class DiagramOps {
                       Error* err = nullptr);
   // Tells observers that the whole diagram changed (placement and routing change everything).
   static void changedAll(qint32 dgm);
+  // Tells observers that what is drawn changed without the symbols' drawing (layers shown or
+  // hidden, locks, highlighting): DiagramObserver::layersChanged.
+  static void changedLayers(qint32 dgm);
 
   // What a symbol made by createSymbol or createLine takes beyond the metamodel's look (the
   // default style the user gave its type); set by the engine's call surfaces, none before.

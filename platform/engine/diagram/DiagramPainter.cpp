@@ -548,8 +548,9 @@ void DiagramPainter::paintDiagram(QPainter& p, const DiagramDocument& doc) const
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   const QHash<qint32, QRectF> labels = labelLayout(doc);
+  const ShownSymbols shown = shownSymbols(doc);
   for (const DiagramSymbol& s : doc.symbols()) {
-    if (s.data.hidden) continue;
+    if (!shown.shows(s)) continue;
     const auto at = labels.constFind(s.handle);
     paintSymbol(p, doc, s, at == labels.cend() ? nullptr : &*at);
   }
@@ -701,8 +702,9 @@ QHash<qint32, QRectF> DiagramPainter::labelLayout(const DiagramDocument& doc) co
     SymbolLook look;
   };
   QList<Free> nodes, lines;
+  const ShownSymbols shown = shownSymbols(doc);
   for (const DiagramSymbol& s : doc.symbols()) {
-    if (s.data.hidden) continue;
+    if (!shown.shows(s)) continue;
     const SymbolLook look = lookOf(s);
     const bool container = look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane ||
                            look.shape == SymbolShape::Frame;
@@ -796,8 +798,9 @@ QRectF DiagramPainter::paintedRect(const DiagramSymbol& s, const SymbolLook& loo
 
 QRect DiagramPainter::extent(const DiagramDocument& doc) const {
   QRectF r;
+  const ShownSymbols shown = shownSymbols(doc);
   for (const DiagramSymbol& s : doc.symbols())
-    if (!s.data.hidden) r = r.united(paintedRect(doc, s));
+    if (shown.shows(s)) r = r.united(paintedRect(doc, s));
   for (const QRectF& label : labelLayout(doc)) r = r.united(label);
   return r.toAlignedRect();
 }

@@ -5,6 +5,7 @@
 // drawing data (pen, fill and font colours with their enabled flags, pen style, fonts) with
 // the metamodel's shape and marker for its type.
 #include "platform/engine/DiagramDocument.h"
+#include "platform/engine/diagram/DiagramLayers.h"
 
 #include <QBrush>
 #include <QHash>
@@ -49,6 +50,11 @@ class DiagramPainter {
  public:
   explicit DiagramPainter(const Metamodel& metamodel) : metamodel_(metamodel) {}
 
+  // What the whole-diagram drawings below leave out (ShownSymbols): the hidden symbols and
+  // layers on the screen and in pictures, also the layers not printed on paper.
+  void setPurpose(ShownSymbols::Purpose purpose) { purpose_ = purpose; }
+  ShownSymbols shownSymbols(const DiagramDocument& document) const { return ShownSymbols(document, purpose_); }
+
   SymbolLook lookOf(const DiagramSymbol& symbol) const;
   // The shape of a node filling the rectangle (also used to clip line ends).
   static QPainterPath outline(SymbolShape shape, const QRectF& rect);
@@ -81,7 +87,7 @@ class DiagramPainter {
                  const QStaticText* name = nullptr, qreal detail = 1, const QRectF* labelAt = nullptr) const;
   void paintSymbol(QPainter& painter, const DiagramDocument& document, const DiagramSymbol& symbol,
                    const QRectF* labelAt = nullptr) const;
-  // Every symbol in drawing order (hidden ones left out), the names where labelLayout puts them.
+  // Every symbol in drawing order (those not shown left out), the names where labelLayout puts them.
   void paintDiagram(QPainter& painter, const DiagramDocument& document) const;
 
   // The extent of the diagram's drawing (labels included); an empty rect for an empty diagram.
@@ -105,6 +111,7 @@ class DiagramPainter {
 
  private:
   const Metamodel& metamodel_;
+  ShownSymbols::Purpose purpose_ = ShownSymbols::Purpose::Screen;
   mutable QHash<QString, QFont> fonts_;  // fonts by face, height and flags
   mutable QHash<QString, QImage> pictures_;  // depiction pictures by the value naming them
 };

@@ -54,6 +54,8 @@ EngineDialogs::Answer EngineDialogs::saveFile(const QString&, const QString&, co
   return Answer::Cancel;
 }
 
+EngineDialogs::Answer EngineDialogs::openFile(const QString&, const QString&, QString*) { return Answer::Cancel; }
+
 EngineDialogs::Answer EngineDialogs::chooseFolder(const QString&, QString*) { return Answer::Cancel; }
 
 EngineDialogs::Answer EngineDialogs::choosePrinter(QPrinter*) { return Answer::Cancel; }

@@ -62,6 +62,9 @@ class EngineDialogs {
   // A file to write: Ok with *path set to the chosen file (defaultSuffix added to a name
   // without one), or Cancel (the quiet answer). filter: "Description (*.ext)".
   virtual Answer saveFile(const QString& title, const QString& filter, const QString& defaultSuffix, QString* path);
+  // An existing file to read: Ok with *path set to the chosen file, or Cancel (the quiet
+  // answer). filter: "Description (*.ext)".
+  virtual Answer openFile(const QString& title, const QString& filter, QString* path);
   // An existing folder to write into: Ok with *path set to the chosen folder, or Cancel (the
   // quiet answer).
   virtual Answer chooseFolder(const QString& title, QString* path);

@@ -179,6 +179,7 @@ void EngineMenus::destroy() {
   drawPopup_ = 0;
   drawKept_ = false;
   checkedDrawCommand_ = 0;
+  toldOffReasons_.clear();
   popups_.clear();
   rules_.clear();
   editDialogTypes_.clear();
@@ -320,7 +321,12 @@ void EngineMenus::updateStates() {
       if (id == 0 || id == UINT(-1) || (flags & MF_SEPARATOR)) continue;
       const bool grayed = flags & MF_GRAYED;
       const bool enabled = isEnabled(qint32(id));
-      if (grayed != !enabled) {
+      // The shell shows why an entry is off: a new reason is told as the entry is grayed again.
+      const QString reason = enabled ? QString() : offReason(qint32(id));
+      const auto told = toldOffReasons_.constFind(qint32(id));
+      const bool newReason = !enabled && (told == toldOffReasons_.cend() || *told != reason);
+      toldOffReasons_.insert(qint32(id), reason);
+      if (grayed != !enabled || newReason) {
         const UINT change = MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED);
         EnableMenuItem(menu, UINT(pos), change);
         state().callHost(QStringLiteral("EnableMenuProc"), {qint32(menu), pos, qint32(change)});

@@ -247,6 +247,8 @@ class EngineMenus : public EngineStateListener {
   bool drawKept_ = false;                     // the shell keeps (and destroys) drawPopup_
   QString drawCaption_;
   qint32 checkedDrawCommand_ = 0;
+  // Why each command was off when last told (a disabled entry whose reason changes is told again).
+  QHash<qint32, QString> toldOffReasons_;
   QHash<QString, qx::win::HMENU> popups_;   // folded popup name -> menu
   QHash<qint32, QStringList> rules_;          // command -> what it needs
   QHash<qint32, Handler> handlers_;

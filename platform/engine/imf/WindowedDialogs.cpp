@@ -455,6 +455,19 @@ EngineDialogs::Answer WindowedEngineDialogs::saveFile(const QString& title, cons
   return Answer::Ok;
 }
 
+EngineDialogs::Answer WindowedEngineDialogs::openFile(const QString& title, const QString& filter, QString* path) {
+  QFileDialog dialog(ownerOf(0), title);
+  qx::ui::setUpFileDialog(&dialog);
+  dialog.setObjectName(QStringLiteral("frmOpenFile"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(filter);
+  if (qx::ui::showModal(&dialog, ownerOf(0)) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return Answer::Cancel;
+  *path = dialog.selectedFiles().first();
+  return Answer::Ok;
+}
+
 EngineDialogs::Answer WindowedEngineDialogs::chooseFolder(const QString& title, QString* path) {
   QFileDialog dialog(ownerOf(0), title);
   qx::ui::setUpFileDialog(&dialog);

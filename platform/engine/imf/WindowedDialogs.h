@@ -40,6 +40,7 @@ class WindowedEngineDialogs : public EngineDialogs {
   Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen) override;
   Answer editReportQuery(const QString& current, QString* query, qint32 maxLength) override;
   Answer saveFile(const QString& title, const QString& filter, const QString& defaultSuffix, QString* path) override;
+  Answer openFile(const QString& title, const QString& filter, QString* path) override;
   Answer chooseFolder(const QString& title, QString* path) override;
   Answer choosePrinter(QPrinter* printer) override;
   Answer pageSetup(QPrinter* printer) override;
