@@ -234,14 +234,14 @@ TEST_F(ProgramLayersTest, LayersHiddenSymbolsAndLocksWorkFromTheToolsAndAreKeptI
     d->findChild<QAbstractButton*>("cmdOK")->click();
   };
   ASSERT_TRUE(clickTool(404));
-  EXPECT_EQ(DiagramLayers::layer(doc, 2).name, "Annotations");
+  EXPECT_EQ(DiagramLayers::layer(doc, 2).name, "Annotations") << dialogs.join(",").toStdString() << " | " << messages.join(" | ").toStdString();
 
   // Lock Diagram: said in the caption; the diagram refuses changes until unlocked.
   ASSERT_TRUE(clickTool(55));
   EXPECT_TRUE(checked(55));
   EXPECT_TRUE(view->window()->findChild<QMdiArea*>()->activeSubWindow()->windowTitle().contains("[Locked]"));
   EXPECT_FALSE(tool(53)->Enabled());
-  EXPECT_EQ(tool(53)->ToolTipText(), "The diagram is locked: unlock it (Lock Diagram) to change it.");
+  EXPECT_EQ(tool(53)->DisabledReason(), "The diagram is locked: unlock it (Lock Diagram) to change it.");
   engine::Error refused;
   EXPECT_FALSE(engine::DiagramOps::rename(view->diagramHandle(), c, "Never", &refused));
   ASSERT_TRUE(clickTool(55));
@@ -287,6 +287,12 @@ TEST_F(ProgramLayersTest, HiddenPartsAreNeitherPrintedNorExportedAndLockedLayers
   const QRect aRect = engine::symbolRect(doc.symbol(a)->data), bRect = engine::symbolRect(doc.symbol(b)->data);
   const QRect cRect = engine::symbolRect(doc.symbol(c)->data);
 
+  // The picture of the whole area at 1:1 with everything shown, to compare with.
+  const QRect area = aRect.united(bRect).united(cRect).adjusted(-20, -20, 20, 20);
+  const engine::DiagramExport picture(doc, engine::EngineState::instance().encyclopedia()->metamodel());
+  const QString shownPng = qx::test::testRoot() + QStringLiteral("/shown.png");
+  ASSERT_EQ(picture.writeImage(shownPng, area, area.size()), engine::IME_OK);
+
   // Node a to layer 2 (made by the move), layer 2 hidden; node b hidden.
   click(view, a);
   ASSERT_TRUE(clickTool(735));
@@ -318,36 +324,39 @@ TEST_F(ProgramLayersTest, HiddenPartsAreNeitherPrintedNorExportedAndLockedLayers
     EXPECT_FALSE(text.contains("Hiddenbadger"));
   }
 
-  // Exported as a picture of the whole area at 1:1: nothing drawn where the hidden nodes are,
-  // the visible one drawn.
-  const QRect area = aRect.united(bRect).united(cRect).adjusted(-20, -20, 20, 20);
+  // Exported as a picture again: where the hidden nodes were, (almost) nothing is drawn now;
+  // the shown node is drawn as before.
   const QString png = qx::test::testRoot() + QStringLiteral("/layers.png");
-  const engine::DiagramExport picture(doc, engine::EngineState::instance().encyclopedia()->metamodel());
   ASSERT_EQ(picture.writeImage(png, area, area.size()), engine::IME_OK);
-  const QImage image(png);
-  ASSERT_FALSE(image.isNull());
-  auto inked = [&](const QRect& r) {
+  const QImage before(shownPng), after(png);
+  ASSERT_FALSE(before.isNull() || after.isNull());
+  auto inked = [&](const QImage& image, const QRect& r) {
     int count = 0;
-    const QRect inImage = r.translated(-area.topLeft()).adjusted(-1, -1, 1, 1).intersected(image.rect());
+    const QRect inImage = r.translated(-area.topLeft()).adjusted(-2, -2, 2, 2).intersected(image.rect());
     for (int y = inImage.top(); y <= inImage.bottom(); ++y)
       for (int x = inImage.left(); x <= inImage.right(); ++x)
         if (qGray(image.pixel(x, y)) < 200) ++count;
     return count;
   };
-  EXPECT_GT(inked(cRect), 0);
-  // A hidden node's box may be crossed by a line between shown nodes; its outline is not drawn.
-  auto outlineInk = [&](const QRect& r) {
-    return inked(QRect(r.left(), r.top(), r.width(), 1)) + inked(QRect(r.left(), r.bottom(), r.width(), 1));
-  };
-  EXPECT_LT(outlineInk(aRect), aRect.width() / 4);
-  EXPECT_LT(outlineInk(bRect), bRect.width() / 4);
-  EXPECT_GT(outlineInk(cRect), cRect.width() / 2);
+  ASSERT_GT(inked(before, aRect), 0);
+  ASSERT_GT(inked(before, bRect), 0);
+  // A line between shown nodes may cross a hidden node's box.
+  EXPECT_LT(inked(after, aRect), inked(before, aRect) / 4);
+  EXPECT_LT(inked(after, bRect), inked(before, bRect) / 4);
+  EXPECT_GT(inked(after, cRect), inked(before, cRect) / 2);
 
   // A locked layer: its symbols cannot be selected by a click.
   ASSERT_TRUE(clickTool(751));  // layer 2 shown again
   ASSERT_TRUE(view->item(a)->isVisible());
   engine::DiagramOps::clearSelection(h);
-  ASSERT_TRUE(clickTool(104));  // back to layer 1 as the current layer
+  // Next and Previous Layer step the current layer (where new symbols go); Previous is off on
+  // the first.
+  EXPECT_EQ(DiagramLayers::currentLayer(doc), 1);
+  EXPECT_FALSE(tool(104)->Enabled());
+  EXPECT_EQ(tool(104)->DisabledReason(), "The current layer is the diagram's first.");
+  ASSERT_TRUE(clickTool(105));
+  EXPECT_EQ(DiagramLayers::currentLayer(doc), 2);
+  ASSERT_TRUE(clickTool(104));
   EXPECT_EQ(DiagramLayers::currentLayer(doc), 1);
   ASSERT_TRUE(clickTool(209));  // every layer but the current one locked
   EXPECT_TRUE(checked(209));

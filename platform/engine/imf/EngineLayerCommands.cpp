@@ -220,7 +220,7 @@ qint32 layerProperties(qint32) {
 qint32 layerManager(qint32) {
   OpenDiagram* d = current();
   if (!d) return IME_NOPERMISSION;
-  const qint32 h = d->handle;
+  const qint32 h = state().currentDiagram();
   QList<DiagramLayer> layers = DiagramLayers::layers(d->document);
   qint32 currentLayer = DiagramLayers::currentLayer(d->document);
   QHash<qint32, qint32> members;
@@ -341,7 +341,7 @@ qint32 layerManager(qint32) {
   dialog.resize(560, 320);
   if (qx::ui::showModal(&dialog, owner()) != QDialog::Accepted) return IME_OK;
   const QList<DiagramLayer> edited = rowLayers();
-  if (!state().diagram(h) || state().currentDiagram() != h) return IME_OK;
+  if (!state().diagram(h)) return IME_OK;
   return changeLayers(QStringLiteral("Layer Manager"), [&](DiagramDocument& doc, Error* err) {
     QSet<qint32> kept;
     for (const DiagramLayer& l : edited) kept.insert(l.number);
@@ -367,7 +367,7 @@ qint32 moveToLayer(qint32 command) {
   OpenDiagram* d = current();
   if (!d) return IME_NOPERMISSION;
   const qint32 target = moveTarget(command);
-  const qint32 h = d->handle;
+  const qint32 h = state().currentDiagram();
   const QList<qint32> selection = d->selection;
   const QString caption = QStringLiteral("Move to Layer %1").arg(target);
   const qint32 rc = changeLayers(caption, [&](DiagramDocument& doc, Error* err) {
@@ -622,7 +622,7 @@ qint32 lockLayers(qint32 command) {
   if (!d) return IME_NOPERMISSION;
   const bool lock = !layersLocked(command);
   const qint32 keep = DiagramLayers::currentLayer(d->document);
-  const qint32 h = d->handle;
+  const qint32 h = state().currentDiagram();
   const qint32 rc = changeLayers(lock ? QStringLiteral("Lock Layers") : QStringLiteral("Unlock Layers"),
                                  [&](DiagramDocument& doc, Error*) {
                                    QList<DiagramLayer> layers = DiagramLayers::layers(doc);
@@ -830,7 +830,7 @@ QString noHiddenOff(qint32) {
 qint32 showAllSymbols(qint32) {
   const OpenDiagram* d = current();
   if (!d) return IME_NOPERMISSION;
-  const qint32 h = d->handle;
+  const qint32 h = state().currentDiagram();
   const QList<qint32> hidden = hiddenSymbols(d->document);
   return changeLayers(QStringLiteral("Show All Symbols"), [&](DiagramDocument& doc, Error* err) {
     QList<DiagramLayer> layers = DiagramLayers::layers(doc);
@@ -866,7 +866,7 @@ qint32 setHighlighting(qint32 command) {
   const QString mode = highlightOf(command);
   if (mode.isEmpty()) d->view.remove(kHighlight);
   else d->view.insert(kHighlight, mode);
-  if (DiagramView* view = DiagramView::ofDiagram(d->handle)) view->highlightAround(0);
+  if (DiagramView* view = DiagramView::ofDiagram(state().currentDiagram())) view->highlightAround(0);
   statesFollow();
   return IME_OK;
 }
@@ -930,7 +930,7 @@ qint32 toggleDiagramLock(qint32) {
   if (DiagramLayers::diagramLocked(d->document)) d->document.fields().remove(kDiagramLockedField);
   else d->document.fields().insert(kDiagramLockedField, QStringLiteral("1"));
   d->document.markDirty();
-  DiagramOps::changedLayers(d->handle);
+  DiagramOps::changedLayers(state().currentDiagram());
   statesFollow();
   return IME_OK;
 }
