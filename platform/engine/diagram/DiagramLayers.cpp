@@ -53,9 +53,16 @@ QList<DiagramLayer> DiagramLayers::decode(const QString& text) {
 }
 
 QList<DiagramLayer> DiagramLayers::layers(const DiagramDocument& document) {
-  QList<DiagramLayer> out = decode(document.fields().value(kDiagramLayersField));
+  // The states of the layer commands ask on every change: the last table read is kept.
+  thread_local QString lastText;
+  thread_local QList<DiagramLayer> lastLayers;
+  const QString text = document.fields().value(kDiagramLayersField);
+  if (!lastLayers.isEmpty() && text == lastText) return lastLayers;
+  QList<DiagramLayer> out = decode(text);
   if (std::none_of(out.cbegin(), out.cend(), [](const DiagramLayer& l) { return l.number == 1; })) out.prepend(firstLayer());
   std::sort(out.begin(), out.end(), [](const DiagramLayer& a, const DiagramLayer& b) { return a.number < b.number; });
+  lastText = text;
+  lastLayers = out;
   return out;
 }
 
@@ -125,27 +132,31 @@ bool DiagramLayers::diagramLocked(const DiagramDocument& document) {
 }
 
 ShownSymbols::ShownSymbols(const DiagramDocument& document, Purpose purpose) {
+  QSet<qint32> hiddenLayers;
   if (document.fields().contains(kDiagramLayersField))
     for (const DiagramLayer& l : DiagramLayers::layers(document))
-      if (!l.shown || (purpose == Purpose::Print && !l.printed)) hiddenLayers_.insert(l.number);
-  hidesAny_ = !hiddenLayers_.isEmpty();
+      if (!l.shown || (purpose == Purpose::Print && !l.printed)) hiddenLayers.insert(l.number);
+  // Nodes first: a line is not drawn when a node it connects is not.
+  QSet<qint32> hiddenNodeIds;
   for (const DiagramSymbol& s : document.symbols()) {
     if (s.isLine()) continue;
-    if (s.data.hidden || (!hiddenLayers_.isEmpty() && hiddenLayers_.contains(DiagramLayers::layerOf(s))))
-      hiddenNodeIds_.insert(s.ddId());
+    if (s.data.hidden || (!hiddenLayers.isEmpty() && hiddenLayers.contains(DiagramLayers::layerOf(s)))) {
+      hiddenNodeIds.insert(s.ddId());
+      hiddenHandles_.insert(s.handle);
+    }
   }
-  hidesAny_ = hidesAny_ || !hiddenNodeIds_.isEmpty() ||
-              std::any_of(document.symbols().cbegin(), document.symbols().cend(), [](const DiagramSymbol& s) { return s.data.hidden; });
+  for (const DiagramSymbol& s : document.symbols()) {
+    if (!s.isLine()) continue;
+    if (s.data.hidden || (!hiddenLayers.isEmpty() && hiddenLayers.contains(DiagramLayers::layerOf(s))) ||
+        (!hiddenNodeIds.isEmpty() && ((s.fromSymbol && hiddenNodeIds.contains(s.fromSymbol)) ||
+                                      (s.toSymbol && hiddenNodeIds.contains(s.toSymbol)))))
+      hiddenHandles_.insert(s.handle);
+  }
+  hidesAny_ = !hiddenHandles_.isEmpty();
 }
 
 bool ShownSymbols::shows(const DiagramSymbol& s) const {
-  if (s.data.hidden) return false;
-  if (!hidesAny_) return true;
-  if (!hiddenLayers_.isEmpty() && hiddenLayers_.contains(DiagramLayers::layerOf(s))) return false;
-  if (s.isLine() && !hiddenNodeIds_.isEmpty() &&
-      ((s.fromSymbol && hiddenNodeIds_.contains(s.fromSymbol)) || (s.toSymbol && hiddenNodeIds_.contains(s.toSymbol))))
-    return false;
-  return true;
+  return !hidesAny_ || !hiddenHandles_.contains(s.handle);
 }
 
 }  // namespace qx::engine

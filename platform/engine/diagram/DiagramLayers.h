@@ -74,8 +74,7 @@ class ShownSymbols {
   bool hidesAny() const { return hidesAny_; }
 
  private:
-  QSet<qint32> hiddenLayers_;
-  QSet<qint32> hiddenNodeIds_;  // nodes not drawn: the lines that touch them are not either
+  QSet<qint32> hiddenHandles_;  // the symbols not drawn
   bool hidesAny_ = false;
 };
 

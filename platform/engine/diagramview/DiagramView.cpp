@@ -237,7 +237,6 @@ void DiagramView::layersChanged() {
   highlightAround(highlightedAround_);
   showNameInWindowCaption();
   viewport()->update();
-  emit editStatesChanged();
 }
 
 void DiagramView::setPanning(bool on) {

@@ -84,6 +84,12 @@ qint32 told(const QString& caption, const Error& e) {
 
 void statesFollow() { EngineMenus::instance().updateStates(); }
 
+// The states follow a change of the diagram: a window's undo history tells the menus of a
+// recorded change itself.
+void statesFollowChange(qint32 h) {
+  if (!DiagramView::ofDiagram(h)) statesFollow();
+}
+
 // One change of the current diagram's layers, as one undo step named caption.
 qint32 changeLayers(const QString& caption, const std::function<bool(DiagramDocument&, Error*)>& change) {
   const qint32 h = state().currentDiagram();
@@ -97,7 +103,7 @@ qint32 changeLayers(const QString& caption, const std::function<bool(DiagramDocu
       },
       &e);
   DiagramOps::changedLayers(h);
-  statesFollow();
+  statesFollowChange(h);
   return ok ? IME_OK : told(caption, e);
 }
 
@@ -109,7 +115,7 @@ qint32 changeSymbols(const QString& caption, const QList<qint32>& symbols,
   Error e;
   const bool ok = symbols.isEmpty() || DiagramOps::changeSymbols(h, symbols, change, caption, &e);
   DiagramOps::changedLayers(h);
-  statesFollow();
+  statesFollowChange(h);
   return ok ? IME_OK : told(caption, e);
 }
 
@@ -519,12 +525,23 @@ QString hideOtherLayersOff(qint32) {
 }
 
 // The framework of a diagram: its pools, lanes and frames, which the other symbols sit in.
+// Which symbol types are framework, worked out once per metamodel (the states of the commands
+// ask on every change of the diagram).
 bool isFramework(const DiagramSymbol& s) {
+  static const Metamodel* known = nullptr;
+  static QHash<qint32, bool> types;
   const Metamodel* mm = metamodel();
+  if (mm != known) {
+    known = mm;
+    types.clear();
+  }
+  const auto found = types.constFind(s.type());
+  if (found != types.cend()) return *found;
   const MetaType* t = mm ? mm->type(kSymbolClass, s.type()) : nullptr;
-  if (!t || t->isLine) return false;
-  const QString shape = t->drawing.shape.toLower();
-  return shape == QLatin1String("pool") || shape == QLatin1String("lane") || shape == QLatin1String("frame");
+  const QString shape = t && !t->isLine ? t->drawing.shape.toLower() : QString();
+  const bool framework = shape == QLatin1String("pool") || shape == QLatin1String("lane") || shape == QLatin1String("frame");
+  types.insert(s.type(), framework);
+  return framework;
 }
 
 QSet<qint32> frameworkLayers(const DiagramDocument& doc) {
@@ -564,7 +581,7 @@ qint32 toggleFrameworkLayers(qint32 command) {
 QString frameworkOff(qint32) {
   if (const QString locked = lockedReason(); !locked.isEmpty()) return locked;
   const OpenDiagram* d = current();
-  return d && frameworkLayers(d->document).isEmpty()
+  return d && std::none_of(d->document.symbols().cbegin(), d->document.symbols().cend(), isFramework)
              ? QStringLiteral("The diagram has no framework symbols (pools, lanes or frames).")
              : QString();
 }
