@@ -12,7 +12,6 @@
 #include "platform/ui/Pointer.h"
 #include "platform/win/MessageBox.h"
 
-#include <QApplication>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -88,16 +87,7 @@ bool ClassicExplorerShown() {
 }
 
 bool BrowserTakesTool(qint32 id) {
-  if (!IsBrowserCommandID(id)) return false;
-  if (!IsBrowserCommandCarriedOut(id)) return false;
-  const QWidget* form = commandBarsState().gClassicExplorerForm.data();
-  const QWidget* focus = QApplication::focusWidget();
-  if (form && form->isVisible() && focus && form->isAncestorOf(focus)) return true;
-  try {
-    return !mainWindowCalls().ActiveDiagramWindowInfo().diagramWindow;
-  } catch (const qx::com::ComError&) {
-    return true;
-  }
+  return IsBrowserCommandID(id) && IsBrowserCommandCarriedOut(id) && ClassicExplorerShown();
 }
 
 void RunBrowserCommand(qint32 id) {

@@ -223,6 +223,19 @@ TEST_F(ProgramLayersTest, LayersHiddenSymbolsAndLocksWorkFromTheToolsAndAreKeptI
   settle();
   EXPECT_EQ(engine::symbolRect(doc.symbol(c)->data), before);
   EXPECT_FALSE(view->statusMessage().isEmpty());
+  // Aligning it with another node moves the other one only.
+  engine::Error alignErr;
+  ASSERT_TRUE(engine::DiagramOps::align(view->diagramHandle(), {c, a}, engine::DiagramOps::Alignment::Top, "Align Top",
+                                        &alignErr))
+      << alignErr.message.toStdString();
+  EXPECT_EQ(engine::symbolRect(doc.symbol(c)->data), before);
+  EXPECT_EQ(engine::symbolRect(doc.symbol(a)->data).top(), before.top());
+  // A symbol made now goes to the current layer (2).
+  const qint32 made = engine::DiagramOps::createSymbol(view->diagramHandle(), doc.symbol(c)->type(), "Made on layer 2", QRect());
+  ASSERT_NE(made, 0);
+  EXPECT_EQ(DiagramLayers::layerOf(*doc.symbol(made)), 2);
+  EXPECT_FALSE(view->item(made)->isVisible()) << "layer 2 is hidden";
+  ASSERT_TRUE(engine::DiagramOps::remove(view->diagramHandle(), made));
 
   // The Layer Manager lists the layers by name; a rename there is one change.
   script[QStringLiteral("dlgLayerManager")] = [](QDialog* d) {

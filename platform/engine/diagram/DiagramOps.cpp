@@ -81,6 +81,12 @@ void handOver(qint32 dgm, const QString& text, DiagramChange&& recorded) {
   }
 }
 
+// A new symbol goes to the diagram's current layer (layer 1 needs no field).
+void onCurrentLayer(const DiagramDocument& document, DiagramSymbol& symbol) {
+  const qint32 layer = DiagramLayers::currentLayer(document);
+  if (layer != 1) symbol.fields.insert(kSymbolLayerField, QString::number(layer));
+}
+
 // The numbers of the diagram's locked layers.
 QSet<qint32> lockedLayers(const DiagramDocument& document) {
   QSet<qint32> out;
@@ -134,6 +140,7 @@ qint32 DiagramOps::createSymbol(qint32 dgm, qint32 type, const QString& name, co
   DiagramSymbol* s = d->document.addSymbol(*store, type, name, err);
   if (!s) return 0;
   if (g_newSymbolStyler) g_newSymbolStyler(*s);
+  onCurrentLayer(d->document, *s);
   const qint32 h = s->handle;
   if (line) {
     s->points = {LinePoint{r.left(), r.top(), 0}, LinePoint{r.left() + std::max(r.width(), 1), r.top() + r.height(), 0}};
@@ -175,6 +182,7 @@ qint32 DiagramOps::createLine(qint32 dgm, qint32 type, const QString& name, qint
   DiagramSymbol* line = d->document.addSymbol(*store, type, name, err);
   if (!line) return 0;
   if (g_newSymbolStyler) g_newSymbolStyler(*line);
+  onCurrentLayer(d->document, *line);
   const qint32 h = line->handle;
   if ((fromNode && !d->document.connect(*store, h, true, fromNode, err)) ||
       (toNode && !d->document.connect(*store, h, false, toNode, err))) {
