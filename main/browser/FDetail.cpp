@@ -202,6 +202,12 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
   showEditor(false);
   m_image->setPicture(qx::com::ObjectRef());
 
+  if (lngDDID <= 0) {
+    // No item (a diagram not stored yet, none selected): the title names none either.
+    qx::com::ignoreComError([&] {
+      if (qx::ui::DockingPane* pane = propertiesPane()) pane->setTitle(LocalString(265));
+    });
+  }
   if (lngDDID == 0) {
     m_rtf->setPlainText(LocalString(602));
     m_rtf->show();

@@ -228,6 +228,13 @@ void BlankDetailPane() {
     showWidget(required(detail.ctlRTF()), false);
     qx::com::putRef(required(detail.ctlImage()), "Picture", qx::com::nothing());
   });
+  // The pane's title names no item either (it kept the last item's).
+  if (!commandBarsState().gPropertiesPaneOpen) return;
+  qx::com::ignoreComError([] {
+    QXDockSystem& dock = MainDock();
+    if (qx::ui::DockingPane* pane = dock.GetPaneByID(dock.FindLastPaneByType(PaneTypeProperties)))
+      pane->setTitle(LocalString(265));
+  });
 }
 
 void ClearReferencedByPane() {

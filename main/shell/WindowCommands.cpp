@@ -155,8 +155,13 @@ void FQXMain::runClipboardCommand(CommandClick& click, qint32 command, const cha
   QWidget* diagram = ActiveDiagramForm();
   if (!diagram) return;
   if (isDiagramWindow(diagram)) {
-    QWidget* control = DiagramControlOf(diagram);
-    if (click.focus && (click.focus == diagram || (control && click.focus == control)))
+    // The diagram's command unless the keyboard is with another window's control (an explorer,
+    // the properties pane): with the diagram or anything inside it (its view, a label being
+    // edited), with a command bar, or with nothing at all (a click that left no focus).
+    const QWidget* focus = click.focus;
+    const bool commandBar = focus && (focus->inherits("QToolBar") || focus->inherits("QMenuBar") ||
+                                      focus->inherits("QMenu") || (focus->parentWidget() && focus->parentWidget()->inherits("QToolBar")));
+    if (!focus || focus == diagram || diagram->isAncestorOf(focus) || commandBar)
       commandHandlers().ExecuteMenuCommand(command);
     return;
   }

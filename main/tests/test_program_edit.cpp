@@ -359,12 +359,10 @@ TEST_F(ProgramEditTest, DeleteOfTwoSymbolsSelectedByClicks) {
       ASSERT_NE(button, nullptr) << "no Delete button on a toolbar";
       settle(150);
       ASSERT_TRUE(button->isEnabled()) << "the toolbar's Delete is off";
-      view->setFocus(Qt::OtherFocusReason);
       QTest::mouseClick(button, Qt::LeftButton);
       settle();
     } else {
-      view->setFocus(Qt::OtherFocusReason);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view->viewport(), Qt::Key_Delete);
       settle();
     }
     EXPECT_EQ(doc.symbol(nodes[0]), nullptr) << "the first node is still there";

@@ -67,10 +67,11 @@ const char* const kStatements[kStatementCount] = {
     "SELECT 1 FROM vals WHERE key=?1 LIMIT 1",
     "DELETE FROM vals WHERE key=?1",
     "DELETE FROM keys WHERE id=?1",
-    "WITH RECURSIVE below(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN below ON k.parent=below.id)"
+    // UNION rather than UNION ALL: each key once, and a walk that ends whatever the rows say.
+    "WITH RECURSIVE below(id) AS (SELECT ?1 UNION SELECT k.id FROM keys k JOIN below ON k.parent=below.id)"
     " DELETE FROM vals WHERE key IN below",
     "WITH RECURSIVE below(id) AS (SELECT id FROM keys WHERE parent=?1"
-    " UNION ALL SELECT k.id FROM keys k JOIN below ON k.parent=below.id)"
+    " UNION SELECT k.id FROM keys k JOIN below ON k.parent=below.id)"
     " DELETE FROM keys WHERE id IN below OR (id=?1 AND ?2=0)",
     "PRAGMA data_version",
 };
@@ -268,6 +269,24 @@ class HiveFiles {
                                                                           : rc;
     } else if (rc == SQLITE_ERROR) {
       rc = SQLITE_NOTADB;  // no such table: some other database
+    }
+    sqlite3_finalize(s);
+    if (rc == SQLITE_OK) rc = checkKeysTree(db);
+    return rc;
+  }
+
+  // The root key has no row of its own. A row in its place would make the root its own child,
+  // and the keys below it a loop that no walk from the root ends; such a file is damaged.
+  // (Without it no loop can be reached from the root: each key has one parent.)
+  static int checkKeysTree(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM keys WHERE id=?1", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_int64(s, 1, Hive::kRoot);
+      rc = sqlite3_step(s);
+      rc = rc == SQLITE_DONE ? SQLITE_OK : rc == SQLITE_ROW ? SQLITE_NOTADB : rc;
+    } else if (rc == SQLITE_ERROR) {
+      rc = SQLITE_NOTADB;  // no keys table
     }
     sqlite3_finalize(s);
     return rc;

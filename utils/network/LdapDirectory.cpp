@@ -7,11 +7,17 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/OnDemandLibrary.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <ldap.h>
 
+#include <functional>
+
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace qx::utils::ldap {
 namespace {
@@ -32,7 +38,8 @@ constexpr qint32 kDomainUnreachableText = 41143;
   X(ldap_get_dn) X(ldap_msgfree) X(ldap_memfree) X(ldap_err2string) X(ldap_url_parse)           \
   X(ldap_url_desc2str) X(ldap_free_urldesc) X(ldap_create_page_control) X(ldap_control_free)   \
   X(ldap_controls_free) X(ldap_control_find) X(ldap_parse_result)                              \
-  X(ldap_parse_pageresponse_control) X(ber_free) X(ber_memfree)
+  X(ldap_parse_pageresponse_control) X(ber_free) X(ber_memfree) X(ldap_start_tls_s)             \
+  X(ldap_sasl_interactive_bind_s)
 
 struct LdapLibrary {
   QX_LDAP_FUNCTIONS(QX_ON_DEMAND_MEMBER)
@@ -63,18 +70,23 @@ QString domainUnreachableText() {
 
 bool isUnreachable(int rc) { return rc == LDAP_SERVER_DOWN || rc == LDAP_CONNECT_ERROR || rc == LDAP_TIMEOUT; }
 
-[[noreturn]] void raiseFailure(LDAP* ld, int rc, const DirectoryPath& path) {
-  if (isUnreachable(rc)) {
-    if (path.server.isEmpty()) raise(kNoSuchDomain, domainUnreachableText());
-    raise(kServerDown, QStringLiteral("The directory server %1 cannot be reached.").arg(path.server));
-  }
+// The library's text of the code, with the server's or the library's diagnostic when it has one.
+QString describe(LDAP* ld, int rc) {
   QString description = QString::fromUtf8(lib().ldap_err2string(rc));
   char* diagnostic = nullptr;
   if (ld && lib().ldap_get_option(ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &diagnostic) == LDAP_OPT_SUCCESS && diagnostic) {
     if (*diagnostic) description += QStringLiteral(": ") + QString::fromUtf8(diagnostic);
     lib().ldap_memfree(diagnostic);
   }
-  raise(kDirectoryError, description);
+  return description;
+}
+
+[[noreturn]] void raiseFailure(LDAP* ld, int rc, const DirectoryPath& path) {
+  if (isUnreachable(rc)) {
+    if (path.server.isEmpty()) raise(kNoSuchDomain, domainUnreachableText());
+    raise(kServerDown, QStringLiteral("The directory server %1 cannot be reached.").arg(path.server));
+  }
+  raise(kDirectoryError, describe(ld, rc));
 }
 
 // The first URL of the client's default server list, "" when none is configured.
@@ -244,8 +256,99 @@ QString DirectoryObject::get(const QString& name) const {
   return attributes.value(name);
 }
 
+namespace {
+
+// The product setting of the directory section; "" when absent or unreadable.
+QString directorySetting(const QString& key) {
+  QString value;
+  try {
+    g_objUtilities()->QXGetSetting(key, value, 1024, QStringLiteral("Directory"));
+  } catch (const qx::com::ComError&) {
+    value.clear();
+  }
+  return value.trimmed();
+}
+
+constexpr qint64 kMostPasswordFileBytes = 4096;
+
+// The first line of a password file that only its owner, the user, may read or write.
+QByteArray readPasswordFile(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(name.constData(), &st) != 0)
+    raise(kDirectoryError, QStringLiteral("The directory password file %1 cannot be read.").arg(path));
+  if (!S_ISREG(st.st_mode) || st.st_size > kMostPasswordFileBytes)
+    raise(kDirectoryError, QStringLiteral("The directory password file %1 is not a small regular file.").arg(path));
+  if (st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)))
+    raise(kDirectoryError, QStringLiteral("The directory password file %1 may be read or changed by others: make it "
+                                          "its owner's only (chmod 600).")
+                               .arg(path));
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    raise(kDirectoryError, QStringLiteral("The directory password file %1 cannot be read.").arg(path));
+  const QByteArray text = file.read(kMostPasswordFileBytes);
+  const qsizetype end = text.indexOf('\n');
+  QByteArray line = end < 0 ? text : text.left(end);
+  if (line.endsWith('\r')) line.chop(1);
+  return line;
+}
+
+// A SASL bind that asks nothing: a mechanism that needs an answer (a name, a password) fails
+// instead of prompting.
+int noPrompts(LDAP*, unsigned, void*, void*) { return LDAP_SUCCESS; }
+
+bool isEncryptedUrl(const QString& url) { return url.startsWith(QLatin1String("ldaps://"), Qt::CaseInsensitive); }
+
+}  // namespace
+
+Credentials userCredentials() {
+  Credentials c;
+  c.saslMechanism = directorySetting(QStringLiteral("SaslMechanism"));
+  if (!c.saslMechanism.isEmpty()) return c;
+  c.bindDn = directorySetting(QStringLiteral("BindDN"));
+  if (c.bindDn.isEmpty()) return c;
+  const QString file = directorySetting(QStringLiteral("PasswordFile"));
+  if (file.isEmpty())
+    raise(kDirectoryError, QStringLiteral("The directory account %1 has no password file in the settings.").arg(c.bindDn));
+  c.password = readPasswordFile(file);
+  return c;
+}
+
+namespace {
+
+// Binds the connection: anonymously, by SASL, or as the account with its password over an
+// encrypted connection only.
+int bindAs(LDAP* ld, const QString& url, const Credentials& c) {
+  if (c.anonymous()) {
+    berval none{0, nullptr};
+    return lib().ldap_sasl_bind_s(ld, nullptr, LDAP_SASL_SIMPLE, &none, nullptr, nullptr, nullptr);
+  }
+  if (!isEncryptedUrl(url)) {
+    const int rc = lib().ldap_start_tls_s(ld, nullptr, nullptr);
+    if (rc != LDAP_SUCCESS && c.saslMechanism.isEmpty()) {
+      if (rc == LDAP_SERVER_DOWN) return rc;
+      // No password in the clear, nor to a server whose certificate is not trusted.
+      raise(kDirectoryError, QStringLiteral("No encrypted connection to the directory server (%1), so the password of "
+                                            "%2 is not sent.")
+                                 .arg(describe(ld, rc), c.bindDn));
+    }
+  }
+  if (!c.saslMechanism.isEmpty())
+    return lib().ldap_sasl_interactive_bind_s(ld, nullptr, c.saslMechanism.toUtf8().constData(), nullptr, nullptr,
+                                              LDAP_SASL_QUIET, noPrompts, nullptr);
+  QByteArray secret = c.password;
+  berval password{ber_len_t(secret.size()), secret.data()};
+  const int rc = lib().ldap_sasl_bind_s(ld, c.bindDn.toUtf8().constData(), LDAP_SASL_SIMPLE, &password, nullptr,
+                                        nullptr, nullptr);
+  secret.fill('\0');
+  return rc;
+}
+
+}  // namespace
+
 struct Session::Connections {
   QHash<QString, LDAP*> byUrl;
+  std::function<Credentials()> credentials;
 
   ~Connections() {
     for (LDAP* ld : std::as_const(byUrl)) lib().ldap_unbind_ext_s(ld, nullptr, nullptr);
@@ -260,8 +363,12 @@ struct Session::Connections {
     const int version = LDAP_VERSION3;
     lib().ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
     lib().ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    berval none{0, nullptr};
-    rc = lib().ldap_sasl_bind_s(ld, nullptr, LDAP_SASL_SIMPLE, &none, nullptr, nullptr, nullptr);
+    try {
+      rc = bindAs(ld, url.isEmpty() ? defaultServerUrl() : url, credentials());
+    } catch (...) {
+      lib().ldap_unbind_ext_s(ld, nullptr, nullptr);
+      throw;
+    }
     if (rc != LDAP_SUCCESS) {
       try {
         raiseFailure(ld, rc, path);
@@ -275,7 +382,14 @@ struct Session::Connections {
   }
 };
 
-Session::Session() : m_connections(std::make_unique<Connections>()) {}
+Session::Session() : m_connections(std::make_unique<Connections>()) {
+  m_connections->credentials = [this] {
+    if (!m_credentials) m_credentials = userCredentials();
+    return *m_credentials;
+  };
+}
+
+Session::Session(Credentials credentials) : Session() { m_credentials = std::move(credentials); }
 Session::~Session() = default;
 
 std::optional<DirectoryObject> Session::bindObject(const QString& path, const QStringList& attributes) {

@@ -6,7 +6,15 @@
 //
 // Servers: a path without a server goes to the default server of the LDAP client
 // configuration (ldap.conf, ~/.ldaprc or the LDAPURI variable); the global catalog of that
-// server is its port 3268. Connections bind anonymously: no credentials are stored or sent.
+// server is its port 3268.
+//
+// Credentials: a session binds as the user's directory account when the product settings name
+// one (section "Directory": "BindDN" with "PasswordFile", a file only its owner may read whose
+// first line is the password; or "SaslMechanism", a SASL bind that asks nothing, e.g. GSSAPI
+// with the user's Kerberos ticket); otherwise anonymously. A password goes only over an
+// encrypted connection: ldaps://, or StartTLS on a plain one (refused when the server offers
+// none); the server's certificate is checked as the LDAP client configuration says (by
+// default it must be trusted). The password is never logged nor kept past the bind.
 //
 // Every failure raises a ComError (source "Directory"):
 //   kNoSuchDomain (0x8007054B)  a path without a server whose default server cannot be reached;
@@ -89,11 +97,25 @@ struct Record {
   Attributes attributes;
 };
 
+struct Credentials {
+  QString bindDn;          // a simple bind as this name, with the password
+  QByteArray password;
+  QString saslMechanism;   // instead: a SASL bind with this mechanism and no prompts
+  bool anonymous() const { return bindDn.isEmpty() && saslMechanism.isEmpty(); }
+};
+
+// The user's directory credentials from the product settings (see above); anonymous when none
+// are set. Raises kDirectoryError when the password file is missing, not a regular file, larger
+// than 4 KB, or readable or writable by anyone but its owner.
+Credentials userCredentials();
+
 // The connections of one task: one per server, opened and bound on first use, closed when the
 // session ends.
 class Session {
  public:
+  // Binds with the user's credentials (userCredentials, read when the first connection opens).
   Session();
+  explicit Session(Credentials credentials);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -108,6 +130,7 @@ class Session {
  private:
   struct Connections;
   std::unique_ptr<Connections> m_connections;
+  std::optional<Credentials> m_credentials;
 };
 
 }  // namespace qx::utils::ldap

@@ -179,7 +179,8 @@ TEST_F(DetailTest, ChangeDetailTable) {
     QString title;    // the pane's title afterwards
   };
   const QString before = QStringLiteral("before");
-  const QString title0 = QStringLiteral("Properties");
+  // The title of the item shown before; a change to no item does not leave it standing.
+  const QString title0 = QStringLiteral("Earlier (Entity) - ") + S(348);
   // A name of megabytes is cut before the title takes it; the type and the pane's name stay.
   const QString longName(4 * 1024 * 1024, QLatin1Char('n'));
   ency->definitions[46] = item<FakeDefinition>(46, longName, 7, QStringLiteral("Entity"), 8);
@@ -189,9 +190,9 @@ TEST_F(DetailTest, ChangeDetailTable) {
        qx::gfx::shownText(longName) + " (Entity) - " + S(348)},
       {"a diagram", 1, 7, 300, {}, true, true, false, {}, "Order to Cash (Process) - " + S(348)},
       {"a symbol", 2, 5, 77, {}, false, true, false, {}, "A (T) - " + S(348)},
-      {"nothing selected", 3, 13, 0, {}, true, false, true, S(602), title0},
-      {"cleared", 3, 13, -1, {}, false, false, false, {}, title0},
-      {"below zero", 3, 13, -2, {}, false, false, false, {}, title0},
+      {"nothing selected", 3, 13, 0, {}, true, false, true, S(602), S(265)},
+      {"cleared", 3, 13, -1, {}, false, false, false, {}, S(265)},
+      {"below zero", 3, 13, -2, {}, false, false, false, {}, S(265)},
       {"unknown id", 3, 13, 43, kObjectError + 18, true, false, true, S(278), title0},
       {"no permission", 3, 13, 44, kObjectError + 107, false, false, true, S(277), title0},
       {"another engine error", 3, 13, 45, kObjectError + 61, false, false, true, before, title0},

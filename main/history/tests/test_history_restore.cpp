@@ -403,6 +403,26 @@ TEST_F(HistoryRestoreTest, AFailingSaveLeavesTheTargetAsItWasAndIsLogged) {
   EXPECT_EQ(stored(id), QStringLiteral("Save Probe v6 Description=first Expected Rows="));
 }
 
+// An object another user holds locked is not restored, and the log names who holds it.
+TEST_F(HistoryRestoreTest, AnObjectLockedByAnotherUserNamesTheHolder) {
+  const qint32 id = define(QStringLiteral("Lock Probe"), {{"Description", "first"}});
+  change(id, {{"Description", "second"}});
+  qx::engine::OpenOptions other;
+  other.auditId = QStringLiteral("BOB");
+  qx::engine::Error err;
+  auto bob = qx::engine::Encyclopedia::open(qx::engine::EngineState::instance().encyclopedia()->path(), other, &err);
+  ASSERT_TRUE(bob) << err.message.toStdString();
+  ASSERT_TRUE(bob->store().lock(id, &err)) << err.message.toStdString();
+  frmObjectHistory* pane = openPane();
+  ASSERT_NE(pane, nullptr);
+  search(pane, QStringLiteral("Lock Probe"));
+  select(pane, {rowOf(pane, id, 1)});
+  MessageBoxService::queueAnswers({vbYes});
+  const QString log = restore(pane);
+  EXPECT_TRUE(log.contains(QStringLiteral("BOB"))) << log.toStdString();
+  EXPECT_EQ(stored(id), QStringLiteral("Lock Probe v2 Description=second Expected Rows="));
+}
+
 TEST_F(HistoryRestoreTest, AFailedPutBackLogsAFailureLineAndNothingIsRestored) {
   const qint32 id = define(QStringLiteral("Fail Probe"), {{"Description", "kept"}});
   ASSERT_TRUE(store().deleteDeep(id));

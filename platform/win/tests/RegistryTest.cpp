@@ -14,6 +14,9 @@
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -341,6 +344,41 @@ TEST(Registry, ACorruptHiveIsReportedAndKept) {
   QFile f(hive);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "{ this is not a hive");
+}
+
+// A hive whose keys table gives the root a row of its own makes the root its own child: a walk
+// down from it, or a delete of its tree, would never end. Such a file is refused as damaged and
+// left as it is.
+TEST(Registry, AHiveWhoseRootIsItsOwnChildIsRefused) {
+  HKEY k = createKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor");
+  RegCloseKey(k);
+  const QString hive = registryHiveFile(HKEY_LOCAL_MACHINE);
+  // Another program's hand on the file: the change is made in a copy put in its place, so that
+  // the registry opens it afresh.
+  const QString copy = hive + QStringLiteral(".copy");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(hive).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(QFile::copy(hive, copy));
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; INSERT INTO keys(id, parent, name, folded) VALUES(0, 0, 'Self', 'self')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  for (const char* suffix : {"-wal", "-shm"}) QFile::remove(hive + QLatin1String(suffix));
+  ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(hive).constData()), 0);
+  QFile before(hive);
+  ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+  const QByteArray bytes = before.readAll();
+  before.close();
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Self", 0, KEY_READ, &k), ERROR_BADDB);
+  EXPECT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, "Self"), ERROR_BADDB);
+  QFile after(hive);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), bytes);
 }
 
 TEST(VbSettings, SaveGetListAndDelete) {

@@ -13,8 +13,20 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include <functional>
 #include <optional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace qx::utils;
 using namespace qx::utils::test;
@@ -329,4 +341,234 @@ TEST_F(DirectoryTest, WindowsNtMembersOfOtherComputersAndDomainsHaveNoProvider) 
   EXPECT_EQ(errorOf([&] { np->QX_NP_GetMembersForaComputerGroup(QStringLiteral("Admins"), users, groups,
                                                                QStringLiteral("pc1")); }),
             ldap::kInvalidSyntax);
+}
+
+// ---- a real directory server: binding with the user's credentials
+
+namespace {
+
+// A private OpenLDAP server in a folder of the test: a schema of its own with the account
+// attributes the directory members read, the domain of directory() (users, groups, a group in a
+// group), reading for bound accounts only, StartTLS with a certificate made for it (when tls),
+// on a free loopback port. started() is false, with why, where slapd is not installed.
+class PrivateSlapd {
+ public:
+  PrivateSlapd(const QString& folder, bool tls) : m_folder(folder) {
+    const QString slapd = QStringLiteral("/usr/sbin/slapd"), slapadd = QStringLiteral("/usr/sbin/slapadd");
+    if (!QFileInfo(slapd).isExecutable() || !QFileInfo(slapadd).isExecutable()) {
+      why = QStringLiteral("slapd is not installed (scripts/setup installs it)");
+      return;
+    }
+    QDir(folder).mkpath(QStringLiteral("db"));
+    write(QStringLiteral("accounts.schema"), schema());
+    write(QStringLiteral("data.ldif"), ldif());
+    QString conf = QStringLiteral(
+                       "include /etc/ldap/schema/core.schema\n"
+                       "include /etc/ldap/schema/cosine.schema\n"
+                       "include %1/accounts.schema\n"
+                       "modulepath /usr/lib/ldap\n"
+                       "moduleload back_mdb\n"
+                       "pidfile %1/slapd.pid\n")
+                       .arg(folder);
+    if (tls) {
+      caFile = folder + QStringLiteral("/cert.pem");
+      if (!run(QStringLiteral("openssl"),
+               {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost", "-addext",
+                "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", folder + "/key.pem", "-out", caFile}))
+        return;
+      conf += QStringLiteral("TLSCertificateFile %1/cert.pem\nTLSCertificateKeyFile %1/key.pem\n").arg(folder);
+    }
+    conf += QStringLiteral(
+                "database mdb\n"
+                "maxsize 10485760\n"
+                "suffix \"%2\"\n"
+                "rootdn \"CN=Admin,%2\"\n"
+                "directory %1/db\n"
+                "access to * by users read by anonymous auth\n")
+                .arg(folder, kBase);
+    write(QStringLiteral("slapd.conf"), conf);
+    if (!run(slapadd, {"-f", folder + "/slapd.conf", "-l", folder + "/data.ldif"})) return;
+    const quint16 port = freePort();
+    url = QStringLiteral("ldap://127.0.0.1:%1").arg(port);
+    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    m_server.start(slapd, {"-f", folder + "/slapd.conf", "-h", url + u'/', "-d", "0"});
+    for (int i = 0; i < 200; ++i) {
+      if (accepts(port)) return;
+      if (m_server.state() == QProcess::NotRunning) break;
+      QThread::msleep(50);
+    }
+    why = QStringLiteral("slapd did not start: ") + QString::fromUtf8(m_server.readAll());
+    url.clear();
+  }
+  ~PrivateSlapd() {
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) m_server.kill();
+  }
+  bool started() const { return !url.isEmpty(); }
+
+  QString url, why, caFile;
+
+ private:
+  static sockaddr_in loopback(quint16 port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+  }
+  static quint16 freePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback(0);
+    socklen_t length = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(s);
+    return ntohs(a.sin_port);
+  }
+  static bool accepts(quint16 port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in a = loopback(port);
+    const bool ok = ::connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+  }
+  void write(const QString& name, const QString& text) {
+    QFile f(m_folder + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+  }
+  bool run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
+    why = program + QStringLiteral(" failed: ") + QString::fromUtf8(p.readAll());
+    return false;
+  }
+  // The attributes and classes of the accounts (the example enterprise number's arc).
+  static QString schema() {
+    QString s;
+    const char* attributes[][3] = {
+        {"1", "sAMAccountName", "EQUALITY caseIgnoreMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.15 SINGLE-VALUE"},
+        {"2", "objectCategory", "EQUALITY caseIgnoreMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.15"},
+        {"3", "msDS-PrincipalName", "EQUALITY caseIgnoreMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.15 SINGLE-VALUE"},
+        {"4", "memberOf", "EQUALITY distinguishedNameMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.12"},
+        {"5", "primaryGroupToken", "EQUALITY integerMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.27 SINGLE-VALUE"},
+        {"6", "primaryGroupID", "EQUALITY integerMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.27 SINGLE-VALUE"},
+        {"7", "distinguishedName", "EQUALITY distinguishedNameMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.12 SINGLE-VALUE"},
+    };
+    for (const auto& a : attributes)
+      s += QStringLiteral("attributetype ( 1.3.6.1.4.1.32473.1.1.%1 NAME '%2' %3 )\n").arg(a[0], a[1], a[2]);
+    s += QStringLiteral(
+        "objectclass ( 1.3.6.1.4.1.32473.1.2.1 NAME 'user' SUP top STRUCTURAL MUST cn MAY ( sAMAccountName $ "
+        "objectCategory $ msDS-PrincipalName $ memberOf $ primaryGroupID $ userPassword $ distinguishedName ) )\n"
+        "objectclass ( 1.3.6.1.4.1.32473.1.2.2 NAME 'group' SUP top STRUCTURAL MUST cn MAY ( sAMAccountName $ "
+        "objectCategory $ memberOf $ primaryGroupToken $ distinguishedName ) )\n"
+        "objectclass ( 1.3.6.1.4.1.32473.1.2.3 NAME 'container' SUP top STRUCTURAL MUST cn )\n");
+    return s;
+  }
+  // directory()'s entries as LDIF; an account's category also carries the short name that the
+  // members' filters ask for, and its name is an attribute too, as the server of the accounts
+  // gives them; ann has a password.
+  static QString ldif() {
+    QString out;
+    for (const FakeLdapServer::Entry& e : directory(false)) {
+      out += QStringLiteral("dn: %1\n").arg(e.dn);
+      const QString kind = e.attributes.value(QStringLiteral("objectClass")).value(0);
+      out += QStringLiteral("objectClass: %1\n").arg(kind);
+      const QString rdnValue = e.dn.section(u',', 0, 0).section(u'=', 1);
+      out += kind == u"domain" ? QStringLiteral("dc: %1\n").arg(rdnValue) : QStringLiteral("cn: %1\n").arg(rdnValue);
+      for (auto it = e.attributes.begin(); it != e.attributes.end(); ++it) {
+        if (it.key() == u"objectClass") continue;
+        for (const QString& v : it.value()) out += QStringLiteral("%1: %2\n").arg(it.key(), v);
+      }
+      if (kind == u"user" || kind == u"group") {
+        out += QStringLiteral("objectCategory: %1\n").arg(kind == u"user" ? u"person" : u"group");
+        out += QStringLiteral("distinguishedName: %1\n").arg(e.dn);
+      }
+      if (rdnValue == u"Ann") out += QStringLiteral("userPassword: %1\n").arg(QLatin1String(kAnnPassword));
+      out += u'\n';
+    }
+    return out;
+  }
+
+ public:
+  static constexpr const char* kAnnPassword = "ann-Secret-42";
+
+ private:
+  QString m_folder;
+  QProcess m_server;
+};
+
+const QString kAnn = QStringLiteral("CN=Ann,CN=Users,") + kBase;
+
+// The user's directory account in the product settings, its password in a file of the given
+// permissions.
+void setAccount(const QString& folder, const QString& dn, const QByteArray& password,
+                QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) {
+  const QString file = folder + QStringLiteral("/directory-password");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(password + "\n");
+  f.close();
+  ASSERT_TRUE(QFile::setPermissions(file, permissions));
+  // The product settings as the stand-in export library holds them.
+  FakeNative::setValue("Directory", "BindDN", dn.toUtf8().constData());
+  FakeNative::setValue("Directory", "PasswordFile", QFile::encodeName(file).constData());
+}
+
+}  // namespace
+
+// With the user's account the lists come from a real server over StartTLS; anonymously the
+// server gives nothing away; a wrong password is the server's answer, never shown.
+TEST_F(DirectoryTest, AReadProtectedServerAnswersTheUsersAccount) {
+  QTemporaryDir folder;
+  PrivateSlapd server(folder.path(), true);
+  if (!server.started()) GTEST_SKIP() << server.why.toStdString();
+  qputenv("LDAPTLS_CACERT", QFile::encodeName(server.caFile));
+  useServer(server.url);
+
+  // Anonymous: the domain object cannot even be seen.
+  EXPECT_TRUE(errorOfCall([&] { np->QX_NP_AllActiveDirectoryUsers(kBase); }));
+
+  setAccount(folder.path(), kAnn, PrivateSlapd::kAnnPassword);
+  EXPECT_EQ(texts(np->QX_NP_AllActiveDirectoryUsers(kBase)), (QStringList{"ann", "bob", "carol"}));
+  EXPECT_EQ(texts(np->QX_NP_AllActiveDirectoryGroups(kBase)), (QStringList{"Staff", "a*(b)\\c", "Dev"}));
+  QVariant users, groups;
+  np->QX_NP_ActiveDirectoryMemberssForGroup(QStringLiteral("Staff"), users, groups, kBase);
+  EXPECT_EQ(items(users), (QStringList{"ann", "bob"}));  // a member, and one by primary group
+  np->QX_NP_ActiveDirectoryMemberssForGroup(QStringLiteral("a*(b)\\c"), users, groups, kBase);
+  EXPECT_EQ(items(users), QStringList{"carol"});
+  EXPECT_EQ(items(groups), QStringList{"Dev"});  // the group in the group
+
+  setAccount(folder.path(), kAnn, "not-her-password");
+  const auto e = errorOfCall([&] { np->QX_NP_AllActiveDirectoryUsers(kBase); });
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->description().contains(QStringLiteral("Invalid credentials"))) << e->description().toStdString();
+  EXPECT_FALSE(e->description().contains(QStringLiteral("not-her-password")));
+}
+
+// A password goes to no server that gives no encrypted connection or whose certificate is not
+// trusted, and is read from no file that others may read.
+TEST_F(DirectoryTest, ThePasswordIsSentOnlyEncryptedAndKeptPrivate) {
+  QTemporaryDir folder;
+  PrivateSlapd server(folder.path(), false);
+  if (!server.started()) GTEST_SKIP() << server.why.toStdString();
+  useServer(server.url);
+  struct Case {
+    const char* what;
+    QFile::Permissions permissions;
+    QString expected;
+  } cases[] = {
+      {"a server without TLS", QFile::ReadOwner | QFile::WriteOwner, QStringLiteral("password of ") + kAnn + " is not sent"},
+      {"a file the group may read", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup, QStringLiteral("chmod 600")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setAccount(folder.path(), kAnn, PrivateSlapd::kAnnPassword, c.permissions);
+    const auto e = errorOfCall([&] { np->QX_NP_AllActiveDirectoryUsers(kBase); });
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->description().contains(c.expected)) << e->description().toStdString();
+    EXPECT_FALSE(e->description().contains(QLatin1String(PrivateSlapd::kAnnPassword)));
+  }
 }

@@ -165,6 +165,14 @@ TEST(ServicesStartUp, StartLoginOpenQueryEnd) {
   EXPECT_EQ(flags.toInt(), 0xE0);
   EXPECT_EQ(qx::com::call(services, "GetEngineMenuState", {menu, 310, 0}).toInt() & 1, 1);
   EXPECT_EQ(qx::com::call(services, "GetEngineMenuState", {menu, 4242, 0}).toInt(), -1);
+  // Why an engine command is off, in the user's words; nothing for one that is on or not the
+  // engine's.
+  for (const auto& [command, why] : QList<QPair<qint32, QString>>{
+           {310, QStringLiteral("Open a diagram first.")}, {1, QString()}, {10055, QString()}}) {
+    QVariant reason = QStringLiteral("stale");
+    qx::com::call(services, "QueryCommandOffReason", {command, byRef(reason)});
+    EXPECT_EQ(reason.toString(), why) << command;
+  }
 
   // Definitions opened and closed.
   QVariant id = 0, found = 0, handle = 0;
@@ -432,7 +440,7 @@ TEST_F(EngineTest, HistoryQueryWithoutAnEncyclopedia) {
 TEST(ServicesMembersTable, CoversEveryBuiltMember) {
   QSet<QString> covered = {"SetOpenDiagramWindowCallback", "SetFindWindowCallback", "SetStatusTextCallback",
                            "SetStatusPanelCallback", "SubmitLogin", "GetLoginParameters", "OpenEncyclopediaXml",
-                           "QueryCommandState", "GetEngineMenuState",   // driven by the start-up test
+                           "QueryCommandState", "GetEngineMenuState", "QueryCommandOffReason",  // by the start-up test
                            "ShowPenPicker", "ShowPenPicker2",   // by the windowed dialogs test
                            "OpenDiagramById", "CreateNewDiagram",  // by the diagram window test
                            "SetSymbolStyle",  // by the symbol style tests over a shown diagram
