@@ -402,6 +402,7 @@ void EngineMenus::fillReports(HMENU menu) {
 }
 
 void EngineMenus::diagramOpened(qint32 handle) {
+  toldOffReasons_.clear();
   watchDiagramEditStates(handle);
   updateDrawMenus(handle);
   updateStates();

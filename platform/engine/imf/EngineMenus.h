@@ -198,12 +198,20 @@ class EngineMenus : public EngineStateListener {
   void reset();
 
   // EngineStateListener: command states follow the session.
-  void encyclopediaOpened() override { updateReports(); }
+  // Around opening and closing, the shell sets its tools' states itself: every disabled entry's
+  // reason is told again at the next update.
+  void encyclopediaOpened() override {
+    toldOffReasons_.clear();
+    updateReports();
+  }
   void encyclopediaClosing() override;
   void encyclopediaClosed() override { updateReports(); }
   void workspaceChanged() override { updateReports(); }
   void diagramOpened(qint32 handle) override;
-  void diagramClosed(qint32) override { updateStates(); }
+  void diagramClosed(qint32) override {
+    toldOffReasons_.clear();
+    updateStates();
+  }
   // The current diagram's selection decides what arranging and renaming can work on.
   void selectionChanged(qint32 handle) override;
   void diagramSaved(qint32 handle) override;
