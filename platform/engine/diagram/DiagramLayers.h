@@ -20,7 +20,6 @@ namespace qx::engine {
 inline constexpr qint32 kDiagramLayersField = 1300;        // the layer table (DiagramLayers::encode)
 inline constexpr qint32 kDiagramCurrentLayerField = 1301;  // where new symbols go; "" is layer 1
 inline constexpr qint32 kDiagramLockedField = 1302;        // "1": read-only until unlocked
-inline constexpr qint32 kDiagramHighlightField = 1303;     // "connected", "lines" or "" (none)
 // Symbol fields.
 inline constexpr qint32 kSymbolLayerField = 1300;           // the layer number; "" is layer 1
 inline constexpr qint32 kSymbolPositionLockedField = 1301;  // "1": not moved by drags or arranging
