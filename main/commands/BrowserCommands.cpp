@@ -86,6 +86,10 @@ bool ClassicExplorerShown() {
   return form && form->isVisible();
 }
 
+bool BrowserTakesTool(qint32 id) {
+  return IsBrowserCommandID(id) && IsBrowserCommandCarriedOut(id) && ClassicExplorerShown();
+}
+
 void RunBrowserCommand(qint32 id) {
   if (!ClassicExplorerShown()) return;
   QWidget* form = commandBarsState().gClassicExplorerForm.data();

@@ -58,6 +58,12 @@ bool IsBrowserCommandCarriedOut(qint32 id);
 void RunBrowserCommand(qint32 id);
 // Whether the classic explorer is open and visible, so that RunBrowserCommand reaches its tree.
 bool ClassicExplorerShown();
+// Whether a click on the tool of that number goes to the classic explorer's tree rather than to
+// the engine. The tree's table shares numbers with the engine's layer commands of the diagram
+// tool bars (Move to Layer, Show Layer, Show All Layers): a number the tree does not carry out
+// is the engine's; one it carries out (Expand All, Show Node Events) goes to the tree while the
+// classic explorer is shown, else to the engine (Show Layer 3, Show Layer 8).
+bool BrowserTakesTool(qint32 id);
 
 // Prepares a browser popup from the pane's MenuVisible, MenuText, MenuEnabled and MenuChecked
 // (called by name) and the program's own switches for commands 7, 8, 19 and 39 (39 is always

@@ -129,8 +129,6 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     }
     if (result != kEngineNotAvailable && !missingComponentOf(tool).isEmpty())
       result = kEngineNotAvailable;
-    // A browser command the classic explorer does not carry out, unless its click goes to the
-    // engine (which carries out its number).
     if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()) &&
         mainToolbarCalls().EngineCommandOfTool(tool) != tool->toolID())
       result = kEngineNotAvailable;

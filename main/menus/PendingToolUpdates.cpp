@@ -231,7 +231,8 @@ void ApplyPendingToolUpdates() {
   // show node events) act only while that explorer is shown.
   const bool classicShown = ClassicExplorerShown();
   for (const char* name : {"QXIDM_754", "QXIDM_760"})
-    if (const auto tool = MainTool(QLatin1String(name)); tool && IsBrowserCommandCarriedOut(tool->toolID())) {
+    if (const auto tool = MainTool(QLatin1String(name)); tool && IsBrowserCommandCarriedOut(tool->toolID()) &&
+                                                          BrowserTakesTool(tool->toolID())) {
       tool->setEnabled(classicShown);
       tool->setDisabledReason(classicShown ? QString() : CommandOffReason(0));
     }

@@ -387,10 +387,12 @@ void DiagramDocument::followNode(qint32 nodeHandle, QList<qint32>* lines) {
   if (lines) *lines = handles;
 }
 
-void DiagramDocument::beginRecording() { recording_.emplace(); }
+void DiagramDocument::beginRecording() {
+  recording_.emplace();
+  recording_->fields = fields_;
+}
 
 QMap<qint32, QString>& DiagramDocument::editFields() {
-  if (recording_ && !recording_->fields) recording_->fields = fields_;
   dirty_ = true;
   return fields_;
 }
@@ -400,6 +402,10 @@ DiagramChange DiagramDocument::endRecording(bool copyAfter) {
   if (!recording_) return change;
   Recording r = std::move(*recording_);
   recording_.reset();
+  if (r.fields != fields_) {
+    change.fieldsBefore = std::move(r.fields);
+    change.fieldsAfter = fields_;
+  }
   change.entries.reserve(r.order.size());
   for (qint32 h : std::as_const(r.order)) {
     DiagramChange::Entry e;
@@ -415,10 +421,6 @@ DiagramChange DiagramDocument::endRecording(bool copyAfter) {
     }
     if (!e.existsBefore() && !e.existsAfter()) continue;  // made and removed within the change
     change.entries << std::move(e);
-  }
-  if (r.fields && *r.fields != fields_) {
-    change.fieldsBefore = std::move(r.fields);
-    change.fieldsAfter = fields_;
   }
   return change;
 }
@@ -455,8 +457,9 @@ void DiagramDocument::restoreSymbol(const DiagramSymbol& content, qint32 z, cons
 }
 
 void DiagramDocument::apply(const DiagramChange& change, bool undo, QList<qint32>* handles) {
-  if (const auto& f = undo ? change.fieldsBefore : change.fieldsAfter) {
-    editFields() = *f;
+  if (change.fieldsBefore && change.fieldsAfter) {
+    fields_ = undo ? *change.fieldsBefore : *change.fieldsAfter;
+    dirty_ = true;
   }
   QList<qint32> touched;
   // Removals first, then the symbols that stay, in their drawing order.

@@ -63,7 +63,7 @@ struct DiagramChange {
     bool existsAfter() const { return after.has_value() || zAfter >= 0; }
   };
   QList<Entry> entries;
-  // The diagram's own fields before and after the change, when it changed them.
+  // The diagram's fields before and after the change, when it changed them (layers, locks).
   std::optional<QMap<qint32, QString>> fieldsBefore, fieldsAfter;
   bool isEmpty() const { return entries.isEmpty() && !fieldsBefore; }
 };
@@ -105,8 +105,8 @@ class DiagramDocument {
   qint32 type() const { return record_.item.type; }
   QMap<qint32, QString>& fields() { return fields_; }
   const QMap<qint32, QString>& fields() const { return fields_; }
-  // The diagram's fields about to be changed: recorded for undo (while recording) and the
-  // diagram marked changed.
+  // The diagram's fields about to be changed, the diagram marked changed (a recording holds
+  // them as they were when it began).
   QMap<qint32, QString>& editFields();
 
   // Symbols in drawing order. References stay valid while symbols are added (not removed).
@@ -174,7 +174,7 @@ class DiagramDocument {
   struct Recording {
     QList<qint32> order;  // handles in the order first touched
     QHash<qint32, std::pair<std::optional<DiagramSymbol>, qint32>> before;
-    std::optional<QMap<qint32, QString>> fields;  // the diagram's fields before, once changed
+    QMap<qint32, QString> fields;  // the diagram's fields as the recording began
   };
   std::optional<Recording> recording_;
   // Positions of symbols by handle and by id, rebuilt after symbols are added or removed.

@@ -59,6 +59,9 @@ class DiagramObserver {
   // A change made by an engine call (not by the window itself) that the window can undo as
   // one step under that text (DiagramOps::changeSymbols). The observer may keep the change.
   virtual void changeRecorded(const QString& /*text*/, DiagramChange&& /*change*/) {}
+  // What is drawn may have changed without a symbol's own drawing changing: layers shown or
+  // hidden, the diagram locked or unlocked, the highlighting (DiagramLayers.h).
+  virtual void layersChanged() {}
 };
 
 // A diagram open under a handle: with a window (the handle is the window's) or without.

@@ -93,8 +93,9 @@ QByteArray DiagramExport::svg() const {
   out += "<rect x=\"" + QByteArray::number(area.x()) + "\" y=\"" + QByteArray::number(area.y()) + "\" width=\"" +
          QByteArray::number(area.width()) + "\" height=\"" + QByteArray::number(area.height()) + "\" fill=\"white\"/>\n";
   const QHash<qint32, QRectF> labels = painter_.labelLayout(document_);
+  const ShownSymbols shown = painter_.shownSymbols(document_);
   for (const DiagramSymbol& s : document_.symbols()) {
-    if (s.data.hidden) continue;
+    if (!shown.shows(s)) continue;
     // Each symbol is drawn by its own generator, so that its elements can be grouped.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

@@ -16,6 +16,9 @@ class DiagramExport {
  public:
   DiagramExport(const DiagramDocument& document, const Metamodel& metamodel) : document_(document), painter_(metamodel) {}
 
+  // Draws for paper: layers not printed are left out too (hidden ones always are).
+  void forPaper() { painter_.setPurpose(ShownSymbols::Purpose::Print); }
+
   // Images larger than this many pixels answer IME_BITMAPTOOBIG.
   static constexpr qint64 kMaxPixels = 4'194'304;
 

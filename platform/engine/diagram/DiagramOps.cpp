@@ -2,6 +2,7 @@
 
 #include "platform/engine/diagram/DiagramDrawing.h"
 #include "platform/engine/diagram/SymbolFormat.h"
+#include "platform/engine/diagram/DiagramLayers.h"
 #include "platform/engine/diagram/DiagramModes.h"
 
 #include "platform/engine/Metamodel.h"
@@ -23,6 +24,8 @@ DiagramOps::NewSymbolStyler g_newSymbolStyler = nullptr;
 bool writable(OpenDiagram* d, Error* err) {
   if (d->viewOnly && !d->view.value(QStringLiteral("EditOverride")).toBool())
     return fail(err, ErrorCode::ReadOnly, QStringLiteral("The diagram is open read-only."));
+  if (DiagramLayers::diagramLocked(d->document))
+    return fail(err, ErrorCode::ReadOnly, QStringLiteral("The diagram is locked: unlock it (Lock Diagram) to change it."));
   return true;
 }
 
@@ -81,6 +84,21 @@ void handOver(qint32 dgm, const QString& text, DiagramChange&& recorded) {
   }
 }
 
+// A new symbol goes to the diagram's current layer (layer 1 needs no field).
+void onCurrentLayer(const DiagramDocument& document, DiagramSymbol& symbol) {
+  const qint32 layer = DiagramLayers::currentLayer(document);
+  if (layer != 1) symbol.fields.insert(kSymbolLayerField, QString::number(layer));
+}
+
+// The numbers of the diagram's locked layers.
+QSet<qint32> lockedLayers(const DiagramDocument& document) {
+  QSet<qint32> out;
+  if (!document.fields().contains(kDiagramLayersField)) return out;
+  for (const DiagramLayer& l : DiagramLayers::layers(document))
+    if (l.locked) out.insert(l.number);
+  return out;
+}
+
 // Drops removed symbols from the selection (deselection events are not sent for symbols
 // that are gone).
 void pruneSelection(OpenDiagram* d) {
@@ -125,6 +143,7 @@ qint32 DiagramOps::createSymbol(qint32 dgm, qint32 type, const QString& name, co
   DiagramSymbol* s = d->document.addSymbol(*store, type, name, err);
   if (!s) return 0;
   if (g_newSymbolStyler) g_newSymbolStyler(*s);
+  onCurrentLayer(d->document, *s);
   const qint32 h = s->handle;
   if (line) {
     s->points = {LinePoint{r.left(), r.top(), 0}, LinePoint{r.left() + std::max(r.width(), 1), r.top() + r.height(), 0}};
@@ -166,6 +185,7 @@ qint32 DiagramOps::createLine(qint32 dgm, qint32 type, const QString& name, qint
   DiagramSymbol* line = d->document.addSymbol(*store, type, name, err);
   if (!line) return 0;
   if (g_newSymbolStyler) g_newSymbolStyler(*line);
+  onCurrentLayer(d->document, *line);
   const qint32 h = line->handle;
   if ((fromNode && !d->document.connect(*store, h, true, fromNode, err)) ||
       (toNode && !d->document.connect(*store, h, false, toNode, err))) {
@@ -211,6 +231,8 @@ bool DiagramOps::setRect(qint32 dgm, qint32 symbol, const QRect& rect, Error* er
   if (rect.width() < 0 || rect.height() < 0) return fail(err, ErrorCode::InvalidValue, QStringLiteral("A size cannot be negative."));
   const QRect before = symbolRect(s->data);
   if (before == rect) return true;
+  if (DiagramLayers::positionLocked(d->document, *s))
+    return fail(err, ErrorCode::NotPermitted, QStringLiteral("\"%1\" is locked in its position.").arg(s->record.item.name));
   const bool resized = before.size() != rect.size();
   symbolEvent(d, s->handle, 0, resized ? kSymEventResizeStart : kSymEventMoveStart);
   s = d->document.edit(symbol);
@@ -238,9 +260,15 @@ bool DiagramOps::moveBy(qint32 dgm, const QList<qint32>& symbols, const QPoint& 
   for (qint32 h : symbols)
     if (!symbolOf(d, h, err)) return false;
   if (delta.isNull()) return true;
+  // Symbols locked in position stay; the others move.
+  QList<qint32> movable;
+  for (qint32 h : symbols)
+    if (!DiagramLayers::positionLocked(d->document, *d->document.symbol(h))) movable << h;
+  if (movable.isEmpty() && !symbols.isEmpty())
+    return fail(err, ErrorCode::NotPermitted, QStringLiteral("The symbols are locked in their positions."));
   QSet<qint32> moved;
   QList<qint32> changed;
-  for (qint32 h : symbols) {
+  for (qint32 h : std::as_const(movable)) {
     DiagramSymbol* s = d->document.edit(h);
     if (moved.contains(s->handle)) continue;
     moved.insert(s->handle);
@@ -411,13 +439,13 @@ bool DiagramOps::arrange(qint32 dgm, const QHash<qint32, QRect>& rects, const QH
   QSet<qint32> changed;
   for (auto it = rects.cbegin(); it != rects.cend(); ++it) {
     DiagramSymbol* s = d->document.symbol(it.key());
-    if (symbolRect(s->data) == it.value() || s->isLine()) continue;
+    if (symbolRect(s->data) == it.value() || s->isLine() || DiagramLayers::positionLocked(d->document, *s)) continue;
     setSymbolRect(d->document.edit(it.key())->data, it.value());
     changed.insert(s->handle);
   }
   for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
     DiagramSymbol* s = d->document.symbol(it.key());
-    if (s->points != it.value()) d->document.edit(it.key())->points = it.value();
+    if (s->points != it.value() && !DiagramLayers::positionLocked(d->document, *s)) d->document.edit(it.key())->points = it.value();
   }
   // Every line whose node moved or whose points changed is fitted again.
   for (const DiagramSymbol& s : d->document.symbols()) {
@@ -462,6 +490,9 @@ bool DiagramOps::select(qint32 dgm, qint32 symbol, bool selected, Error* err) {
     return true;
   }
   if (d->selection.contains(h) == selected) return true;
+  if (selected && lockedLayers(d->document).contains(DiagramLayers::layerOf(*s)))
+    return fail(err, ErrorCode::NotPermitted,
+                QStringLiteral("Layer %1 is locked: its symbols cannot be selected.").arg(DiagramLayers::layerOf(*s)));
   if (selected) d->selection << h;
   else d->selection.removeAll(h);
   symbolEvent(d, h, 0, selected ? kSymEventSelected : kSymEventDeselected);
@@ -474,8 +505,12 @@ void DiagramOps::setSelection(qint32 dgm, const QList<qint32>& symbols) {
   OpenDiagram* d = state().diagram(dgm);
   if (!d) return;
   QList<qint32> wanted;
+  // Symbols of locked layers cannot be selected.
+  const QSet<qint32> locked = lockedLayers(d->document);
   for (qint32 h : symbols)
-    if (d->document.symbol(h) && !wanted.contains(h & 0xFFFF)) wanted << (h & 0xFFFF);
+    if (const DiagramSymbol* s = d->document.symbol(h);
+        s && !wanted.contains(h & 0xFFFF) && (locked.isEmpty() || !locked.contains(DiagramLayers::layerOf(*s))))
+      wanted << (h & 0xFFFF);
   wanted = drawing::withGroups(d->document, wanted);  // groups are selected whole
   const QList<qint32> previous = d->selection;
   bool changed = false;
@@ -522,7 +557,18 @@ void DiagramOps::applyChange(qint32 dgm, DiagramChange& change, bool undo) {
   pruneSelection(d);
   const bool selectionChanged = d->selection.size() != selected;
   tellChanged(dgm, handles);
+  if (change.fieldsBefore) changedLayers(dgm);
   if (selectionChanged) tellSelection(dgm);
+}
+
+void DiagramOps::changedLayers(qint32 dgm) {
+  OpenDiagram* d = state().diagram(dgm);
+  if (!d) return;
+  for (DiagramObserver* o : QList<DiagramObserver*>(d->observers)) {
+    d = state().diagram(dgm);
+    if (!d || !d->observers.contains(o)) continue;
+    o->layersChanged();
+  }
 }
 
 bool DiagramOps::setDrawTool(qint32 dgm, qint32 symbolType, Error* err) {
@@ -591,6 +637,12 @@ bool DiagramOps::recorded(qint32 dgm, const QString& text, const std::function<b
   return true;
 }
 
+bool DiagramOps::isPositionLocked(qint32 dgm, qint32 symbol) {
+  const OpenDiagram* d = state().diagram(dgm);
+  const DiagramSymbol* s = d ? d->document.symbol(symbol) : nullptr;
+  return s && DiagramLayers::positionLocked(d->document, *s);
+}
+
 QList<qint32> DiagramOps::nodesAmong(qint32 dgm, const QList<qint32>& symbols) {
   QList<qint32> nodes;
   const OpenDiagram* d = state().diagram(dgm);
@@ -618,7 +670,12 @@ bool nodeRects(qint32 dgm, const QList<qint32>& symbols, qsizetype least, QList<
   return true;
 }
 
-bool moveTo(qint32 dgm, const QHash<qint32, QRect>& targets, const QString& text, Error* err) {
+// Moves the nodes to their targets; nodes locked in position stay where they are.
+bool moveTo(qint32 dgm, QHash<qint32, QRect> targets, const QString& text, Error* err) {
+  const qsizetype wanted = targets.size();
+  targets.removeIf([dgm](const auto& it) { return DiagramOps::isPositionLocked(dgm, it.key()); });
+  if (targets.isEmpty() && wanted > 0)
+    return fail(err, ErrorCode::NotPermitted, QStringLiteral("The symbols to move are locked in their positions."));
   return DiagramOps::changeSymbols(
       dgm, targets.keys(),
       [&](DiagramSymbol& s, Error*) {

@@ -76,6 +76,9 @@ class DiagramOps {
                       Error* err = nullptr);
   // Tells observers that the whole diagram changed (placement and routing change everything).
   static void changedAll(qint32 dgm);
+  // Tells observers that what is drawn changed without the symbols' drawing (layers shown or
+  // hidden, locks, highlighting): DiagramObserver::layersChanged.
+  static void changedLayers(qint32 dgm);
 
   // What a symbol made by createSymbol or createLine takes beyond the metamodel's look (the
   // default style the user gave its type); set by the engine's call surfaces, none before.
@@ -105,6 +108,12 @@ class DiagramOps {
                         Error* err = nullptr);
   // The nodes among the symbols, in the order given.
   static QList<qint32> nodesAmong(qint32 dgm, const QList<qint32>& symbols);
+
+  // Whether a symbol stays where it is: its position is locked (Lock Position) or its layer
+  // is locked (DiagramLayers.h). setRect refuses to move it (NotPermitted); moveBy, align,
+  // distribute, matchSize and arrange leave it in place and move the others; arranging
+  // commands (tidying, auto-arranging) keep it too.
+  static bool isPositionLocked(qint32 dgm, qint32 symbol);
 
   // The grid of a diagram's view: shown or not, and whether moved, resized and drawn nodes
   // snap to it; kept with the open diagram's view parameters. Observers hear diagramReset.

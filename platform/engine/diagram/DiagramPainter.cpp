@@ -709,8 +709,9 @@ void DiagramPainter::paintDiagram(QPainter& p, const DiagramDocument& doc) const
   p.setRenderHint(QPainter::TextAntialiasing);
   const QHash<qint32, QRectF> labels = labelLayout(doc);
   const QHash<qint32, QList<QPointF>> jumps = lineJumpsOf(doc);
+  const ShownSymbols shown = shownSymbols(doc);
   for (const DiagramSymbol& s : doc.symbols()) {
-    if (s.data.hidden) continue;
+    if (!shown.shows(s)) continue;
     const auto at = labels.constFind(s.handle);
     const auto hops = jumps.constFind(s.handle);
     paintSymbol(p, doc, s, at == labels.cend() ? nullptr : &*at, hops == jumps.cend() ? nullptr : &*hops);
@@ -864,8 +865,9 @@ QHash<qint32, QRectF> DiagramPainter::labelLayout(const DiagramDocument& doc) co
     SymbolLook look;
   };
   QList<Free> nodes, lines;
+  const ShownSymbols shown = shownSymbols(doc);
   for (const DiagramSymbol& s : doc.symbols()) {
-    if (s.data.hidden) continue;
+    if (!shown.shows(s)) continue;
     const SymbolLook look = lookOf(s);
     const bool container = look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane ||
                            look.shape == SymbolShape::Frame;
@@ -959,8 +961,9 @@ QRectF DiagramPainter::paintedRect(const DiagramSymbol& s, const SymbolLook& loo
 
 QRect DiagramPainter::extent(const DiagramDocument& doc) const {
   QRectF r;
+  const ShownSymbols shown = shownSymbols(doc);
   for (const DiagramSymbol& s : doc.symbols())
-    if (!s.data.hidden) r = r.united(paintedRect(doc, s));
+    if (shown.shows(s)) r = r.united(paintedRect(doc, s));
   for (const QRectF& label : labelLayout(doc)) r = r.united(label);
   return r.toAlignedRect();
 }

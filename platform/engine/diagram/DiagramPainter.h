@@ -5,6 +5,7 @@
 // drawing data (pen, fill and font colours with their enabled flags, pen style, fonts) with
 // the metamodel's shape and marker for its type.
 #include "platform/engine/DiagramDocument.h"
+#include "platform/engine/diagram/DiagramLayers.h"
 
 #include <QBrush>
 #include <QHash>
@@ -57,6 +58,11 @@ class DiagramPainter {
  public:
   explicit DiagramPainter(const Metamodel& metamodel) : metamodel_(metamodel) {}
 
+  // What the whole-diagram drawings below leave out (ShownSymbols): the hidden symbols and
+  // layers on the screen and in pictures, also the layers not printed on paper.
+  void setPurpose(ShownSymbols::Purpose purpose) { purpose_ = purpose; }
+  ShownSymbols shownSymbols(const DiagramDocument& document) const { return ShownSymbols(document, purpose_); }
+
   SymbolLook lookOf(const DiagramSymbol& symbol) const;
   // The shape of a node filling the rectangle (also used to clip line ends).
   static QPainterPath outline(SymbolShape shape, const QRectF& rect);
@@ -97,7 +103,7 @@ class DiagramPainter {
   // Where the lines of the diagram jump over each other as drawn (LineStyles' findLineJumps),
   // by line handle; none while the diagram's line jumps are off.
   QHash<qint32, QList<QPointF>> lineJumpsOf(const DiagramDocument& document) const;
-  // Every symbol in drawing order (hidden ones left out), the names where labelLayout puts them.
+  // Every symbol in drawing order (those not shown left out), the names where labelLayout puts them.
   void paintDiagram(QPainter& painter, const DiagramDocument& document) const;
 
   // The diagram's background as Background... gave it (SymbolFormat.h): its colour, else its
@@ -133,6 +139,7 @@ class DiagramPainter {
   static QRectF shapeTransform(QPainter& painter, const QRectF& box, const SymbolLook& look);
 
   const Metamodel& metamodel_;
+  ShownSymbols::Purpose purpose_ = ShownSymbols::Purpose::Screen;
   mutable QHash<QString, QFont> fonts_;  // fonts by face, height and flags
   mutable QHash<QString, QImage> pictures_;  // depiction pictures by the value naming them
 };

@@ -72,6 +72,12 @@ QRectF DiagramItem::bendRect(const QPointF& bend) const {
   return QRectF(bend.x() - kHandle / 2, bend.y() - kHandle / 2, kHandle, kHandle);
 }
 
+void DiagramItem::setHighlighted(bool highlighted) {
+  if (highlighted_ == highlighted) return;
+  highlighted_ = highlighted;
+  update();
+}
+
 QRectF DiagramItem::handleRect(int corner) const {
   const QPointF p = corner == 0 ? rect_.topLeft() : corner == 1 ? rect_.topRight() : corner == 2 ? rect_.bottomRight() : rect_.bottomLeft();
   return QRectF(p.x() - kHandle / 2, p.y() - kHandle / 2, kHandle, kHandle);
@@ -104,6 +110,15 @@ void DiagramItem::paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWi
   const QStaticText* name = namePrepared_ ? &name_ : nullptr;
   if (line_) painter_.paintLine(*p, symbol_, points_, look_, name, detail, placed, jumps_.isEmpty() ? nullptr : &jumps_);
   else painter_.paintNode(*p, symbol_, look_, name, detail, placed);
+  if (highlighted_) {
+    // A broad orange band over the symbol's outline or along the line.
+    QPen band(QColor(255, 140, 0, 170), 4);
+    band.setJoinStyle(Qt::RoundJoin);
+    p->setPen(band);
+    p->setBrush(Qt::NoBrush);
+    if (line_) p->drawPolyline(points_);
+    else p->drawPath(DiagramPainter::outline(look_.shape == SymbolShape::Line ? SymbolShape::Rectangle : look_.shape, rect_.adjusted(-2, -2, 2, 2)));
+  }
   if (!marked_) return;
   // Selection marks: handles at the corners of a node, at the points of a line.
   p->setPen(QPen(QColor(0, 90, 200), 1));

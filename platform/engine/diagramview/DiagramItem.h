@@ -28,6 +28,9 @@ class DiagramItem : public QGraphicsItem {
   QList<std::pair<int, QPointF>> bends() const;
   QRectF bendRect(const QPointF& bend) const;
   bool isMarked() const { return marked_; }
+  // Highlighted as a neighbour of the symbol under the pointer (the view's highlighting mode).
+  void setHighlighted(bool highlighted);
+  bool isHighlighted() const { return highlighted_; }
 
   // The node's rectangle, or the line's points as drawn.
   QRectF rect() const { return rect_; }
@@ -50,6 +53,7 @@ class DiagramItem : public QGraphicsItem {
   qint32 handle_;
   bool line_ = false;
   bool marked_ = false;
+  bool highlighted_ = false;
   DiagramSymbol symbol_;  // the drawing data as last refreshed
   SymbolLook look_;
   void updateBounds();

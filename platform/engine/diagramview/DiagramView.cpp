@@ -3,6 +3,7 @@
 #include "platform/engine/diagram/DiagramDrawing.h"
 
 #include "platform/engine/diagramview/DiagramItem.h"
+#include "platform/engine/diagram/DiagramLayers.h"
 #include "platform/engine/diagram/DiagramModes.h"
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/Metamodel.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QUndoStack>
 #include <QWheelEvent>
@@ -148,7 +150,8 @@ void DiagramView::showNameInWindowCaption() {
   if (!d) return;
   for (QWidget* w = this; w && w->parentWidget(); w = w->parentWidget()) {
     if (qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-      w->setWindowTitle(qx::gfx::shownText(d->document.record().item.name));
+      const QString name = qx::gfx::shownText(d->document.record().item.name);
+      w->setWindowTitle(DiagramLayers::diagramLocked(d->document) ? tr("%1 [Locked]").arg(name) : name);
       return;
     }
   }
@@ -169,11 +172,11 @@ void DiagramView::rebuild() {
   for (const DiagramSymbol& s : d->document.symbols()) {
     auto* item = new DiagramItem(painter, s.handle);
     item->refresh(d->document, s);
-    item->setVisible(DiagramModes::shows(mm, d->document.type(), mode_, s.type()));
     item->setZValue(z++);
     scene_->addItem(item);
     items_.insert(s.handle, item);
   }
+  updateVisibility();
   placeLabels();
   placeJumps();
   scene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
@@ -215,8 +218,66 @@ void DiagramView::sync(qint32 handle) {
     items_.insert(handle, item);
   }
   item->refresh(d->document, *s);
-  if (const Encyclopedia* ency = state().encyclopedia())
-    item->setVisible(DiagramModes::shows(ency->metamodel(), d->document.type(), mode_, s->type()));
+}
+
+void DiagramView::updateVisibility() {
+  OpenDiagram* d = diagram();
+  const Encyclopedia* ency = state().encyclopedia();
+  if (!d || !ency) return;
+  const Metamodel& mm = ency->metamodel();
+  const ShownSymbols shown(d->document);
+  const bool modes = !mode_.isEmpty();
+  for (const DiagramSymbol& s : d->document.symbols()) {
+    DiagramItem* item = items_.value(s.handle);
+    if (!item) continue;
+    const bool visible = shown.shows(s) && (!modes || DiagramModes::shows(mm, d->document.type(), mode_, s.type()));
+    if (item->isVisible() != visible) item->setVisible(visible);
+  }
+}
+
+void DiagramView::layersChanged() {
+  updateVisibility();
+  highlightAround(highlightedAround_);
+  showNameInWindowCaption();
+  viewport()->update();
+}
+
+void DiagramView::setPanning(bool on) {
+  panning_ = on;
+  setDragMode(on ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
+  updateCursor();
+  emit editStatesChanged();
+}
+
+QList<qint32> DiagramView::highlightedSymbols() const {
+  QList<qint32> out;
+  for (auto it = items_.cbegin(); it != items_.cend(); ++it)
+    if (it.value()->isHighlighted()) out << it.key();
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void DiagramView::highlightAround(qint32 symbol) {
+  OpenDiagram* d = diagram();
+  const QString mode = d ? d->view.value(QStringLiteral("Highlight")).toString() : QString();
+  const DiagramSymbol* centre = d && !mode.isEmpty() ? d->document.symbol(symbol) : nullptr;
+  highlightedAround_ = centre ? centre->handle : 0;
+  QSet<qint32> lit;
+  if (centre) {
+    const bool nodesToo = mode == QLatin1String("connected");
+    lit.insert(centre->handle);
+    for (const DiagramSymbol& s : d->document.symbols()) {
+      if (!s.isLine()) continue;
+      const bool touches = centre->isLine() ? s.handle == centre->handle
+                                            : s.fromSymbol == centre->ddId() || s.toSymbol == centre->ddId();
+      if (!touches) continue;
+      lit.insert(s.handle);
+      if (!nodesToo) continue;
+      for (const qint32 end : {s.fromSymbol, s.toSymbol})
+        if (const DiagramSymbol* n = end ? d->document.symbolById(end) : nullptr) lit.insert(n->handle);
+    }
+  }
+  for (auto it = items_.cbegin(); it != items_.cend(); ++it) it.value()->setHighlighted(lit.contains(it.key()));
 }
 
 void DiagramView::placeLabels() {
@@ -298,6 +359,7 @@ void DiagramView::symbolsChanged(const QList<qint32>& handles) {
     return item && item->zValue() != qreal(d->document.zOrderOf(h));
   });
   if (added || reordered || items_.size() != before) restack();
+  updateVisibility();
   placeLabels();
   placeJumps();
   updateSelectionMarks();
@@ -370,7 +432,8 @@ void DiagramView::drawToolChanged() { updateCursor(); }
 
 void DiagramView::updateCursor() {
   OpenDiagram* d = diagram();
-  viewport()->setCursor(d && d->drawTool ? Qt::CrossCursor : Qt::ArrowCursor);
+  if (panning_) viewport()->setCursor(Qt::OpenHandCursor);
+  else viewport()->setCursor(d && d->drawTool ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
 namespace {
@@ -509,7 +572,7 @@ int DiagramView::resizeHandleAt(const QPointF& p, qint32* symbol) const {
 
 void DiagramView::mousePressEvent(QMouseEvent* event) {
   OpenDiagram* d = diagram();
-  if (!d || event->button() != Qt::LeftButton) {
+  if (!d || event->button() != Qt::LeftButton || panning_) {
     QGraphicsView::mousePressEvent(event);
     return;
   }
@@ -586,6 +649,10 @@ void DiagramView::mouseMoveEvent(QMouseEvent* event) {
     hoverPoint_ = event->position().toPoint();
     if (event->buttons() == Qt::NoButton) hoverTimer_->start();
     else hoverTimer_->stop();
+    if (const OpenDiagram* d = diagram(); d && d->view.contains(QStringLiteral("Highlight"))) {
+      const qint32 over = event->buttons() == Qt::NoButton ? symbolAt(hoverPoint_) : 0;
+      if (over != highlightedAround_) highlightAround(over);
+    }
     QGraphicsView::mouseMoveEvent(event);
     return;
   }

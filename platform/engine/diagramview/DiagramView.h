@@ -108,6 +108,14 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   // Forgets the symbols copied (their encyclopedia closes).
   static void forgetCopiedSymbols();
 
+  // Pan: while on, dragging moves the view over the diagram instead of selecting or moving.
+  bool isPanning() const { return panning_; }
+  void setPanning(bool on);
+  // The symbols highlighted now because the pointer rests over a symbol (the diagram's
+  // highlighting mode, DiagramLayers.h), and that highlighting for a symbol (0: none).
+  QList<qint32> highlightedSymbols() const;
+  void highlightAround(qint32 symbol);
+
   // Where a symbol is drawn, in the view's pixels (for tests and hover help).
   QRect symbolViewRect(qint32 symbol) const;
   // The symbol drawn at a point of the view (topmost; nodes before lines), or 0.
@@ -125,6 +133,7 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   bool makeVisible(qint32 symbol) override;
   void drawToolChanged() override;
   void changeRecorded(const QString& text, DiagramChange&& change) override;
+  void layersChanged() override;
 
  signals:
   // Raised once after the diagram was drawn following an attach (the control's event 0:
@@ -163,6 +172,8 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   enum class Drag { None, Move, Resize, Rubber, DrawNode, DrawLine, Bend };
 
   void rebuild();
+  // Shows the items of the symbols drawn now (modes, layers, hidden symbols) and hides the others.
+  void updateVisibility();
   void showNameInWindowCaption();
   void sync(qint32 handle);
   void restack();
@@ -210,6 +221,9 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
 
   QPointer<QLineEdit> editor_;
   qint32 renaming_ = 0;
+
+  bool panning_ = false;
+  qint32 highlightedAround_ = 0;  // the symbol whose neighbourhood is highlighted, 0 for none
 };
 
 }  // namespace qx::engine

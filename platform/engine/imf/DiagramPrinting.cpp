@@ -40,7 +40,8 @@ bool paintDiagramPage(qint32 diagramHandle, QPrinter* printer) {
   if (!d || !mm || !printer) return false;
   QPainter painter;
   if (!painter.begin(printer)) return false;
-  const DiagramExport drawing(d->document, *mm);
+  DiagramExport drawing(d->document, *mm);
+  drawing.forPaper();
   const QRect area = drawing.pageArea();
   const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
   // Engine units are screen pixels at 100 %: the drawing keeps that size unless the page is smaller.

@@ -180,7 +180,7 @@ void EngineMenus::destroy() {
   drawPopup_ = 0;
   drawKept_ = false;
   checkedDrawCommand_ = 0;
-  shownOffReasons_.clear();
+  toldOffReasons_.clear();
   popups_.clear();
   rules_.clear();
   editDialogTypes_.clear();
@@ -328,12 +328,11 @@ void EngineMenus::updateStates() {
       if (id == 0 || id == UINT(-1) || (flags & MF_SEPARATOR)) continue;
       const bool grayed = flags & MF_GRAYED;
       const bool enabled = isEnabled(qint32(id));
-      // A command that stays off for another reason is turned off again, so that the shell
-      // shows the reason of now.
+      // The shell shows why an entry is off: a new reason is told as the entry is grayed again.
       const QString reason = enabled ? QString() : offReason(qint32(id));
-      const bool newReason = !enabled && grayed && shownOffReasons_.value(qint32(id)) != reason;
-      if (enabled) shownOffReasons_.remove(qint32(id));
-      else shownOffReasons_.insert(qint32(id), reason);
+      const auto told = toldOffReasons_.constFind(qint32(id));
+      const bool newReason = !enabled && (told == toldOffReasons_.cend() || *told != reason);
+      toldOffReasons_.insert(qint32(id), reason);
       if (grayed != !enabled || newReason) {
         const UINT change = MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED);
         EnableMenuItem(menu, UINT(pos), change);
@@ -425,6 +424,7 @@ void EngineMenus::fillReports(HMENU menu) {
 
 void EngineMenus::diagramOpened(qint32 handle) {
   noteDiagramVisited(handle);
+  toldOffReasons_.clear();
   watchDiagramEditStates(handle);
   updateDrawMenus(handle);
   updateStates();

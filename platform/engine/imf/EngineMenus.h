@@ -199,12 +199,20 @@ class EngineMenus : public EngineStateListener {
   void reset();
 
   // EngineStateListener: command states follow the session.
-  void encyclopediaOpened() override { updateReports(); }
+  // Around opening and closing, the shell sets its tools' states itself: every disabled entry's
+  // reason is told again at the next update.
+  void encyclopediaOpened() override {
+    toldOffReasons_.clear();
+    updateReports();
+  }
   void encyclopediaClosing() override;
   void encyclopediaClosed() override { updateReports(); }
   void workspaceChanged() override { updateReports(); }
   void diagramOpened(qint32 handle) override;
-  void diagramClosed(qint32) override { updateStates(); }
+  void diagramClosed(qint32) override {
+    toldOffReasons_.clear();
+    updateStates();
+  }
   // The current diagram's selection decides what arranging and renaming can work on.
   void selectionChanged(qint32 handle) override;
   void diagramSaved(qint32 handle) override;
@@ -252,7 +260,8 @@ class EngineMenus : public EngineStateListener {
   bool drawKept_ = false;                     // the shell keeps (and destroys) drawPopup_
   QString drawCaption_;
   qint32 checkedDrawCommand_ = 0;
-  QHash<qint32, QString> shownOffReasons_;  // why each command turned off is off, as last told
+  // Why each command was off when last told (a disabled entry whose reason changes is told again).
+  QHash<qint32, QString> toldOffReasons_;
   QHash<QString, qx::win::HMENU> popups_;   // folded popup name -> menu
   QHash<qint32, QStringList> rules_;          // command -> what it needs
   QHash<qint32, Handler> handlers_;
