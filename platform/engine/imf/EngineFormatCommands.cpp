@@ -598,7 +598,9 @@ qint32 applyCopied(qint32 command) {
       {kApplyStyle, {kStyleParts, "Apply Style"}},      {kApplyFont, {kFormatFont, "Apply Font"}},
       {kApplyColours, {kFormatColours, "Apply Colours"}}, {kApplyLineStyle, {kFormatLineStyle, "Apply Line Style"}},
       {kApplySize, {kFormatSize, "Apply Size"}},        {kApplyTextPosition, {kFormatTextPosition, "Apply Text Position"}}};
-  const auto [which, caption] = parts.value(command);
+  const std::pair<qint32, const char*> part = parts.value(command);
+  const qint32 which = part.first;  // a plain variable: a lambda takes no structured binding
+  const char* caption = part.second;
   const SymbolFormat format = *copied().format;
   return change(QLatin1String(caption), handlesOf(selected()), [&](DiagramSymbol& s) { applyFormat(s, format, which); });
 }
