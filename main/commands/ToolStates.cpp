@@ -110,6 +110,10 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
   QVariantList args{kind, text, flags};
   qint32 result = qx::com::call(s.gServicesEngine, "QueryCommandState", args).toInt();
   flags = args.value(2).toInt();
+  // Asked without a tool, as the explorers' pop-ups ask for their entries' menu numbers: a
+  // command the engine carries out under the same number (its layer, line and link commands
+  // share the explorers' numbers) is another command, whose rule does not concern the entry.
+  if (!tool && kind == kQueryCommand && result == 0) flags |= kCommandStateShown | kCommandStateEnabled;
   const bool readOnlyRules = commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn;
   if (kind != kQueryCommand && !readOnlyRules) return result;
   qx::com::Ptr<QXToolbarTool> found;

@@ -74,7 +74,14 @@ void ProgramCommandHandlers::RunEditCommand(QXToolbar* toolbar, QXToolbarTool* t
 
 void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::ExecuteMenuCommand(command); }
 
-bool ProgramCommandHandlers::IsBrowserCommandID(qint32 command) { return qx::main::BrowserTakesTool(command); }
+bool ProgramCommandHandlers::IsBrowserCommandID(qint32 command) {
+  if (!qx::main::IsBrowserCommandID(command)) return false;
+  if (IsBrowserCommandCarriedOut(command)) return true;
+  // A browser command tool whose code the classic explorer does not carry out is the engine's
+  // when the engine carries out its number (All Lines of the line jumps, Move to Layer 1).
+  qint32 flags = 0;
+  return GetCommandState(kQueryCommand, QString::number(command), flags, nullptr) == kEngineNotAvailable;
+}
 
 void ProgramCommandHandlers::RunBrowserCommand(qint32 command) { qx::main::RunBrowserCommand(command); }
 
