@@ -1,4 +1,5 @@
-// The Tools menu's reports (in the program's report grid) and checks of the encyclopedia.
+// The Tools menu's reports (in the program's report grid) and checks of the encyclopedia; beside the
+// report services it runs (the declarations, ToolsReports.h, stand with the engine's commands).
 #include "platform/engine/imf/ToolsReports.h"
 
 #include "platform/engine/diagram/DiagramOps.h"
