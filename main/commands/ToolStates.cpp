@@ -37,6 +37,18 @@ bool macroHostRunning() {
   return mainWindowCalls().MacroHostPresent() && !commandLineOptions().gNoVBA;
 }
 
+// Why the engine has its command of that number off now: "" when it is on, not the engine's, or
+// the engine gives no reason.
+QString engineOffReasonOf(qint32 command) {
+  QVariantList args{command, QString()};
+  try {
+    qx::com::call(state().gServicesEngine, "QueryCommandOffReason", args);
+  } catch (const qx::com::ComError&) {
+    return {};  // an engine without the member: the shell's own word stands
+  }
+  return args.value(1).toString();
+}
+
 // Why the engine has the tool's command off now: "" when the tool's click does not end in the
 // engine, or the engine gives no reason.
 QString EngineOffReason(QXToolbarTool* tool) {
@@ -46,13 +58,7 @@ QString EngineOffReason(QXToolbarTool* tool) {
   // follow the engine's rule for that number: the engine says why, or nothing.
   if (command <= 0 && tool->name() == QStringLiteral("QXIDM_") + QString::number(tool->toolID())) command = tool->toolID();
   if (command <= 0 || command != tool->toolID()) return {};
-  QVariantList args{command, QString()};
-  try {
-    qx::com::call(state().gServicesEngine, "QueryCommandOffReason", args);
-  } catch (const qx::com::ComError&) {
-    return {};  // an engine without the member: the shell's own word stands
-  }
-  return args.value(1).toString();
+  return engineOffReasonOf(command);
 }
 
 // The answer for enabling and checking: the macro host's commands count as neither shown nor
@@ -111,9 +117,12 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
   qint32 result = qx::com::call(s.gServicesEngine, "QueryCommandState", args).toInt();
   flags = args.value(2).toInt();
   // Asked without a tool, as the explorers' pop-ups ask for their entries' menu numbers: a
-  // command the engine carries out under the same number (its layer, line and link commands
-  // share the explorers' numbers) is another command, whose rule does not concern the entry.
-  if (!tool && kind == kQueryCommand && result == 0) flags |= kCommandStateShown | kCommandStateEnabled;
+  // diagram command the engine carries out under the same number and has off for a reason of
+  // its own (its layer commands share the explorers' numbers) is another command, whose rule
+  // does not concern the entry.
+  if (!tool && kind == kQueryCommand && result == 0 && !(flags & kCommandStateEnabled) &&
+      !engineOffReasonOf(text.trimmed().toInt()).isEmpty())
+    flags |= kCommandStateShown | kCommandStateEnabled;
   const bool readOnlyRules = commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn;
   if (kind != kQueryCommand && !readOnlyRules) return result;
   qx::com::Ptr<QXToolbarTool> found;
