@@ -213,6 +213,28 @@ class ProgramFixture : public ProgramRunTest {
     return explorerTree();
   }
 
+  // The diagram opened as a user opens it: a click and a double-click on it in the explorer's
+  // tree (the classic explorer shown when needed), its window maximised; its view, or null.
+  engine::DiagramView* openDiagramFromExplorer(qint32 diagramId) {
+    engine::QXTreeBrowser* tree = shownExplorerTree();
+    if (!tree || !diagramId) return nullptr;
+    const QString name = readStore(sample, QStringLiteral("SELECT Name FROM Entity WHERE ddId = %1").arg(diagramId));
+    const QModelIndex item = findItem(tree, 1, name);
+    if (!item.isValid()) return nullptr;
+    tree->view()->scrollTo(item);
+    const QPoint at = tree->view()->visualRect(item).center();
+    QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+    settle(300);
+    QMdiSubWindow* w = mainWindow()->findChild<QMdiArea*>()->activeSubWindow();
+    if (!w) return nullptr;
+    w->showMaximized();
+    settle(100);
+    for (engine::DiagramView* v : w->findChildren<engine::DiagramView*>())
+      if (v->diagram() && v->diagram()->document.ddId() == diagramId) return v;
+    return nullptr;
+  }
+
   engine::QXTreeBrowser* explorerTree() const {
     for (engine::QXTreeBrowser* t : mainWindow()->findChildren<engine::QXTreeBrowser*>())
       if (t->isVisible() && t->isLoaded()) return t;

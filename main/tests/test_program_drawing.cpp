@@ -40,29 +40,7 @@ class ProgramDrawingTest : public ProgramFixture {
     window->show();
     settle();
     diagramId = diagramWithSymbols();
-    if (!diagramId) return nullptr;
-    engine::QXTreeBrowser* tree = explorerTree();
-    if (!tree) {
-      QAction* classic = menuAction(window, "View", "Classic Explorer");
-      if (!classic) return nullptr;
-      classic->trigger();
-      settle(200);
-      tree = explorerTree();
-    }
-    if (!tree) return nullptr;
-    const QString name = readStore(sample, QStringLiteral("SELECT Name FROM Entity WHERE ddId = %1").arg(diagramId));
-    const QModelIndex item = findItem(tree, 1, name);
-    if (!item.isValid()) return nullptr;
-    tree->view()->scrollTo(item);
-    const QPoint at = tree->view()->visualRect(item).center();
-    QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
-    settle(300);
-    QMdiSubWindow* w = window->findChild<QMdiArea*>()->activeSubWindow();
-    if (!w) return nullptr;
-    w->showMaximized();
-    settle(100);
-    return w->findChild<DiagramView*>();
+    return openDiagramFromExplorer(diagramId);
   }
 
   qx::com::Ptr<QXToolbarTool> tool(qint32 command) const {

@@ -72,30 +72,7 @@ class ProgramFormatTest : public ProgramFixture {
   }
 
   // Opens the diagram from the explorer with a double-click, maximised; its view.
-  engine::DiagramView* open(qint32 diagramId) {
-    engine::QXTreeBrowser* tree = explorerTree();
-    if (!tree) {
-      if (QAction* classic = menuAction(mainWindow(), "View", "Classic Explorer")) classic->trigger();
-      settle(200);
-      tree = explorerTree();
-    }
-    if (!tree) return nullptr;
-    const QString name = readStore(sample, QStringLiteral("SELECT Name FROM Entity WHERE ddId = %1").arg(diagramId));
-    const QModelIndex item = findItem(tree, 1, name);
-    if (!item.isValid()) return nullptr;
-    tree->view()->scrollTo(item);
-    const QPoint at = tree->view()->visualRect(item).center();
-    QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
-    settle(300);
-    QMdiSubWindow* w = mainWindow()->findChild<QMdiArea*>()->activeSubWindow();
-    if (!w) return nullptr;
-    w->showMaximized();
-    settle(100);
-    for (engine::DiagramView* v : w->findChildren<engine::DiagramView*>())
-      if (v->diagram() && v->diagram()->document.ddId() == diagramId) return v;
-    return nullptr;
-  }
+  engine::DiagramView* open(qint32 diagramId) { return openDiagramFromExplorer(diagramId); }
 
   qx::com::Ptr<QXToolbarTool> tool(qint32 command) {
     return state().gMainForm->ATB()->Tools()->item(QStringLiteral("QXIDM_") + QString::number(command));

@@ -58,26 +58,7 @@ class ProgramLayersTest : public ProgramFixture {
     settle();
     diagramId = diagramWithNodes();
     EXPECT_NE(diagramId, 0) << "the sample has no diagram with three nodes and a line";
-    engine::QXTreeBrowser* tree = explorerTree();
-    if (!tree) {
-      if (QAction* classic = menuAction(window, "View", "Classic Explorer")) classic->trigger();
-      settle(200);
-      tree = explorerTree();
-    }
-    if (!tree || !diagramId) return nullptr;
-    const QString name = readStore(sample, QStringLiteral("SELECT Name FROM Entity WHERE ddId = %1").arg(diagramId));
-    const QModelIndex item = findItem(tree, 1, name);
-    if (!item.isValid()) return nullptr;
-    tree->view()->scrollTo(item);
-    const QPoint at = tree->view()->visualRect(item).center();
-    QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
-    settle(300);
-    QMdiSubWindow* diagramWindow = window->findChild<QMdiArea*>()->activeSubWindow();
-    if (!diagramWindow) return nullptr;
-    diagramWindow->showMaximized();
-    settle(100);
-    return diagramWindow->findChild<DiagramView*>();
+    return openDiagramFromExplorer(diagramId);
   }
 
   qx::com::Ptr<QXToolbarTool> tool(qint32 command) {
