@@ -352,9 +352,11 @@ void EngineMenus::updateBarStates() {
   for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
     const qint32 command = it.key();
     if (menuState(main_, command) != -1) continue;  // an item of the menu: its tool mirrors it
-    // Enabled, checked and the reason it is off: the tool shows all three.
+    // Enabled, checked and the reason it is off: the tool shows all three. A command of the
+    // tables is carried out: it is on exactly when nothing keeps it off (one look at its rule).
     const bool checked = isChecked(command);
-    const QString now = QString::number(isEnabled(command) ? 1 : 0) + (checked ? u'1' : u'0') + disabledReason(command);
+    const QString why = offReason(command);
+    const QString now = QString::number(why.isEmpty() ? 1 : 0) + (checked ? u'1' : u'0') + why;
     const auto known = barStates_.constFind(command);
     if (known != barStates_.cend() && *known == now) continue;
     barStates_.insert(command, now);
