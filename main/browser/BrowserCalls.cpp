@@ -34,6 +34,7 @@ bool BrowserCalls::OpenItemFromBrowser(qint32, qint32, qint32, bool, bool, qint3
 bool BrowserCalls::DeleteEntity(qint32, qint32, qint32, const QString&, qint32&) { noMainModule(); }
 void BrowserCalls::BrowserEngineAction1(qint32, qint32, qint32) { noMainModule(); }
 void BrowserCalls::OpenDiagramTimed(qint32, qint32, const QString&) { noMainModule(); }
+void BrowserCalls::WorkReferenceReminder() { noMainModule(); }
 void BrowserCalls::SetPendingSelection(qint32, qint32, qint32) { noMainModule(); }
 void BrowserCalls::ProcessPendingSelection() { noMainModule(); }
 void BrowserCalls::SetPendingRefBy(qint32) { noMainModule(); }

@@ -36,6 +36,8 @@ class BrowserCalls {
   virtual bool DeleteEntity(qint32 itemClass, qint32 type, qint32 id, const QString& name, qint32& flags);
   virtual void BrowserEngineAction1(qint32 itemClass, qint32 type, qint32 id);
   virtual void OpenDiagramTimed(qint32 kind, qint32 type, const QString& name);
+  // After a definition was opened for editing: the reminder of the current work reference.
+  virtual void WorkReferenceReminder();
 
   // ---- selection refresh (PendingSelection.h)
   virtual void SetPendingSelection(qint32 major, qint32 minor, qint32 id);

@@ -11,7 +11,7 @@
 #include "main/browser/BrowserState.h"
 #include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
-#include "main/commands/CommandHandlers.h"
+#include "main/browser/BrowserCalls.h"
 #include "main/commands/CommandsState.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainWindowCalls.h"
@@ -384,7 +384,7 @@ void FDetail::QXPropertyEditEvents_DoAdvancedEdit() {
       const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
       const qint32 rc = imf->QXEditDefinition(id, readOnly ? -1 : 0);
       if (rc == 0 && !commandsState().gOpenReadOnly)
-        commandHandlers().RunRoutine(QStringLiteral("WorkReferenceReminder"), {});
+        browserCalls().WorkReferenceReminder();
     }
   } catch (const qx::com::ComError&) {
     // Ends silently.

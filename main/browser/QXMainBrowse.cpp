@@ -2,7 +2,7 @@
 
 #include "main/browser/BrowserState.h"
 #include "main/browser/QXTreenavConsts.h"
-#include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/ClassesXml.h"
 #include "main/commands/CommandsState.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/CommandLineOptions.h"
@@ -541,7 +541,7 @@ bool QXMainBrowse::eventFilter(QObject* watched, QEvent* event) {
         const QStringList files = xmlFiles(drop->mimeData());
         if (!files.isEmpty()) {
           drop->acceptProposedAction();
-          commandHandlers().RunRoutine(QStringLiteral("ImportDroppedXmlFiles"), {files, kCollisionMode, true, true});
+          ImportDroppedXmlFiles(files, kCollisionMode, true, true);
         }
       } catch (const ComError&) {
         // A failed drop ends here without a message.

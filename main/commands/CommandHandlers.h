@@ -1,10 +1,10 @@
 #pragma once
 // What the main window's command dispatcher calls in the modules around it that carry commands
 // out: the command handlers (pens, matrix, edit, browser, search, colour and extension tools),
-// the main module's generic command routine, and the named routines of the main module, the
-// lifecycle links, the heat maps, the macro host and the dialogs that a command row hands over
-// to. Each owner installs its implementation at start-up (setCommandHandlers); tests install a
-// recording one.
+// the main module's generic command routine, and the routines that lower floors and the engine
+// reach by name (the menu building's refreshes, the lifecycle links the engine names, the heat
+// maps, followed item links). Each owner installs its implementation at start-up
+// (setCommandHandlers); tests install a recording one.
 //
 // Until one is installed: the "Is..." questions answer False (so tools fall through to the
 // generic routine), and every routine that would carry a command out raises error 91: a command
@@ -40,11 +40,10 @@ class CommandHandlers {
   // ---- main module
   // The generic command routine: the engine command of that number.
   virtual void ExecuteMenuCommand(qint32 command);
-  // A routine without a result, by its name with its arguments: the main module's (open the
-  // encyclopedia, close all child windows, the planning-tool and SAP imports, open a web
-  // address...), the lifecycle links' (OSLC configuration, links, the active change request),
-  // the heat maps', the macro host's dialogs and the window-level dialogs (feedback, macro
-  // project manager, support information, result windows).
+  // A routine without a result, by its name with its arguments: the main module's (the
+  // planning-tool integration, open a web address, close a child window, open an item), the
+  // lifecycle links' (OSLC configuration, links, the active change request), the heat maps' and
+  // the menu building's refreshes. A command of a tool calls its function by its type instead.
   virtual void RunRoutine(const QString& routine, const QVariantList& arguments);
   // Whether RunRoutine has that routine to run (the stand-in: none).
   virtual bool HasRoutine(const QString& routine);

@@ -104,7 +104,7 @@ void setDiagramMode(CommandClick& c) {
   const qint32 type = diagram->QXType();
   WriteIni(LocalString(kStringModesSection), LocalString(kStringModeKey) + QString::number(type), mode);
   qx::com::call(state().gServicesEngine, "DiagramModeChanged", {diagram->Handle(), type});
-  commandHandlers().RunRoutine(QStringLiteral("RefreshPropertyEditor"), {});
+  RefreshPropertyEditor();
 }
 
 }  // namespace
@@ -114,6 +114,8 @@ CommandTable FQXMain::encyclopediaCommands() {
   static constexpr CommandRow rows[] = {
       // Encyclopedia, login and about.
       {"QXIDM_164", [](C&) { OpenEncyclopediaCommand(); }},
+      // Tools > Spelling: the engine checks the open diagram's names and texts.
+      {"QXIDM_798", [](C&) { commandHandlers().ExecuteMenuCommand(798); }},
       {"QXIDM_124", [](C&) { ShowLoginDialog(true); }},
       {"QXIDM_1",
        [](C& c) {

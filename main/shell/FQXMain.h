@@ -290,11 +290,9 @@ class FQXMain : public QMainWindow {
   static const CommandIndex& commandIndex();
   // The window itself, in a command of its tables.
   static FQXMain& of(CommandClick& click) { return *static_cast<FQXMain*>(click.window); }
-  // Tools that hand over to a routine of another module by name, without arguments.
-  static const QHash<QString, QString>& routineCommands();
   void dispatchByKind(CommandClick& click);
   // The numbered command of a tool that the generic command routine carries out; 0 for one
-  // the window, a routine or a command handler carries out.
+  // the window's or an area's table or a command handler carries out.
   qint32 menuCommandOf(QXToolbarTool* tool);
   bool ActivateOpenFrameworkEditor(const QString& name);
   void RunWorkspaceMergeCommand(const QString& toolName);

@@ -8,6 +8,7 @@
 #include "main/shell/ThreadHooks.h"
 #include "main/shell/WindowList.h"
 #include "main/objectmodel/QXUI.h"
+#include "main/links/LinkCommands.h"
 
 #include "main/commands/CommandHandlers.h"
 #include "main/menus/MenusState.h"
@@ -107,11 +108,8 @@ void FQXMain::ATB_Click(QXToolbarTool* Tool) {
       child && FormClassOf(child) == u"FGenericMDI" && click.focus && child->isAncestorOf(click.focus))
     click.FocusInGeneric = true;
 
-  const auto& routines = routineCommands();
   if (const ToolCommand command = commandIndex().find(click.name))
     command(click);
-  else if (const auto r = routines.constFind(click.name); r != routines.constEnd())
-    commandHandlers().RunRoutine(r.value(), {});
   else
     dispatchByKind(click);
 
@@ -127,7 +125,7 @@ void FQXMain::ATB_Click(QXToolbarTool* Tool) {
 
 qint32 FQXMain::menuCommandOf(QXToolbarTool* tool) {
   const QString name = tool->name();
-  if (commandIndex().contains(name) || routineCommands().contains(name) || tool->IsExtensionTool()) return 0;
+  if (commandIndex().contains(name) || tool->IsExtensionTool()) return 0;
   if (name.startsWith(u"QXIDM_")) {
     CommandHandlers& handlers = commandHandlers();
     QXToolbar* atb = m_atb.get();
@@ -211,35 +209,11 @@ bool FQXMain::ActivateOpenFrameworkEditor(const QString& name) {
 
 // ---- the commands carried out by name --------------------------------------------------------
 
-// Commands that hand over to a routine of another module, without arguments.
-const QHash<QString, QString>& FQXMain::routineCommands() {
-  static const QHash<QString, QString> table = [] {
-    QHash<QString, QString> t;
-    for (const char* row : {"QXIDM_204=CloseAllChildWindows", "QXIDM_409=ShowFeedbackDialog",
-                            "miWReportsClear=ClearReportWindows", "QXIDM_411=RunSupportInfoTool",
-                            "QXIDM_10054=ConfigureOSLCChangeManagement", "QXIDM_825=ConfigureOSLCProviders",
-                            "QXIDM_921=SelectOSLCGlobalConfiguration", "QXIDM_826=CreateSymbolCMLinks",
-                            "QXIDM_827=CreateDiagramCMLink", "QXIDM_828=CreateSymbolAMLinks",
-                            "QXIDM_829=CreateDiagramAMLink", "QXIDM_831=CreateSymbolRMLinks",
-                            "QXIDM_832=CreateDiagramRMLink", "QXIDM_833=ShowSymbolIncomingOSLCLinks",
-                            "QXIDM_834=ShowDiagramIncomingOSLCLinks", "QXIDM_836=RemoveSymbolOSLCLinks",
-                            "QXIDM_837=RemoveDiagramOSLCLinks", "QXIDM_900=ClearRecentOSLCLinks",
-                            "QXIDM_824=ImportSapProject",
-                            "QXIDM_798=RunSpellChecker"}) {
-      const QString text = QLatin1String(row);
-      t.insert(text.section(u'=', 0, 0), text.section(u'=', 1));
-    }
-    return t;
-  }();
-  return table;
-}
-
 const CommandIndex& FQXMain::commandIndex() {
-  // A tool name is in one row of one table, and never also handed to a routine by name
-  // (routineCommands); the dispatch tests hold the tables to that.
-  static const CommandIndex index{windowCommands(), encyclopediaCommands(), outsideProgramCommands(),
-                                  macroCommands(),  symbolStyleCommands(),  namedStyleCommands(),
-                                  penCommands(),    zoomCommands()};
+  // A tool name is in one row of one table; the dispatch tests hold the tables to that.
+  static const CommandIndex index{windowCommands(),    encyclopediaCommands(), outsideProgramCommands(),
+                                  macroCommands(),     oslc::linkCommands(),   symbolStyleCommands(),
+                                  namedStyleCommands(), penCommands(),          zoomCommands()};
   return index;
 }
 

@@ -5,7 +5,8 @@
 #include "main/infrastructure/PaneInterfaces.h"
 
 #include "main/commandbars/CommandBarsState.h"
-#include "main/commands/CommandHandlers.h"
+#include "main/browser/BrowserCalls.h"
+#include "main/infrastructure/ClassesXml.h"
 #include "main/commands/ItemLinks.h"
 #include "main/display/QXDisplay.h"
 #include "main/infrastructure/Logging.h"
@@ -187,8 +188,7 @@ void FQXMain::MDIForm_OLEDragDrop(const qx::win::DataObject& Data, qint32& Effec
         }
       }
       if (!xmlFiles.isEmpty())
-        commandHandlers().RunRoutine(QStringLiteral("ImportDroppedXmlFiles"),
-                                     {xmlFiles, kCollisionMode, true, true});
+        ImportDroppedXmlFiles(xmlFiles, kCollisionMode, true, true);
     }
   } catch (const ComError& e) {
     // Shown directly, also in quiet mode: the user has just dropped something.
@@ -222,15 +222,15 @@ void FQXMain::ProcessPendingDrop() {
   const bool whole = readDroppedItems(items, &dropped);
   for (const DroppedItem& item : dropped) {
     if (item.id != 0) {
-      commandHandlers().RunRoutine(QStringLiteral("OpenItemFromBrowser"), {item.itemClass, item.type, item.id, false, 0, 0});
+      browserCalls().OpenItemFromBrowser(item.itemClass, item.type, item.id, false, false, 0);
     } else if (item.type != 0) {
-      commandHandlers().RunRoutine(QStringLiteral("OpenDiagramTimed"), {item.itemClass, item.type, QString()});
+      browserCalls().OpenDiagramTimed(item.itemClass, item.type, QString());
     } else {
       if (QWidget* browser = commandBarsState().gClassicExplorerForm.data()) {
         qint32 kind = item.itemClass;
         paneOf<ClassicExplorerPane>(browser).NewRequested(kind);
       } else {
-        commandHandlers().RunRoutine(QStringLiteral("NewFormRequested"), {item.itemClass});
+        NewFormRequested(item.itemClass);
       }
       ProcessPendingDrop();  // a drop that arrived meanwhile
     }

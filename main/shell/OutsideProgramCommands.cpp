@@ -73,6 +73,7 @@ CommandTable FQXMain::outsideProgramCommands() {
        }},
       {"QXIDM_817",
        [](C&) { commandHandlers().RunRoutine(QStringLiteral("ShowLodestarIntegration"), {true, 0, 0}); }},
+      {"QXIDM_824", [](C&) { ImportSapProject(); }},
       {"QXIDM_283",
        [](C& c) {
          const int result = qx::win::ShellExecute(qx::ui::handleOf(c.window), QStringLiteral("open"),
@@ -167,9 +168,7 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
     }
   }
   // A command carried out by a routine of a module this build does not have.
-  QString routine = routineCommands().value(toolName);
-  if (const auto other = otherModuleRoutines().constFind(toolName); other != otherModuleRoutines().constEnd())
-    routine = other.value();
+  const QString routine = otherModuleRoutines().value(toolName);
   return routine.isEmpty() || commandHandlers().HasRoutine(routine) ? QString() : routine;
 }
 
@@ -193,7 +192,7 @@ QMap<QString, QString> FQXMain::MissingComponents() {
   const auto check = [&missing](const QString& name) {
     if (QString component = MissingComponentOf(name); !component.isEmpty()) missing.insert(name, std::move(component));
   };
-  for (const auto* names : {&componentTools(), &routineCommands(), &otherModuleRoutines()})
+  for (const auto* names : {&componentTools(), &otherModuleRoutines()})
     for (auto it = names->keyBegin(); it != names->keyEnd(); ++it) check(*it);
   for (const QString& name : kNamedComponentChecks) check(name);
   return missing;

@@ -6,7 +6,9 @@
 #include "main/shell/FQXMain.h"
 #include "main/commandbars/CommandBarsState.h"
 #include "main/shell/ShellState.h"
+#include "main/shell/frmFeedback.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/shell/CloseWindows.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
@@ -108,6 +110,8 @@ CommandTable FQXMain::windowCommands() {
          const bool voxEditor = isGenericChild(child) && child->property("Tag").toString().startsWith(u"VOX");
          if (isDiagramWindow(diagram) || voxEditor) f.CloseMDIChild(diagram);
        }},
+      {"QXIDM_204", [](C&) { CloseAllChildWindows(); }},
+      {"miWReportsClear", [](C& c) { of(c).ClearReportWindows(); }},
       {"QXIDM_9", [](C&) { dockServices().OpenPictureBrowser(); }},
       {"QXIDM_761", [](C&) { dockServices().OpenReferencedByPane(); }},
       {"QXIDM_10041", [](C&) { dockServices().OpenPreviewPane(); }},
@@ -132,6 +136,8 @@ CommandTable FQXMain::windowCommands() {
          });
        }},
       {"QXIDM_9100", [](C&) { ShowNextTip(); }},
+      {"QXIDM_409", [](C&) { ShowFeedbackDialog(); }},
+      {"QXIDM_411", [](C& c) { of(c).RunSupportInfoTool(); }},
       {"QXIDM_10043", [](C&) { newQXUI()->ShowHistory(); }},
 
       // Command bars.
@@ -199,7 +205,7 @@ void FQXMain::runNewObjectRequest(qint32 kind) {
     } restore{before};
     dockServices().OpenViewsExplorer(0);
   }
-  commandHandlers().RunRoutine(QStringLiteral("NewFormRequested"), {kind});
+  NewFormRequested(kind);
 }
 
 }  // namespace qx::main

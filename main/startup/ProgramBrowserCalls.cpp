@@ -25,6 +25,7 @@ void ProgramBrowserCalls::BrowserEngineAction1(qint32 itemClass, qint32 type, qi
 void ProgramBrowserCalls::OpenDiagramTimed(qint32 kind, qint32 type, const QString& name) {
   qx::main::OpenDiagramTimed(kind, type, name);
 }
+void ProgramBrowserCalls::WorkReferenceReminder() { qx::main::WorkReferenceReminder(); }
 void ProgramBrowserCalls::SetPendingSelection(qint32 major, qint32 minor, qint32 id) {
   qx::main::SetPendingSelection(major, minor, id);
 }

@@ -16,6 +16,7 @@ class ProgramBrowserCalls : public BrowserCalls {
   bool DeleteEntity(qint32 itemClass, qint32 type, qint32 id, const QString& name, qint32& flags) override;
   void BrowserEngineAction1(qint32 itemClass, qint32 type, qint32 id) override;
   void OpenDiagramTimed(qint32 kind, qint32 type, const QString& name) override;
+  void WorkReferenceReminder() override;
   void SetPendingSelection(qint32 major, qint32 minor, qint32 id) override;
   void ProcessPendingSelection() override;
   void SetPendingRefBy(qint32 id) override;

@@ -16,17 +16,14 @@
 #include "main/commands/SearchCommand.h"
 #include "main/commands/MatrixCommands.h"
 #include "main/shell/BrowserWindows.h"
-#include "main/shell/CloseWindows.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/FQXMain.h"
-#include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/KorvanePortal.h"
 #include "main/shell/LodestarIntegration.h"
 #include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
-#include "main/shell/frmFeedback.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -91,18 +88,11 @@ void ProgramCommandHandlers::RunSearch(QXToolbar* toolbar, QXToolbarTool* tool) 
 
 const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::routines() {
   static const QHash<QString, Routine> table = {
-      {QStringLiteral("ImportSapProject"), [](const QVariantList&) { ImportSapProject(); }},
       {QStringLiteral("ShowLodestarIntegration"),
        [](const QVariantList& a) {
          ShowLodestarIntegration(qx::vb::CBool(a.value(0, true)), qx::vb::CLng(a.value(1, 0)), qx::vb::CBool(a.value(2, false)));
        }},
       {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
-      // Tools > Spelling: the engine checks the open diagram's names and texts.
-      {QStringLiteral("RunSpellChecker"),
-       [](const QVariantList&) {
-         qint32 command = 798;
-         qx::main::ExecuteMenuCommand(command);
-       }},
       // Lifecycle links (OSLCUpdate.h): providers, change management, global configuration and
       // the active change request of the work-reference lists.
       {QStringLiteral("ConfigureOSLCProviders"), [](const QVariantList&) { oslc::ConfigureOSLCProviders(); }},
@@ -123,18 +113,7 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
       {QStringLiteral("RemoveDiagramOSLCLinks"), [](const QVariantList&) { oslc::RemoveDiagramOSLCLinks(); }},
       {QStringLiteral("ClearRecentOSLCLinks"), [](const QVariantList&) { oslc::ClearRecentOSLCLinks(); }},
       {QStringLiteral("RefreshAfterOSLCLink"), [](const QVariantList&) { oslc::RefreshAfterOSLCLink(); }},
-      // The engine's commands outside its menus changed their states.
-      // Files dropped on the main window or the browser's tab strip: paths, collision flag,
-      // from file, validate.
-      {QStringLiteral("ImportDroppedXmlFiles"),
-       [](const QVariantList& a) {
-         QStringList paths;
-         for (const QVariant& path : qx::com::enumerate(a.value(0))) paths << qx::vb::CStr(path);
-         ImportDroppedXmlFiles(paths, qx::vb::CLng(a.value(1, 1)), qx::vb::CBool(a.value(2, true)),
-                               qx::vb::CBool(a.value(3, true)));
-       }},
-      // Items dropped on the main window or named by a followed link: class, type, id, remind,
-      // edit, option.
+      // Items named by a followed link: class, type, id, remind, edit, option.
       {QStringLiteral("OpenItemFromBrowser"),
        [](const QVariantList& a) {
          OpenItemFromBrowser(qx::vb::CLng(a.value(0)), qx::vb::CLng(a.value(1)), qx::vb::CLng(a.value(2)),
@@ -143,15 +122,8 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
       {QStringLiteral("LoadHeatMapManager"), [](const QVariantList&) { heatmaps::LoadHeatMapManager(); }},
       {QStringLiteral("FocusHeatMapManager"), [](const QVariantList&) { heatmaps::FocusHeatMapManager(); }},
       {QStringLiteral("CloseHeatMapManager"), [](const QVariantList&) { heatmaps::CloseHeatMapManager(); }},
-      {QStringLiteral("ShowFeedbackDialog"), [](const QVariantList&) { ShowFeedbackDialog(); }},
-      {QStringLiteral("CloseAllChildWindows"), [](const QVariantList&) { CloseAllChildWindows(); }},
-      {QStringLiteral("RefreshPropertyEditor"), [](const QVariantList&) { RefreshPropertyEditor(); }},
-      {QStringLiteral("WorkReferenceReminder"), [](const QVariantList&) { WorkReferenceReminder(); }},
-      {QStringLiteral("NewFormRequested"), [](const QVariantList& a) { mainWindow().NewFormRequested(qx::vb::CLng(a.value(0))); }},
       {QStringLiteral("CloseMDIChild"),
        [](const QVariantList& a) { mainWindow().CloseMDIChild(qx::ui::widgetFromVariant(a.value(0))); }},
-      {QStringLiteral("ClearReportWindows"), [](const QVariantList&) { mainWindow().ClearReportWindows(); }},
-      {QStringLiteral("RunSupportInfoTool"), [](const QVariantList&) { mainWindow().RunSupportInfoTool(); }},
       // The pending-update pass's refreshes for the active child's control: the toolbar and
       // whether the active child hosts such a control.
       {QStringLiteral("EnableMatrixTools"),

@@ -1,6 +1,7 @@
 // The properties pane: ChangeDetail over the editor road and the legacy grid, ClearDetail,
 // RefreshPropertyEditor, the grid's resource library and the editor's three events, against a
 // recording editor, a scripted encyclopedia and a real docking system.
+#include "main/browser/BrowserCalls.h"
 #include "main/browser/BrowserState.h"
 #include "main/browser/FDetail.h"
 #include "main/commands/CommandsState.h"
@@ -67,6 +68,12 @@ qx::com::Ptr<Item> item(qint32 id, const QString& name, qint32 nameField, const 
   return i;
 }
 
+// The main module's reminder of the work reference after a definition was opened for editing.
+class ReminderCalls : public BrowserCalls {
+ public:
+  void WorkReferenceReminder() override { detailJournal() << QStringLiteral("WorkReferenceReminder"); }
+};
+
 class DetailTest : public MainTest {
  protected:
   void SetUp() override {
@@ -99,6 +106,7 @@ class DetailTest : public MainTest {
 
     previousShell = setShellCalls(shell);
     previousDesign = setQxdesignCalls(design);
+    previousBrowser = setBrowserCalls(std::make_shared<ReminderCalls>());
     window.resize(800, 600);
     bars = qx::com::makePtr<qx::ui::CommandBars>();
     images = qx::com::makePtr<qx::ui::ImageManager>();
@@ -116,6 +124,7 @@ class DetailTest : public MainTest {
     control.reset();
     setShellCalls(previousShell);
     setQxdesignCalls(previousDesign);
+    setBrowserCalls(previousBrowser);
     ProgramState& s = state();
     objectModelState().gEncyclopedia.reset();
     objectModelState().gApplication.reset();
@@ -150,6 +159,7 @@ class DetailTest : public MainTest {
   QXUIFactory previousQXUI;
   std::shared_ptr<FakeQxdesign> design = std::make_shared<FakeQxdesign>();
   std::shared_ptr<QxdesignCalls> previousDesign;
+  std::shared_ptr<BrowserCalls> previousBrowser;
   QMainWindow window;
   qx::com::Ptr<qx::ui::CommandBars> bars;
   qx::com::Ptr<qx::ui::ImageManager> images;
@@ -371,6 +381,9 @@ TEST_F(DetailTest, EditorEvents) {
       {3, 42, true, "QXEditDefinition 42 -1"},
       {3, 0, false, ""},
   };
+  // Only a definition opened for editing reminds of the work reference.
+  const QList<bool> reminded = {false, false, true, false, false};
+  int row = 0;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.expected.toStdString());
     detailJournal().clear();
@@ -385,6 +398,7 @@ TEST_F(DetailTest, EditorEvents) {
         calls += QStringLiteral("\nQXEditDefinition %1 %2").arg(c.arguments.value(0).toInt()).arg(c.arguments.value(1).toInt());
     if (r.expected.isEmpty()) EXPECT_FALSE(calls.contains("QXEditDefinition")) << calls.toStdString();
     else EXPECT_TRUE(calls.contains(r.expected)) << calls.toStdString();
+    EXPECT_EQ(detailJournal().contains(QStringLiteral("WorkReferenceReminder")), reminded[row++]) << calls.toStdString();
   }
 
   // Referenced-by passes the name ChangeDetail stored, not the new one.

@@ -5,7 +5,7 @@
 #include "main/browser/QXMainBrowse.h"
 
 #include "main/browser/BrowserState.h"
-#include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/ApplicationCalls.h"
 #include "main/commands/CommandsState.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -81,10 +81,27 @@ class CommandStates : public qx::com::Object {
   }
 };
 
-class RecordingHandlers : public CommandHandlers {
+// The application's import of dropped files: each file's SetXMLEx and the refresh after them.
+class RecordingApplication : public ApplicationCalls {
  public:
-  QList<QPair<QString, QVariantList>> routines;
-  void RunRoutine(const QString& routine, const QVariantList& arguments) override { routines << qMakePair(routine, arguments); }
+  QStringList calls;
+  class Ency : public HeldEncyclopedia {
+   public:
+    QStringList* calls = nullptr;
+    bool SetXMLEx(const QString& xml, qint32 collision, bool fromFile, bool validate) override {
+      *calls << QStringLiteral("SetXMLEx %1 %2 %3 %4").arg(xml).arg(collision).arg(fromFile).arg(validate);
+      return true;
+    }
+    bool OpenLock(qint32) override { return true; }
+    bool CloseUnLock(qint32) override { return false; }
+    QString ReadTextFile(const QString&) override { return {}; }
+  };
+  void BrowserRefresh() override { calls << QStringLiteral("BrowserRefresh"); }
+  std::unique_ptr<HeldEncyclopedia> Encyclopedia() override {
+    auto ency = std::make_unique<Ency>();
+    ency->calls = &calls;
+    return ency;
+  }
 };
 
 class MainBrowseTest : public EncyTest {
@@ -96,13 +113,13 @@ class MainBrowseTest : public EncyTest {
     qx::engine::Error err;
     ASSERT_TRUE(EngineState::instance().openEncyclopedia(sample, options, &err)) << err.message.toStdString();
     setQxdesignCalls(collections);
-    setCommandHandlers(handlers);
+    previousApplication = setApplicationCalls(application);
     qx::win::MessageBoxService::reset();
   }
   void TearDown() override {
     pane.reset();
     QXMainBrowse::setTreeFactory(nullptr);
-    setCommandHandlers(nullptr);
+    setApplicationCalls(previousApplication);
     setQxdesignCalls(nullptr);
     commandsState().gShowNodeEvents = false;
     startupSettings().gBrowserUserFilters = false;
@@ -120,7 +137,8 @@ class MainBrowseTest : public EncyTest {
   }
 
   std::shared_ptr<ScriptedCollections> collections = std::make_shared<ScriptedCollections>();
-  std::shared_ptr<RecordingHandlers> handlers = std::make_shared<RecordingHandlers>();
+  std::shared_ptr<RecordingApplication> application = std::make_shared<RecordingApplication>();
+  std::shared_ptr<ApplicationCalls> previousApplication;
   std::unique_ptr<QXMainBrowse> pane = std::make_unique<QXMainBrowse>();
 };
 
@@ -331,12 +349,10 @@ TEST_F(MainBrowseTest, DroppedXmlFilesAreImportedAndOthersIgnored) {
     return enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
   };
   EXPECT_FALSE(dropFiles({"/data/a.txt", "/data/b.xmlx"}));
-  EXPECT_TRUE(handlers->routines.isEmpty());
+  EXPECT_TRUE(application->calls.isEmpty());
   EXPECT_TRUE(dropFiles({"/data/a.txt", "/data/b.XML", "/data/c.xml"}));
-  ASSERT_EQ(handlers->routines.size(), 1);
-  EXPECT_EQ(handlers->routines[0].first, "ImportDroppedXmlFiles");
-  EXPECT_EQ(handlers->routines[0].second[0].toStringList(), (QStringList{"/data/b.XML", "/data/c.xml"}));
-  EXPECT_EQ(handlers->routines[0].second[1].toInt(), 1);
+  // Both XML files in one import, collision mode 1, from files, validated.
+  EXPECT_EQ(application->calls, (QStringList{"SetXMLEx /data/b.XML 1 1 1", "SetXMLEx /data/c.xml 1 1 1", "BrowserRefresh"}));
 }
 
 TEST_F(MainBrowseTest, NullCollectionNamesReadEmpty) {

@@ -3,7 +3,7 @@
 // owned log shown modally with its Close button and size grip; screenshots of each, and the
 // log printed to a PDF file.
 #include "main/commandbars/QXDockSystem.h"
-#include "main/commands/CommandHandlers.h"
+#include "main/browser/BrowserCalls.h"
 #include "main/display/DisplayCalls.h"
 #include "main/display/QXDisplay.h"
 #include "main/display/frmDisplay.h"
@@ -293,15 +293,22 @@ TEST_F(DisplayRoadTest, ThreeLevelReportFileOpensAsAGridWindow) {
   setDisplayCalls(previous);
 }
 
-// The main module's routines the drop opens objects through, by name with their arguments.
-class RecordingRoutines : public CommandHandlers {
+// The main module's item openings the drop goes through, with their arguments.
+class RecordingOpenings : public BrowserCalls {
  public:
   QStringList calls;
-  void RunRoutine(const QString& routine, const QVariantList& args) override {
-    if (!routine.startsWith(u"Open")) return;  // the window's own upkeep
-    QStringList parts{routine};
-    for (const QVariant& a : args) parts << a.toString();
-    calls << parts.join(u' ');
+  bool OpenItemFromBrowser(qint32 kind, qint32 unused, qint32 id, bool remind, bool edit, qint32 option) override {
+    calls << QStringLiteral("OpenItemFromBrowser %1 %2 %3 %4 %5 %6")
+                 .arg(kind)
+                 .arg(unused)
+                 .arg(id)
+                 .arg(remind ? QStringLiteral("true") : QStringLiteral("false"))
+                 .arg(qint32(edit))
+                 .arg(option);
+    return true;
+  }
+  void OpenDiagramTimed(qint32 kind, qint32 type, const QString& name) override {
+    calls << QStringLiteral("OpenDiagramTimed %1 %2 %3").arg(kind).arg(type).arg(name);
   }
 };
 
@@ -323,8 +330,8 @@ frmDisplay* objectGrid(const QList<QStringList>& rows) {
 }
 
 TEST_F(DisplayRoadTest, DraggedRowsOpenThroughTheMainWindowsDrop) {
-  auto routines = std::make_shared<RecordingRoutines>();
-  const std::shared_ptr<CommandHandlers> before = setCommandHandlers(routines);
+  auto routines = std::make_shared<RecordingOpenings>();
+  const std::shared_ptr<BrowserCalls> before = setBrowserCalls(routines);
   std::unique_ptr<frmDisplay> display(objectGrid({{"Process", "1234", "3", "12"},
                                                   {"Big class", "99", "100", "1"},
                                                   {"Diagram", "5678", "1", "3"},
@@ -345,7 +352,7 @@ TEST_F(DisplayRoadTest, DraggedRowsOpenThroughTheMainWindowsDrop) {
   EXPECT_EQ(routines->calls, (QStringList{QStringLiteral("OpenItemFromBrowser 3 12 1234 false 0 0"),
                                           QStringLiteral("OpenItemFromBrowser 1 3 5678 false 0 0"),
                                           QStringLiteral("OpenItemFromBrowser 2 7 42 false 0 0")}));
-  setCommandHandlers(before);
+  setBrowserCalls(before);
 }
 
 TEST_F(DisplayRoadTest, TwoRowsSelectedAndDraggedWithTheMouse) {

@@ -34,7 +34,6 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,15 +162,13 @@ TEST_F(SearchPaneTest, AfterLoadTheFiveGroupsStandInOrderWithOnlySearchOpen) {
 
   for (int i = 0; i < 5; ++i) panel.group(i)->setExpanded(true);
   QTest::qWait(50);
-  // The pane with every group open, as a picture in the test's folder (and in QX_SCREENSHOT_DIR
-  // when set): the picture read back is the pane's.
+  // The pane with every group open, as a picture in the test's folder: the picture read back is
+  // the pane's.
   const QString shot = qx::test::testRoot() + QStringLiteral("/shots/search_pane.png");
   ASSERT_TRUE(qx::ui::saveScreenshot(host.get(), shot));
   const QImage picture(shot);
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.size(), host->grab().size());
-  const QString extra = qEnvironmentVariable("QX_SCREENSHOT_DIR");
-  if (!extra.isEmpty()) qx::ui::saveScreenshot(host.get(), QDir(extra).filePath(QStringLiteral("search_pane.png")));
 }
 
 TEST_F(SearchPaneTest, TheStoredChangeConfigurationAndTheWorkspacesDecideTheGroups) {

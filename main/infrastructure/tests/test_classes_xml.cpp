@@ -11,7 +11,6 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Statline.h"
-#include "main/startup/ProgramCommandHandlers.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -467,9 +466,9 @@ TEST_F(ClassesXmlTest, DroppedFilesAreImportedInOrderUntilOneFailsAndRefreshOnly
     for (const auto& box : MessageBoxService::recorded()) said << box.request.text;
     EXPECT_EQ(said, c.result ? QStringList() : QStringList{FormatLocalString(LocalString(146), {"/d/b.xml"})});
   }
-  // Through the routine the main window's drop names; no encyclopedia: False, nothing refreshed.
+  // The flags reach the import as given (not validated here).
   journal().clear();
-  ProgramCommandHandlers().RunRoutine("ImportDroppedXmlFiles", {QStringList{"/d/x.XML"}, 1, true, false});
+  EXPECT_TRUE(ImportDroppedXmlFiles({"/d/x.XML"}, 1, true, false));
   EXPECT_EQ(journal(), (QStringList{"SetXMLEx /d/x.XML 1 1 0", "BrowserRefresh"}));
   // An encyclopedia of another class (438) or no Application (91): False, the first file named
   // with the reason, nothing imported or refreshed.

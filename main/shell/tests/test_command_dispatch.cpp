@@ -3,6 +3,8 @@
 // loaded window with recording command handlers, a recording QXUI and a small encyclopedia.
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/shell/DiagramForms.h"
+#include "main/shell/LodestarIntegration.h"
+#include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -28,6 +30,8 @@
 #include "main/infrastructure/StartupSettingsState.h"
 #include "main/infrastructure/SystemResources.h"
 #include "main/menus/MenusState.h"
+#include "main/browser/BrowserState.h"
+#include "main/browser/FNewRequested.h"
 #include "main/shell/ShellState.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -455,18 +459,24 @@ TEST_F(DispatchTest, ShellInternalToolsGiveTheFocusBackToTheDiagramWindow) {
   setQXUIServiceCalls(previous);
 }
 
-// Each tool name has one command: no name in two rows of the command tables, and none both in
-// a table and handed to a routine by name.
+// The tools the dispatcher once handed to routines of other modules by name are rows of the
+// command tables now, each calling its function by its type.
+const char* const kToolsOfOtherModules[] = {
+    "QXIDM_204", "QXIDM_409", "miWReportsClear", "QXIDM_411", "QXIDM_10054", "QXIDM_825", "QXIDM_921",
+    "QXIDM_826", "QXIDM_827", "QXIDM_828",       "QXIDM_829", "QXIDM_831",   "QXIDM_832", "QXIDM_833",
+    "QXIDM_834", "QXIDM_836", "QXIDM_837",       "QXIDM_900", "QXIDM_824",   "QXIDM_798"};
+
+// Each tool name has one command: no name in two rows of the command tables, and every tool of
+// another module's routine in one.
 TEST(CommandTables, EveryToolNameHasOneCommand) {
   struct Tables : FQXMain {
     using FQXMain::commandIndex;
-    using FQXMain::routineCommands;
   };
   const CommandIndex& index = Tables::commandIndex();
   EXPECT_TRUE(index.repeated().isEmpty()) << index.repeated().join(u' ').toStdString();
-  for (auto it = Tables::routineCommands().keyBegin(); it != Tables::routineCommands().keyEnd(); ++it)
-    EXPECT_FALSE(index.contains(*it)) << it->toStdString();
+  for (const char* name : kToolsOfOtherModules) EXPECT_TRUE(index.contains(QLatin1String(name))) << name;
   EXPECT_TRUE(index.contains(QStringLiteral("QXIDM_10033")));  // an area's table is listed
+  EXPECT_TRUE(index.contains(QStringLiteral("QXIDM_826")));    // the lifecycle links' table is listed
 }
 
 TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
@@ -480,13 +490,7 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
       {"QXIDM_14", {"QXUI.HelpMePickALineType2 4"}},
       {"QXIDM_69", {"QXUI.HelpMePickALineType2 6"}},
       {"QXIDM_173", {"ExecuteMenuCommand 173"}},
-      {"QXIDM_204", {"CloseAllChildWindows"}},
-      {"miWReportsClear", {"ClearReportWindows"}},
-      {"QXIDM_825", {"ConfigureOSLCProviders"}},
-      {"QXIDM_837", {"RemoveDiagramOSLCLinks"}},
-      {"QXIDM_900", {"ClearRecentOSLCLinks"}},
-      {"QXIDM_824", {"ImportSapProject"}},
-      {"QXIDM_798", {"RunSpellChecker"}},
+      {"QXIDM_798", {"ExecuteMenuCommand 798"}},
       {"QXIDM_817", {"ShowLodestarIntegration true 0 0"}},
       {"QXIDM_10048", {"FocusHeatMapManager"}},
   };
@@ -502,6 +506,64 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
   EXPECT_TRUE(objectModelState().gShowClassicExplorerRequest && objectModelState().gShowViewsExplorerRequest &&
               shellState().gShowPropertiesRequest);
   EXPECT_TRUE(calls().isEmpty());
+}
+
+// The planning tool's bridge, as the SAP import finds it by its ProgID.
+class FakeSapBridge : public Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void importSapProject() { record(QStringLiteral("SapBridge.importSapProject")); }
+};
+
+// The engine library's part in closing every child window: it lets its own windows go.
+class ClosingWindowCalls : public WindowCalls {
+ public:
+  bool bCloseAllWindowsInner(bool force) override {
+    record(QStringLiteral("bCloseAllWindowsInner %1").arg(force));
+    return true;
+  }
+};
+
+// A top-level form of a window class, as the child-window passes find it.
+QPointer<QWidget> shownForm(const char* windowClass) {
+  auto* w = new QWidget;
+  w->setProperty(qx::ui::kWindowClassProperty, QLatin1String(windowClass));
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->show();
+  return w;
+}
+
+// The tools of other modules' functions run them by type: the closing of the child windows
+// and of the report windows, the planning import and the lifecycle links, without any routine
+// by name.
+TEST_F(DispatchTest, ToolsOfOtherModulesCallTheirFunctions) {
+  const std::shared_ptr<WindowCalls> previousWindows = setWindowCalls(std::make_shared<ClosingWindowCalls>());
+  qx::com::registerClass(QLatin1String(kSapBridgeClass), [] { return Ptr<Object>(qx::com::makePtr<FakeSapBridge>()); });
+
+  const QPointer<QWidget> generic = shownForm("FGenericMDI");
+  calls().clear();
+  click(QStringLiteral("QXIDM_204"));
+  EXPECT_EQ(calls(), (QStringList{"bCloseAllWindowsInner 1", "CloseMDIChild <object>"}));
+
+  const QPointer<QWidget> report = shownForm("frmDisplay");
+  calls().clear();
+  click(QStringLiteral("miWReportsClear"));
+  QApplication::processEvents();
+  EXPECT_FALSE(report);
+  EXPECT_TRUE(calls().isEmpty()) << calls().join(u'\n').toStdString();
+
+  calls().clear();
+  click(QStringLiteral("QXIDM_824"));
+  EXPECT_EQ(calls(), QStringList{"SapBridge.importSapProject"});
+
+  // The lifecycle links' tools reach the facade, not a routine by name.
+  calls().clear();
+  for (const char* name : {"QXIDM_825", "QXIDM_837", "QXIDM_900"}) click(QLatin1String(name));
+  EXPECT_TRUE(calls().isEmpty()) << calls().join(u'\n').toStdString();
+
+  delete generic.data();
+  qx::com::unregisterClass(QLatin1String(kSapBridgeClass));
+  setWindowCalls(previousWindows);
 }
 
 // The object-history pane's form, made by the main module for QXUI: records its drawing.
@@ -586,7 +648,19 @@ TEST_F(DispatchTest, ClipboardCommandsFollowTheFocus) {
   form->setActiveDiagramForm(nullptr);
 }
 
+// The new-object dialog of the main window's NewFormRequested: records the kind asked for and
+// offers nothing.
+class NewObjectDialog : public FNewRequested {
+  Q_OBJECT
+ public:
+  bool SetFormData(const QString&, const QString&, qint32 kind, qint32, qint32, qint32) override {
+    record(QStringLiteral("NewFormRequested %1").arg(kind));
+    return false;
+  }
+};
+
 TEST_F(DispatchTest, NewObjectRequestsGoToAnExplorer) {
+  neighbours->newRequestedDialog = [] { return new NewObjectDialog; };
   // No explorer: the views explorer opens (wanted while it opens), then the window's request.
   commandBarsState().gShowExplorer = false;
   click(QStringLiteral("QXIDM_140"));
@@ -655,7 +729,21 @@ TEST_F(DispatchTest, TextAlignmentChecksOneToolOfItsGroup) {
                                   "<Param Key=\"TextStyle\">Left</Param></Params>"}));
 }
 
+// The properties pane's form: records its refresh.
+class FakeDetail : public QWidget, public DetailPane {
+  Q_OBJECT
+ public:
+  void ChangeDetail(qint32, qint32, qint32) override {}
+  void ClearDetail(const QString&) override {}
+  void RefreshPropertyEditor() override { record(QStringLiteral("RefreshPropertyEditor")); }
+  QObject* propertyGrid1() const override { return nullptr; }
+  QObject* frame1() const override { return nullptr; }
+  QObject* ctlRTF() const override { return nullptr; }
+  QObject* ctlImage() const override { return nullptr; }
+};
+
 TEST_F(DispatchTest, DiagramModeIsStoredPerDiagramTypeAndTold) {
+  FakeDetail detail;
   click(QStringLiteral("QXIDM_10052"));  // no encyclopedia, no diagram: nothing
   EXPECT_TRUE(calls().isEmpty());
   const Ptr<FakeEncyclopedia> ency = openEncyclopedia();
@@ -665,10 +753,12 @@ TEST_F(DispatchTest, DiagramModeIsStoredPerDiagramTypeAndTold) {
   modes->CBListAddItem(QStringLiteral("Analysis"));
   modes->CBListAddItem(QStringLiteral("Design"));
   modes->setCBListIndex(2);
+  browserState().defaultForms[QStringLiteral("FDetail")] = &detail;
   click(QStringLiteral("QXIDM_10052"));
   EXPECT_EQ(GetIni(LocalString(55025), LocalString(56389) + QStringLiteral("5"), QString()), "Design");
   EXPECT_EQ(calls(), QStringList({"Services.DiagramModeChanged 9 5", "RefreshPropertyEditor"}));
   state().gServicesEngine.reset();
+  browserState().defaultForms.remove(QStringLiteral("FDetail"));
 }
 
 TEST_F(DispatchTest, OutsideComponentsPassOnOrSuppressTheirErrors) {

@@ -1,13 +1,16 @@
 // Drops on the main window: which data wins, repository items kept for the next tick and
 // opened there, the item list's numbers, text and files in output windows, XML files imported
 // after the loop, and the drop's error message. The output windows are the program's own, docked
-// in the loaded main window; the main module's routines are a recording stand-in.
+// in the loaded main window; the main module's item openings, the new-object dialog and the
+// application's import are recording stand-ins.
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/infrastructure/PaneInterfaces.h"
 
 #include "main/commandbars/CommandBarsState.h"
 #include "main/commandbars/QXDockSystem.h"
-#include "main/commands/CommandHandlers.h"
+#include "main/browser/BrowserCalls.h"
+#include "main/browser/FNewRequested.h"
+#include "main/infrastructure/ApplicationCalls.h"
 #include "main/display/frmDisplay.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -52,16 +55,55 @@ class FakeBrowser : public QWidget, public qx::main::ClassicExplorerPane {
   void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
-// The main module's routines, by name with their arguments.
-class RecordingRoutines : public CommandHandlers {
+// What the drop hands on, recorded as "Name arg1 arg2": the main module's item openings, the
+// new-object dialog's request and the application's import; `during` runs inside each.
+std::function<void(const QString&)>& during() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+void handOn(const QStringList& parts) {
+  calls() << parts.join(' ');
+  if (during()) during()(parts.first());
+}
+
+class RecordingBrowserCalls : public BrowserCalls {
  public:
-  std::function<void(const QString&)> during;
-  void RunRoutine(const QString& r, const QVariantList& args) override {
-    QStringList parts{r};
-    for (const QVariant& a : args) parts << text(a);
-    calls() << parts.join(' ');
-    if (during) during(r);
+  bool OpenItemFromBrowser(qint32 kind, qint32 unused, qint32 id, bool remind, bool edit, qint32 option) override {
+    handOn({"OpenItemFromBrowser", QString::number(kind), QString::number(unused), QString::number(id), text(remind),
+            QString::number(edit), QString::number(option)});
+    return true;
   }
+  void OpenDiagramTimed(qint32 kind, qint32 type, const QString& name) override {
+    handOn({"OpenDiagramTimed", QString::number(kind), QString::number(type), name});
+  }
+};
+
+// The new-object dialog of the main window's NewFormRequested: records the kind asked for and
+// offers nothing.
+class NewObjectRequest : public FNewRequested {
+  Q_OBJECT
+ public:
+  bool SetFormData(const QString&, const QString&, qint32 kind, qint32, qint32, qint32) override {
+    handOn({"NewFormRequested", QString::number(kind)});
+    return false;
+  }
+};
+
+class RecordingEncyclopedia : public HeldEncyclopedia {
+ public:
+  bool SetXMLEx(const QString& xml, qint32 collision, bool fromFile, bool validate) override {
+    handOn({"SetXMLEx", xml, QString::number(collision), text(fromFile), text(validate)});
+    return true;
+  }
+  bool OpenLock(qint32) override { return true; }
+  bool CloseUnLock(qint32) override { return false; }
+  QString ReadTextFile(const QString&) override { return {}; }
+};
+
+class RecordingApplication : public ApplicationCalls {
+ public:
+  void BrowserRefresh() override { handOn({"BrowserRefresh"}); }
+  std::unique_ptr<HeldEncyclopedia> Encyclopedia() override { return std::make_unique<RecordingEncyclopedia>(); }
 };
 
 class DropTest : public MainWindowTest {
@@ -69,14 +111,19 @@ class DropTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     calls().clear();
-    setCommandHandlers(routines);
+    during() = nullptr;
+    previousBrowser = setBrowserCalls(std::make_shared<RecordingBrowserCalls>());
+    previousApplication = setApplicationCalls(std::make_shared<RecordingApplication>());
+    neighbours->newRequestedDialog = [] { return new NewObjectRequest; };
     // Loaded for its docking system (the output windows dock there); its tick, which runs
     // routines of its own, is left out: the tests call ProcessPendingDrop themselves.
     loadWindow()->MenuTimer()->stop();
   }
   void TearDown() override {
     for (frmDisplay* f : displayForms()) delete f;
-    setCommandHandlers(nullptr);
+    during() = nullptr;
+    setBrowserCalls(previousBrowser);
+    setApplicationCalls(previousApplication);
     commandBarsState().gClassicExplorerForm = nullptr;
     MainWindowTest::TearDown();
   }
@@ -111,7 +158,8 @@ class DropTest : public MainWindowTest {
     return shown;
   }
 
-  std::shared_ptr<RecordingRoutines> routines = std::make_shared<RecordingRoutines>();
+  std::shared_ptr<BrowserCalls> previousBrowser;
+  std::shared_ptr<ApplicationCalls> previousApplication;
 };
 
 }  // namespace
@@ -217,7 +265,7 @@ TEST_F(DropTest, TheItemListIsReadByPositionAndStopsAtANumberTooLarge) {
 }
 
 TEST_F(DropTest, NewObjectsGoToTheOpenBrowserAndADropArrivingMeanwhileIsHandled) {
-  routines->during = [this](const QString& routine) {
+  during() = [this](const QString& routine) {
     if (routine == "NewFormRequested") dropText("QX^STR001;0000000042,04,0000");
   };
   dropText("QX^STR002;0000000000,07,0000;0000000009,01,0000");
@@ -245,29 +293,45 @@ TEST_F(DropTest, TextFilesOpenInTheLoopAndXmlFilesAreImportedAfterIt) {
   QStringList files;
   for (const char* name : {"a.TXT", "b.Xml", "c.text", "d.xml", "e.cpp", "f"}) files << d + u'/' + QLatin1String(name);
   qsizetype windowsAtImport = -1;
-  routines->during = [&](const QString&) { windowsAtImport = outputWindows().size(); };
+  during() = [&](const QString&) {
+    if (windowsAtImport < 0) windowsAtImport = outputWindows().size();
+  };
   QMimeData mime;
   qx::win::setDataObjectData(mime, qx::win::vbCFFiles, files);
   EXPECT_EQ(drop(mime), 1);
   const QString caption = LocalString(320);
   EXPECT_FALSE(caption.isEmpty());
   EXPECT_EQ(outputWindows(), (QStringList{caption + files[0] + "|alpha", caption + files[4] + "|int e;"}));
-  EXPECT_EQ(calls(), QStringList{"ImportDroppedXmlFiles [" + files[1] + "," + files[3] + "] 1 true true"});
+  EXPECT_EQ(calls(), (QStringList{"SetXMLEx " + files[1] + " 1 true true", "SetXMLEx " + files[3] + " 1 true true",
+                                  "BrowserRefresh"}));
   EXPECT_EQ(windowsAtImport, 2);
   EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
 }
 
-TEST_F(DropTest, AFailingDropIsReportedEvenInQuietMode) {
-  state().gQuietMode = true;
-  routines->during = [](const QString&) { qx::com::raiseError(qx::com::E_FAIL, QStringLiteral("cannot import")); };
-  QMimeData mime;
-  qx::win::setDataObjectData(mime, qx::win::vbCFFiles, QStringList{"/data/d.xml"});
-  EXPECT_EQ(drop(mime), 0);
-  const auto shown = qx::win::MessageBoxService::recorded();
-  ASSERT_EQ(shown.size(), 1);
-  EXPECT_EQ(shown[0].request.style, qx::win::vbCritical);
-  EXPECT_EQ(shown[0].request.title, LocalString(55911));
-  EXPECT_FALSE(shown[0].request.text.isEmpty());
+// A dropped file the import refuses is named with the reason and ends the import (nothing after
+// it imported, the browsers not refreshed); in quiet mode the same words go to the log only.
+TEST_F(DropTest, AFailingImportNamesTheFileAndEndsTheImport) {
+  during() = [](const QString&) { qx::com::raiseError(qx::com::E_FAIL, QStringLiteral("cannot import")); };
+  const QString named = FormatLocalString(LocalString(146), {QStringLiteral("/data/d.xml")});
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "shown");
+    state().gQuietMode = quiet;
+    calls().clear();
+    qx::win::MessageBoxService::reset();
+    QMimeData mime;
+    qx::win::setDataObjectData(mime, qx::win::vbCFFiles, QStringList{"/data/d.xml", "/data/e.xml"});
+    EXPECT_EQ(drop(mime), 0);
+    EXPECT_EQ(calls(), QStringList{"SetXMLEx /data/d.xml 1 true true"});
+    const auto shown = qx::win::MessageBoxService::recorded();
+    if (quiet) {
+      EXPECT_TRUE(shown.isEmpty());
+    } else {
+      ASSERT_EQ(shown.size(), 1);
+      EXPECT_EQ(shown[0].request.style, qx::win::vbExclamation);
+      EXPECT_EQ(shown[0].request.text, named + "\r\ncannot import");
+    }
+    EXPECT_TRUE(log().contains(named)) << log().toStdString();
+  }
 }
 
 TEST_F(DropTest, TheWindowTakesQtDropsThroughTheHandlers) {

@@ -15,7 +15,9 @@
 #include "main/commandbars/QXToolbarBands.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/browser/BrowserState.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/MainStrings.h"
@@ -92,8 +94,7 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
 class RoutineRecorder : public CommandHandlers {
  public:
   QStringList calls;
-  QSet<QString> installed{QStringLiteral("SetActiveChangeRequest"), QStringLiteral("UpdateSymbolStyleToolStates"),
-                            QStringLiteral("RefreshPropertyEditor"), QStringLiteral("ConfigureOSLCChangeManagement")};
+  QSet<QString> installed{QStringLiteral("SetActiveChangeRequest"), QStringLiteral("UpdateSymbolStyleToolStates")};
   bool HasRoutine(const QString& routine) override { return installed.contains(routine); }
   void RunRoutine(const QString& routine, const QVariantList& arguments) override {
     if (!installed.contains(routine)) throw qx::com::ComError(91);
@@ -227,7 +228,23 @@ TEST_F(MenuStatesTest, TheModesBandFollowsTheCurrentDiagram) {
   }
 }
 
+// The properties pane's form: counts its refreshes.
+class CountingDetail : public QWidget, public DetailPane {
+  Q_OBJECT
+ public:
+  int refreshed = 0;
+  void ChangeDetail(qint32, qint32, qint32) override {}
+  void ClearDetail(const QString&) override {}
+  void RefreshPropertyEditor() override { ++refreshed; }
+  QObject* propertyGrid1() const override { return nullptr; }
+  QObject* frame1() const override { return nullptr; }
+  QObject* ctlRTF() const override { return nullptr; }
+  QObject* ctlImage() const override { return nullptr; }
+};
+
 TEST_F(MenuStatesTest, TheModeTheDispatcherStoresIsShownNextTime) {
+  CountingDetail detail;
+  browserState().defaultForms[QStringLiteral("FDetail")] = &detail;
   objectModelState().gEncyclopedia = ency;
   ency->current = diagramWithModes({"Logical", "Physical", "Design"}, "Logical");
   UpdateModesMenu();
@@ -238,6 +255,8 @@ TEST_F(MenuStatesTest, TheModeTheDispatcherStoresIsShownNextTime) {
   state().gHoldBackUI = false;
   form->ATB_Click(tool(kModeTool).get());
   EXPECT_EQ(GetIni(LocalString(55025), QStringLiteral("DiagramMode12"), QString()), "Design");
+  EXPECT_EQ(detail.refreshed, 1);  // the properties show the new mode's attributes
+  browserState().defaultForms.remove(QStringLiteral("FDetail"));
   tool(kCombo)->setCBListIndex(1);
   UpdateModesMenu();
   EXPECT_EQ(GetSelectedModeText(), "Design");
