@@ -233,8 +233,9 @@ QString changedText(const QVariant& value, const MetaDataTable::Change& change) 
   qx::xml::Node found;
   if (!change.source.isNull()) {
     // The first element of that name in document order: the document element when it has it.
-    found = change.source.nodeName() == change.element ? change.source
-                                                       : change.source.selectSingleNode(QStringLiteral("//") + change.element);
+    found = change.source.nodeName() == change.element
+                ? change.source
+                : change.source.selectSingleNode(QStringLiteral("//") + change.element);
   } else if (fresh.loadXML(change.newXml)) {
     found = fresh.selectSingleNode(QStringLiteral("//") + change.element);
   }
@@ -352,7 +353,8 @@ bool MetaDataTable::writeIfUnchanged(MetaDataSession& session, qint32 itemClass,
     QSqlQuery& query =
         !m_row->exists        ? session.run(insertText(change.column), {itemClass, type, after})
         : isNullValue(before) ? session.run(updateIfUnchangedText(change.column, true), {after, itemClass, type})
-                              : session.run(updateIfUnchangedText(change.column, false), {after, itemClass, type, before});
+                              : session.run(updateIfUnchangedText(change.column, false),
+                                            {after, itemClass, type, before});
     affected = query.numRowsAffected();
     query.finish();
   });
@@ -477,7 +479,10 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
     const QString built = document.documentElement().xml();
     strXML = built;
     cache(built);
-    qx::com::ignoreAnyError([&] { table.write(c, t, {{QStringLiteral("ConnTuples"), QStringLiteral("Connections"), built, false, document.documentElement()}}); });
+    qx::com::ignoreAnyError([&] {
+      table.write(c, t, {{QStringLiteral("ConnTuples"), QStringLiteral("Connections"), built, false,
+                          document.documentElement()}});
+    });
     return true;
   }
   if (c == 2) {
@@ -491,7 +496,8 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
       qx::xml::Document rules = GetConnectionTuplesXML(static_cast<qint16>(t), r_Dgm);
       rules.documentElement().setAttribute(QStringLiteral("symTypeName"), TypeName());
       strXML = rules.documentElement().xml();
-      table.write(c, t, {{QStringLiteral("ConnTuples"), QStringLiteral("Connections"), strXML, false, rules.documentElement()}});
+      table.write(c, t, {{QStringLiteral("ConnTuples"), QStringLiteral("Connections"), strXML, false,
+                          rules.documentElement()}});
     });
     return true;
   }
