@@ -2,6 +2,7 @@
 // the process-wide cache (diagram types), then in the MetaData table (ConnTuples, then a
 // one-time take-over from ZWMetaItem), and last built from the metamodel and stored.
 #include "main/metamodel/ConnectionRules.h"
+#include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaClass.h"
@@ -9,17 +10,77 @@
 
 #include "platform/ado/ConnectString.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/Recordset.h"
+#include "platform/ado/SqlTypes.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Err.h"
 #include "platform/vb/Conversions.h"
 #include "platform/xml/Document.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
 
-#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
 namespace qx::main {
+
+// The connection the connection rules keep to the MetaData table while the encyclopedia is
+// open, with the string it was opened on, and the statements run on it: each is prepared at
+// its first use and run again with new values. The statements are plain SQL that every store
+// takes as written. A statement is finished as soon as its rows are read, so that no read or
+// lock stays open between look-ups.
+class MetaDataSession {
+ public:
+  MetaDataSession(qx::com::Ptr<qx::ado::Connection> connection, QString connectString)
+      : m_connection(std::move(connection)), m_connectString(std::move(connectString)) {}
+  MetaDataSession(const MetaDataSession&) = delete;
+  MetaDataSession& operator=(const MetaDataSession&) = delete;
+  ~MetaDataSession() { close(); }
+
+  const QString& connectString() const { return m_connectString; }
+  bool isOpen() const { return m_connection && m_connection->isOpen(); }
+  qx::ado::Connection& connection() { return *m_connection; }
+
+  // Runs sql with values bound to its "?" markers; raises the store's error. The caller reads
+  // the rows and finishes the query.
+  QSqlQuery& run(const QString& sql, const QVariantList& values) {
+    std::unique_ptr<QSqlQuery>& query = m_statements[sql];
+    if (!query) {
+      auto prepared = std::make_unique<QSqlQuery>(m_connection->database());
+      prepared->setForwardOnly(true);
+      if (!prepared->prepare(sql)) throw std::runtime_error(prepared->lastError().text().toStdString());
+      query = std::move(prepared);
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) query->bindValue(int(i), qx::ado::toBindValue(values[i]));
+    if (!query->exec()) {
+      const QString error = query->lastError().text();
+      query->finish();
+      throw std::runtime_error(error.toStdString());
+    }
+    return *query;
+  }
+
+  // The statements end before the connection they belong to; an open transaction is undone.
+  void close() {
+    m_statements.clear();
+    if (!isOpen()) return;
+    qx::com::ignoreAnyError([&] {
+      if (m_connection->inTransaction()) m_connection->RollbackTrans();
+      m_connection->Close();
+    });
+  }
+
+ private:
+  qx::com::Ptr<qx::ado::Connection> m_connection;
+  QString m_connectString;
+  std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+};
 
 namespace {
 
@@ -28,21 +89,29 @@ QString metaDataConnectString() {
   return qx::ado::connectPartAfterBar(requireApplicationEncyclopedia().ConnectString());
 }
 
-// The SELECT of one row; the column is one of the program's own names and the numbers decimal.
-QString selectText(const QString& column, qint32 itemClass, qint32 type) {
-  return QStringLiteral("SELECT %1 FROM MetaData WHERE Class = %2 AND Type = %3").arg(column).arg(itemClass).arg(type);
+// The SELECT of columns of one row; the columns are the program's own names, the class and
+// type are bound.
+QString selectText(const QStringList& columns) {
+  return QStringLiteral("SELECT %1 FROM MetaData WHERE Class = ? AND Type = ?").arg(columns.join(QStringLiteral(", ")));
 }
 
-// The SELECT the writer updates through: the row's key comes along, so that the provider can
-// find the row again and a new row gets its class and type.
-QString selectForUpdateText(const QString& column, qint32 itemClass, qint32 type) {
-  return QStringLiteral("SELECT Class, Type, %1 FROM MetaData WHERE Class = %2 AND Type = %3")
-      .arg(column)
-      .arg(itemClass)
-      .arg(type);
+QString updateText(const QString& column) {
+  return QStringLiteral("UPDATE MetaData SET %1 = ? WHERE Class = ? AND Type = ?").arg(column);
 }
 
-bool isOpen(const qx::com::Ptr<qx::ado::Recordset>& rs) { return rs && rs->State() != 0; }
+// The same, made only while the column still holds the text it held (bound last), or Null.
+QString updateIfUnchangedText(const QString& column, bool wasNull) {
+  return updateText(column) + (wasNull ? QStringLiteral(" AND %1 IS NULL").arg(column)
+                                       : QStringLiteral(" AND %1 = ?").arg(column));
+}
+
+// A new row carries its class and type too, so that the reader finds it and the table's key is
+// satisfied.
+QString insertText(const QString& column) {
+  return QStringLiteral("INSERT INTO MetaData (Class, Type, %1) VALUES (?, ?, ?)").arg(column);
+}
+
+bool isNullValue(const QVariant& value) { return !value.isValid() || qx::com::isNull(value); }
 
 bool parses(const QString& text) {
   if (text.isEmpty()) return false;
@@ -59,131 +128,264 @@ bool hasCurrentDiagram() {
   return !requireApplicationEncyclopedia().GetCurrentDiagram().isNothing();
 }
 
-}  // namespace
+// Sessions still open when the application object ends are closed then: Qt's registry of
+// database connections ends before static objects do (an encyclopedia object that a client
+// still holds at exit).
+QList<std::weak_ptr<MetaDataSession>>& openSessions() {
+  static QList<std::weak_ptr<MetaDataSession>> list;
+  return list;
+}
 
-namespace {
+void closeOpenSessions() {
+  const QList<std::weak_ptr<MetaDataSession>> list = std::exchange(openSessions(), {});
+  for (const std::weak_ptr<MetaDataSession>& s : list)
+    if (const std::shared_ptr<MetaDataSession> session = s.lock()) session->close();
+}
 
-// The MetaData table for one look-up: a connection opened at its first use and kept for the
-// reads and the write-back that follow (each open reads the database's schema anew). An open
-// that failed is not tried again; every step then finds nothing and writes nothing.
+void closeAtExit(const std::shared_ptr<MetaDataSession>& session) {
+  static const bool registered = [] {
+    qAddPostRoutine(closeOpenSessions);
+    return true;
+  }();
+  (void)registered;
+  openSessions().removeIf([](const std::weak_ptr<MetaDataSession>& s) { return s.expired(); });
+  openSessions().append(session);
+}
+
+// The MetaData table for one look-up, through the session the open encyclopedia keeps for it:
+// opened at the first look-up (each open reads the database's schema anew) and used again
+// while the encyclopedia's connection string stays the same. An open that failed is not tried
+// again within the look-up; every step then finds nothing and writes nothing. A kept session
+// that fails (the server ended it) is dropped, and the step is tried once on a new one.
+//
+// The row's columns of the connection rules are read in one go and kept for the look-up; a
+// change of one column is then written in one statement, made only while the row still holds
+// what was read (else, as for the changes of several columns, the row is read again and
+// written in one transaction).
 class MetaDataTable {
  public:
+  // One change of a column of the row: element replaced by the one in newXml, or removed.
+  // source, when given, is newXml's document element, already parsed.
+  struct Change {
+    QString column;
+    QString element;
+    QString newXml;
+    bool remove = false;
+    qx::xml::Node source = {};
+  };
+
   MetaDataTable() = default;
   MetaDataTable(const MetaDataTable&) = delete;
   MetaDataTable& operator=(const MetaDataTable&) = delete;
-  ~MetaDataTable() {
-    if (m_connection) qx::com::ignoreAnyError([&] { if (m_connection->State() != 0) m_connection->Close(); });
-  }
 
   QString read(qint32 itemClass, qint32 type, const QString& column, const QString& element);
-  void write(qint32 itemClass, qint32 type, const QString& column, const QString& element, const QString& newXml,
-             bool remove);
+  // The changes are made in one transaction: all of them, or none when one fails.
+  void write(qint32 itemClass, qint32 type, const QList<Change>& changes);
 
  private:
-  // The open connection, or null.
-  const qx::com::Ptr<qx::ado::Connection>& connection();
+  // What the look-up read of one row: whether it exists, the values of the columns read.
+  struct Row {
+    qint32 itemClass = 0;
+    qint32 type = 0;
+    bool exists = false;
+    QHash<QString, QVariant> values;
+  };
 
-  qx::com::Ptr<qx::ado::Connection> m_connection;
+  // The open session, or null.
+  MetaDataSession* session();
+  // Runs step on the session; a kept session that fails is replaced once.
+  template <class F>
+  void run(F&& step);
+  // The row's columns, read from the table.
+  static Row readRow(MetaDataSession& session, qint32 itemClass, qint32 type, const QStringList& columns);
+  // The value of a column of the row this look-up read, read now when it was not.
+  QVariant value(MetaDataSession& session, qint32 itemClass, qint32 type, const QString& column);
+  // The write of one change in one statement, when the row holds what this look-up read of it.
+  bool writeIfUnchanged(MetaDataSession& session, qint32 itemClass, qint32 type, const Change& change);
+  void writeOn(MetaDataSession& session, qint32 itemClass, qint32 type, const QList<Change>& changes);
+
+  std::shared_ptr<MetaDataSession> m_session;
   bool m_tried = false;
-  bool m_relaxed = false;
+  // The session came from an earlier look-up (it may have gone stale since).
+  bool m_kept = false;
+  std::optional<Row> m_row;
 };
 
-const qx::com::Ptr<qx::ado::Connection>& MetaDataTable::connection() {
-  if (!m_tried) {
-    m_tried = true;
+// The column's text with the change made: the element replaced, added or removed. Empty when
+// nothing is left (the column is then written Null).
+QString changedText(const QVariant& value, const MetaDataTable::Change& change) {
+  qx::xml::Document row = qx::xml::Document::create();
+  qx::xml::Node node;
+  // An empty row document has no such element: it is looked for only in a text that was loaded.
+  if (!isNullValue(value)) {
+    row.loadXML(value.toString());
+    node = row.selectSingleNode(QStringLiteral("//") + change.element);
+  }
+  if (node.isNull() && !change.remove) {
+    node = row.createElement(change.element);
+    row.appendChild(node);
+  }
+  if (change.remove) {
+    if (!node.isNull() && !node.parentNode().isNull()) node.parentNode().removeChild(node);
+    return row.xml();
+  }
+  qx::xml::Document fresh = qx::xml::Document::create();
+  qx::xml::Node found;
+  if (!change.source.isNull()) {
+    // The first element of that name in document order: the document element when it has it.
+    found = change.source.nodeName() == change.element
+                ? change.source
+                : change.source.selectSingleNode(QStringLiteral("//") + change.element);
+  } else if (fresh.loadXML(change.newXml)) {
+    found = fresh.selectSingleNode(QStringLiteral("//") + change.element);
+  }
+  if (!found.isNull()) {
+    const qx::xml::Node copy = row.importNode(found, true);
+    if (node.parentNode().isNull()) row.setDocumentElement(copy);
+    else node.parentNode().replaceChild(copy, node);
+  }
+  return row.xml();
+}
+
+QVariant storedValue(const QString& text) { return text.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(text); }
+
+MetaDataSession* MetaDataTable::session() {
+  if (m_tried) return m_session.get();
+  m_tried = true;
+  qx::com::ignoreAnyError([&] {
+    std::shared_ptr<MetaDataSession>& kept = requireApplicationEncyclopedia().metaDataSession();
+    const QString connectString = metaDataConnectString();
+    if (kept && kept->isOpen() && kept->connectString() == connectString) {
+      m_session = kept;
+      m_kept = true;
+      return;
+    }
+    kept.reset();
     auto connection = qx::com::makePtr<qx::ado::Connection>();
     qx::com::ignoreAnyError([&] {
-      connection->setConnectionString(metaDataConnectString());
+      connection->setConnectionString(connectString);
       // The write-back waits for a busy table as long as it takes.
       connection->setCommandTimeout(0);
       connection->Open(QVariant(), QString(), QString(), -1);
     });
-    if (connection->State() != 0) m_connection = connection;
+    if (!connection->isOpen()) return;
+    // What is written here is built again when it is missing: where the store allows it, the
+    // commit does not wait for the disk.
+    qx::com::ignoreAnyError([&] { connection->relaxCommitSync(); });
+    kept = std::make_shared<MetaDataSession>(connection, connectString);
+    closeAtExit(kept);
+    m_session = kept;
+  });
+  return m_session.get();
+}
+
+template <class F>
+void MetaDataTable::run(F&& step) {
+  MetaDataSession* session = this->session();
+  if (!session) return;
+  try {
+    step(*session);
+    return;
+  } catch (const std::exception&) {
+    if (!m_kept) return;
   }
-  return m_connection;
+  // The kept session failed: a new one is opened for this step and those that follow, and the
+  // row is read again.
+  qx::com::ignoreAnyError([&] {
+    std::shared_ptr<MetaDataSession>& kept = requireApplicationEncyclopedia().metaDataSession();
+    if (kept == m_session) kept.reset();
+  });
+  m_session.reset();
+  m_row.reset();
+  m_tried = false;
+  m_kept = false;
+  session = this->session();
+  if (!session) return;
+  qx::com::ignoreAnyError([&] { step(*session); });
+}
+
+MetaDataTable::Row MetaDataTable::readRow(MetaDataSession& session, qint32 itemClass, qint32 type,
+                                          const QStringList& columns) {
+  Row row{itemClass, type, false, {}};
+  QSqlQuery& query = session.run(selectText(columns), {itemClass, type});
+  row.exists = query.next();
+  for (qsizetype i = 0; i < columns.size(); ++i) {
+    const int at = int(i);
+    row.values.insert(columns[i], !row.exists      ? QVariant()
+                                  : query.isNull(at) ? QVariant::fromValue(nullptr)
+                                                     : query.value(at));
+  }
+  query.finish();
+  return row;
+}
+
+QVariant MetaDataTable::value(MetaDataSession& session, qint32 itemClass, qint32 type, const QString& column) {
+  if (!m_row || m_row->itemClass != itemClass || m_row->type != type || !m_row->values.contains(column)) {
+    // The rules' two columns come together: the take-over's column is read right after the other.
+    static const QStringList both{QStringLiteral("ConnTuples"), QStringLiteral("ZWMetaItem")};
+    m_row = readRow(session, itemClass, type, both.contains(column) ? both : QStringList{column});
+  }
+  return m_row->values.value(column);
 }
 
 QString MetaDataTable::read(qint32 itemClass, qint32 type, const QString& column, const QString& element) {
   QString result;
-  const qx::com::Ptr<qx::ado::Connection>& connection = this->connection();
-  if (!connection) return result;
-  auto rs = qx::com::makePtr<qx::ado::Recordset>();
-  qx::com::ignoreAnyError([&] {
-    rs->Open(selectText(column, itemClass, type), qx::com::toVariant(connection), 0,
-             1, -1);
+  run([&](MetaDataSession& session) {
+    result.clear();
+    const QVariant stored = value(session, itemClass, type, column);
+    if (isNullValue(stored)) return;
+    qx::xml::Document document = qx::xml::Document::create();
+    document.loadXML(stored.toString());
+    const qx::xml::Node node = document.selectSingleNode(QStringLiteral("//") + element);
+    if (!node.isNull()) result = node.xml();
   });
-  try {
-    if (isOpen(rs)) {
-      qx::com::ignoreAnyError([&] { rs->MoveFirst(); });
-      if (!rs->isBOF() && !rs->isEOF()) {
-        const QVariant value = qx::com::get(qx::com::call(qx::com::get(qx::com::toVariant(rs), "Fields"), "Item", {column}), "Value");
-        if (!value.isNull() && value.isValid()) {
-          qx::xml::Document document = qx::xml::Document::create();
-          document.loadXML(value.toString());
-          const qx::xml::Node node = document.selectSingleNode(QStringLiteral("//") + element);
-          if (!node.isNull()) result = node.xml();
-        }
-      }
-    }
-  } catch (const std::exception&) {
-  }
-  qx::com::ignoreAnyError([&] { if (isOpen(rs)) rs->Close(); });
   return result;
 }
 
-void MetaDataTable::write(qint32 itemClass, qint32 type, const QString& column, const QString& element,
-                          const QString& newXml, bool remove) {
-  const qx::com::Ptr<qx::ado::Connection>& connection = this->connection();
-  if (!connection) return;
-  // What is written here is built again when it is missing: where the store allows it, the
-  // commit does not wait for the disk.
-  if (!m_relaxed) {
-    m_relaxed = true;
-    qx::com::ignoreAnyError([&] { connection->relaxCommitSync(); });
-  }
-  qx::xml::Document row = qx::xml::Document::create();
-  qx::xml::Document fresh = qx::xml::Document::create();
-  auto rs = qx::com::makePtr<qx::ado::Recordset>();
-  qx::com::ignoreAnyError([&] {
-    rs->Open(selectForUpdateText(column, itemClass, type),
-             qx::com::toVariant(connection), 3, 3, -1);
+bool MetaDataTable::writeIfUnchanged(MetaDataSession& session, qint32 itemClass, qint32 type, const Change& change) {
+  if (!m_row || m_row->itemClass != itemClass || m_row->type != type || !m_row->values.contains(change.column))
+    return false;
+  const QVariant before = m_row->values.value(change.column);
+  const QVariant after = storedValue(changedText(before, change));
+  int affected = 0;
+  // A statement that fails here (the row made meanwhile) leaves the write to the transaction.
+  const bool done = qx::com::ignoreAnyError([&] {
+    QSqlQuery& query =
+        !m_row->exists        ? session.run(insertText(change.column), {itemClass, type, after})
+        : isNullValue(before) ? session.run(updateIfUnchangedText(change.column, true), {after, itemClass, type})
+                              : session.run(updateIfUnchangedText(change.column, false),
+                                            {after, itemClass, type, before});
+    affected = query.numRowsAffected();
+    query.finish();
   });
+  if (!done || affected != 1) return false;
+  m_row->exists = true;
+  m_row->values.insert(change.column, after);
+  return true;
+}
+
+void MetaDataTable::writeOn(MetaDataSession& session, qint32 itemClass, qint32 type, const QList<Change>& changes) {
+  if (changes.size() == 1 && writeIfUnchanged(session, itemClass, type, changes.first())) return;
+  m_row.reset();
+  qx::ado::Connection& connection = session.connection();
+  connection.BeginTrans();
   try {
-    if (isOpen(rs)) {
-      qx::com::ignoreAnyError([&] { rs->MoveFirst(); });
-      const QVariant fields = qx::com::get(qx::com::toVariant(rs), "Fields");
-      if (rs->isBOF() || rs->isEOF()) {
-        // A new row carries its class and type too, so that the reader finds it and the
-        // table's key is satisfied.
-        rs->AddNew();
-        rs->put_Fields(QStringLiteral("Class"), itemClass);
-        rs->put_Fields(QStringLiteral("Type"), type);
-      }
-      const QVariant value = qx::com::get(qx::com::call(fields, "Item", {column}), "Value");
-      if (value.isValid() && !value.isNull()) row.loadXML(value.toString());
-      qx::xml::Node node = row.selectSingleNode(QStringLiteral("//") + element);
-      if (node.isNull() && !remove) {
-        node = row.createElement(element);
-        row.appendChild(node);
-      }
-      if (remove) {
-        if (!node.isNull() && !node.parentNode().isNull()) node.parentNode().removeChild(node);
-      } else if (fresh.loadXML(newXml)) {
-        const qx::xml::Node found = fresh.selectSingleNode(QStringLiteral("//") + element);
-        if (!found.isNull()) {
-          const qx::xml::Node copy = row.importNode(found, true);
-          if (node.parentNode().isNull()) row.setDocumentElement(copy);
-          else node.parentNode().replaceChild(copy, node);
-        }
-      }
-      const QString text = row.xml();
-      rs->put_Fields(column, text.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(text));
-      rs->Update();
-      rs->Close();
+    for (const Change& change : changes) {
+      const Row row = readRow(session, itemClass, type, {change.column});
+      const QVariant after = storedValue(changedText(row.values.value(change.column), change));
+      QSqlQuery& query = row.exists ? session.run(updateText(change.column), {after, itemClass, type})
+                                    : session.run(insertText(change.column), {itemClass, type, after});
+      query.finish();
     }
-  } catch (const std::exception&) {
+  } catch (...) {
+    qx::com::ignoreAnyError([&] { connection.RollbackTrans(); });
+    throw;
   }
-  qx::com::ignoreAnyError([&] { if (isOpen(rs)) rs->CancelUpdate(); });
+  connection.CommitTrans();
+}
+
+void MetaDataTable::write(qint32 itemClass, qint32 type, const QList<Change>& changes) {
+  run([&](MetaDataSession& session) { writeOn(session, itemClass, type, changes); });
 }
 
 }  // namespace
@@ -197,7 +399,7 @@ QString MetaItem::ReadConnTuplesFromMetaData(qint32 itemClass, qint32 type, cons
 void MetaItem::WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QString& column, const QString& element,
                                          const QString& newXml, bool remove) {
   MetaDataTable table;
-  table.write(itemClass, type, column, element, newXml, remove);
+  table.write(itemClass, type, {{column, element, newXml, remove}});
 }
 
 bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
@@ -215,7 +417,9 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
         objectModelState().gConnTuplesCache = qx::com::makePtr<qx::com::Collection>();
     });
     QString cached;
-    qx::com::ignoreAnyError([&] { cached = objectModelState().gConnTuplesCache->Item(key).toString(); });
+    qx::com::ignoreAnyError([&] {
+      if (const QVariant* found = objectModelState().gConnTuplesCache->find(key)) cached = found->toString();
+    });
     if (!cached.isEmpty()) {
       strXML = cached;
       return true;
@@ -239,8 +443,10 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
       cache(text);
       // The take-over reads element Connections but removes element ConnTuples from the
       // column, as the table's earlier writers left it; kept exactly so.
-      qx::com::ignoreAnyError([&] { table.write(c, t, QStringLiteral("ZWMetaItem"), QStringLiteral("ConnTuples"), QString(), true); });
-      qx::com::ignoreAnyError([&] { table.write(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), text, false); });
+      qx::com::ignoreAnyError([&] {
+        table.write(c, t, {{QStringLiteral("ZWMetaItem"), QStringLiteral("ConnTuples"), QString(), true},
+                           {QStringLiteral("ConnTuples"), QStringLiteral("Connections"), text, false}});
+      });
       return true;
     }
     qx::xml::Document document = qx::xml::Document::create();
@@ -273,7 +479,10 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
     const QString built = document.documentElement().xml();
     strXML = built;
     cache(built);
-    qx::com::ignoreAnyError([&] { table.write(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), built, false); });
+    qx::com::ignoreAnyError([&] {
+      table.write(c, t, {{QStringLiteral("ConnTuples"), QStringLiteral("Connections"), built, false,
+                          document.documentElement()}});
+    });
     return true;
   }
   if (c == 2) {
@@ -287,7 +496,8 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
       qx::xml::Document rules = GetConnectionTuplesXML(static_cast<qint16>(t), r_Dgm);
       rules.documentElement().setAttribute(QStringLiteral("symTypeName"), TypeName());
       strXML = rules.documentElement().xml();
-      table.write(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), strXML, false);
+      table.write(c, t, {{QStringLiteral("ConnTuples"), QStringLiteral("Connections"), strXML, false,
+                          rules.documentElement()}});
     });
     return true;
   }

@@ -28,11 +28,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace qx::main {
 
@@ -303,7 +305,7 @@ QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
   FirstError error;
   m_strCacheStatusPrefix = LocalString(kCacheStatusText) + QLatin1Char(' ');
   QString fileA;
-  qx::com::Ptr<Stream> a, b;
+  qx::com::Ptr<Stream> a;
   const QString header = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>") + kCrLf +
                          QStringLiteral("<MetaModel>");
   error.run([&] {
@@ -311,14 +313,11 @@ QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
     // A file of an earlier run must never pass for this run's result.
     if (!fileA.isEmpty()) QFile::remove(fileA);
     a = openTextStream();
-    b = openTextStream();
     a->WriteText(header);
-    b->WriteText(header);
   });
 
   const auto finish = [&]() -> QString {
     closeQuietly(a);
-    closeQuietly(b);
     return QString();
   };
   if (error.recorded) return finish();
@@ -338,35 +337,23 @@ QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
   });
   if (error.recorded) return finish();
 
+  // The class and type numbers of the items written, to see which fixed types the metamodel
+  // lacks (each written item is one MetaItem element of its class's MetaItems).
+  QSet<std::pair<qint32, qint32>> written;
   for (qint32 c = 1; c <= classes->Count(); ++c) {
     error.run([&] {
       const qx::com::Ptr<MetaClass> cls = qx::com::toPtr<MetaClass>(classes->Item(c));
       if (!cls) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-      // Each class's text goes on to both streams straight from memory: no file between.
-      appendStream(cls->metaClassXmlStream(true, v_blnSupportedOnly), {a.get(), b.get()});
-      if (!state().gQuietMode) m_lngCacheProgressCount += writtenItems(*cls, v_blnSupportedOnly)->Count();
+      // Each class's text goes on to the file's stream straight from memory: no file between.
+      appendStream(cls->metaClassXmlStream(true, v_blnSupportedOnly), {a.get()});
+      const qx::com::Ptr<QXCollection> items = writtenItems(*cls, v_blnSupportedOnly);
+      if (!state().gQuietMode) m_lngCacheProgressCount += items->Count();
+      for (const QVariant& item : items->NewEnum()) written.insert({cls->Class(), metaItemOf(item).TypeNumber()});
     });
     if (error.recorded) return finish();
   }
 
-  // The check copy: the classes as the metamodel gives them, to see which fixed types it lacks.
-  std::optional<qx::xml::Document> check;
-  error.run([&] {
-    b->WriteText(QStringLiteral("</MetaModel>"));
-    // Read where it was written; it is never kept.
-    qx::xml::Document document = qx::xml::Document::create();
-    if (document.loadBytes(b->bytes())) check = document;
-    b->Close();
-  });
-  if (error.recorded) return finish();
-
-  const auto found = [&](qint32 classNumber, qint32 typeNumber) {
-    return check && !check->selectSingleNode(QStringLiteral("/MetaModel/MetaClass[@ClassNumber='%1']/MetaItems/"
-                                                            "MetaItem[@TypeNumber='%2']")
-                                                 .arg(classNumber)
-                                                 .arg(typeNumber))
-                         .isNull();
-  };
+  const auto found = [&](qint32 classNumber, qint32 typeNumber) { return written.contains({classNumber, typeNumber}); };
 
   error.run([&] {
     if (!found(2, 11)) a->WriteText(placeholderClass(QStringLiteral("Symbols"), 2, typeNameAt(*this, 2, 11), 11));

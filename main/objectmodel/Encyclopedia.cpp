@@ -357,6 +357,7 @@ void Encyclopedia::CloseEncyclopedia() {
   m_colDiagrams.reset();
   SetMetaModel(nullptr);
   m_objTempFiles.reset();
+  m_metaDataSession.reset();
 }
 
 }  // namespace qx::main

@@ -19,11 +19,13 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace qx::main {
 
 class Definition;
+class MetaDataSession;
 
 // Encyclopedia lock modes (EncyLockMode).
 inline constexpr qint32 NETOPENREAD = 1;
@@ -219,6 +221,11 @@ class Encyclopedia : public qx::com::Object {
 
   void SetMetaModel(qx::com::Ptr<qx::com::Object> metaModel);
 
+  // What the connection rules keep of the repository's MetaData table while this encyclopedia
+  // is open (MetaConnTuples.cpp: the connection and its prepared statements), so that a
+  // look-up does not open the database and read its schema anew. CloseEncyclopedia ends it.
+  std::shared_ptr<MetaDataSession>& metaDataSession() { return m_metaDataSession; }
+
  private:
   using DefinitionCache = QHash<QString, qx::com::WeakPtr<Definition>>;
   using DiagramCache = QHash<QString, qx::com::WeakPtr<qx::com::Object>>;
@@ -243,6 +250,7 @@ class Encyclopedia : public qx::com::Object {
   bool m_blnCRRefPlainTextKnown = false;
   bool m_blnCRRefPlainText = false;
   QString m_importError;
+  std::shared_ptr<MetaDataSession> m_metaDataSession;
 };
 
 }  // namespace qx::main

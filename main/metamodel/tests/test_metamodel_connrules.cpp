@@ -24,6 +24,9 @@
 
 #include <QFile>
 
+#include <functional>
+#include <utility>
+
 namespace qx::main::test {
 namespace {
 
@@ -51,6 +54,17 @@ class RulesApplication : public qx::main::Application {
 // A diagram that is current: the rules of a diagram type may then be kept for the session.
 class CurrentDiagram : public qx::com::Object {
   Q_OBJECT
+};
+
+// The status line, which can run a step of another user of the file while the rules are built
+// (at the first progress text).
+class StatusLineWithStep : public StatusLineHistory {
+ public:
+  std::function<void()> step;
+  void SetText(qint32 panel, const QString& text) override {
+    StatusLineHistory::SetText(panel, text);
+    if (panel == 1 && step) std::exchange(step, nullptr)();
+  }
 };
 
 class SampleRulesTest : public MainTest {
@@ -113,7 +127,7 @@ class SampleRulesTest : public MainTest {
 
   Ptr<RulesApplication> app;
   Ptr<MetaModel> model;
-  StatusLineHistory status;
+  StatusLineWithStep status;
 };
 
 TEST_F(SampleRulesTest, AFirstCallBuildsShowsItsProgressAndStoresTheRules) {
@@ -179,6 +193,35 @@ TEST_F(SampleRulesTest, TextThatIsNoXmlFallsThroughToBuilding) {
   EXPECT_EQ(doc.documentElement().getAttribute(QStringLiteral("dgmTypeNum")), QStringLiteral("1"));
   EXPECT_FALSE(status.texts.isEmpty()) << "built";
   EXPECT_EQ(stored(1, 1, "ConnTuples", "Connections"), doc.documentElement().xml());
+}
+
+// The row is written as it stands when the rules are stored, not as it stood when they were
+// looked up: what another user of the file wrote in between stays.
+TEST_F(SampleRulesTest, ARowChangedWhileTheRulesAreBuiltKeepsWhatWasWritten) {
+  struct Case {
+    const char* name;
+    const char* before;  // the row when the look-up starts, or nullptr for none
+    const char* during;  // the statement run while the rules are built
+    const char* column;
+    const char* element;  // found in column afterwards
+  };
+  const Case cases[] = {
+      {"row made", nullptr, "INSERT INTO MetaData (Class, Type, ZWMetaItem) VALUES (1, 1, '<ZW><Kept/></ZW>')",
+       "ZWMetaItem", "Kept"},
+      {"column changed", "INSERT INTO MetaData (Class, Type, ConnTuples) VALUES (1, 1, 'no xml')",
+       "UPDATE MetaData SET ConnTuples = '<R><New/></R>' WHERE Class = 1 AND Type = 1", "ConnTuples", "New"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    objectModelState().gConnTuplesCache.reset();
+    execute(QStringLiteral("DELETE FROM MetaData WHERE Class = 1 AND Type = 1"));
+    if (c.before) execute(QString::fromLatin1(c.before));
+    status.step = [&] { execute(QString::fromLatin1(c.during)); };
+    QString text;
+    ASSERT_TRUE(diagramType(1)->GetXmlOfConnTuples(text));
+    EXPECT_FALSE(status.step) << "built";
+    EXPECT_FALSE(stored(1, 1, c.column, c.element).isEmpty());
+  }
 }
 
 TEST_F(SampleRulesTest, ADatabaseThatCannotBeOpenedStillGivesRules) {
