@@ -323,6 +323,10 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
     qx::com::put(editor, "ContainingDiagram", wrapperOf<Diagram>(diagram).ddId());
   });
   qx::com::ignoreComError([&] { qx::com::put(editor, "bIsBrowserReadOnly", commandsState().gOpenReadOnly); });
+  // The definition read above is still open: the editor reads it through the same handle
+  // rather than reading the item (a name of any length) once more.
+  if (lngClass == 3)
+    qx::com::ignoreComError([&] { qx::com::put(editor, "OpenDefinitionHandle", wrapperOf<Definition>(item).Handle()); });
   qx::com::ignoreComError([&] { qx::com::call(editor, "Refresh"); });
   qx::com::ignoreComError([&] { m_ctlPropertyEdit->setVisible(true); });
 }
