@@ -22,7 +22,9 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/DiagramDocument.h"
 #include "platform/engine/controls/QXPropertyEditor.h"
+#include "platform/engine/diagramview/DiagramView.h"
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/engine/controls/TreeBrowserModel.h"
 #include "platform/gfx/ShownText.h"
@@ -594,6 +596,49 @@ TEST_F(ProgramFaultsTest, AnItemWithAHugeNameIsShownCutAndKeptWhole) {
   EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), longName);
   sqlite3_finalize(st);
   sqlite3_close(db);
+}
+
+// Two symbols selected by a click and a Ctrl+click and deleted with the Delete key: the window's
+// list of selected symbols loses them too, so the properties pane follows the next click (it
+// showed the first deleted symbol for good, every later click taken for a multiple selection).
+TEST_F(ProgramFaultsTest, ThePropertiesPaneFollowsTheSelectionAfterSelectedSymbolsAreDeleted) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  const qint32 diagram = orderToCash().first;
+  ASSERT_GT(diagram, 0);
+  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, diagram, false, true, 0));
+  settle(300);
+  auto* area = window->findChild<QMdiArea*>();
+  ASSERT_TRUE(area && area->activeSubWindow());
+  area->activeSubWindow()->showMaximized();
+  settle(100);
+  qx::engine::DiagramView* view = area->activeSubWindow()->findChild<qx::engine::DiagramView*>();
+  ASSERT_TRUE(view && view->diagram());
+  QList<qint32> nodes;
+  for (const qx::engine::DiagramSymbol& s : view->diagram()->document.symbols())
+    if (!s.isLine() && s.definitionId && view->viewport()->rect().contains(view->symbolViewRect(s.handle)) &&
+        view->symbolAt(view->symbolViewRect(s.handle).center()) == s.handle && !s.record.item.name.isEmpty())
+      nodes << s.handle;
+  ASSERT_GE(nodes.size(), 3) << "no three named nodes shown whole";
+  const QString third = view->diagram()->document.symbol(nodes[2])->record.item.name;
+  auto propertiesTitle = [&] {
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+      if (dock->isVisible() && dock->windowTitle().endsWith(u"Properties")) return dock->windowTitle();
+    return QString();
+  };
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->symbolViewRect(nodes[0]).center());
+  QTest::keyPress(view->viewport(), Qt::Key_Control, Qt::ControlModifier);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->symbolViewRect(nodes[1]).center());
+  QTest::keyRelease(view->viewport(), Qt::Key_Control);
+  settle(200);
+  ASSERT_EQ(view->diagram()->selection.size(), 2);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view->viewport(), Qt::Key_Delete);
+  settle(200);
+  ASSERT_EQ(view->diagram()->document.symbol(nodes[0]), nullptr) << "the delete did not run";
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->symbolViewRect(nodes[2]).center());
+  settle(300);
+  EXPECT_TRUE(propertiesTitle().startsWith(third + " (")) << propertiesTitle().toStdString();
+  exitProgram(window);
 }
 
 }  // namespace
