@@ -125,6 +125,7 @@ QWidget* NewDetailForm() { return new FDetail; }
 QObject* FDetail::propertyGrid1() const { return m_grid; }
 QObject* FDetail::frame1() const { return m_frame; }
 QObject* FDetail::ctlRTF() const { return m_rtf; }
+QObject* FDetail::propertyEditor() const { return m_ctlPropertyEdit.data(); }
 QObject* FDetail::ctlImage() const { return m_image; }
 
 bool FDetail::legacy() const { return commandLineOptions().gOldPropertyGrid; }

@@ -598,9 +598,10 @@ TEST_F(ProgramFaultsTest, AnItemWithAHugeNameIsShownCutAndKeptWhole) {
   sqlite3_close(db);
 }
 
-// Two symbols selected by a click and a Ctrl+click and deleted with the Delete key: the window's
-// list of selected symbols loses them too, so the properties pane follows the next click (it
-// showed the first deleted symbol for good, every later click taken for a multiple selection).
+// Two symbols selected by a click and a Ctrl+click: the properties pane shows neither; deleted
+// with the Delete key, the window's list of selected symbols loses them too, so the pane follows
+// the next click (it showed the first deleted symbol for good, every later click taken for a
+// multiple selection).
 TEST_F(ProgramFaultsTest, ThePropertiesPaneFollowsTheSelectionAfterSelectedSymbolsAreDeleted) {
   QMainWindow* window = start();
   ASSERT_NE(window, nullptr);
@@ -627,11 +628,17 @@ TEST_F(ProgramFaultsTest, ThePropertiesPaneFollowsTheSelectionAfterSelectedSymbo
     return QString();
   };
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->symbolViewRect(nodes[0]).center());
+  settle(300);
+  FDetail* detail = window->findChild<FDetail*>();
+  ASSERT_TRUE(detail && detail->editorExtender());
+  ASSERT_TRUE(detail->editorExtender()->visible()) << "the pane shows the first symbol";
   QTest::keyPress(view->viewport(), Qt::Key_Control, Qt::ControlModifier);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->symbolViewRect(nodes[1]).center());
   QTest::keyRelease(view->viewport(), Qt::Key_Control);
-  settle(200);
+  settle(300);
   ASSERT_EQ(view->diagram()->selection.size(), 2);
+  // Two symbols selected: the pane shows neither's properties (it kept the first's).
+  EXPECT_FALSE(detail->editorExtender()->visible()) << "the pane shows one symbol's properties of two selected";
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view->viewport(), Qt::Key_Delete);
   settle(200);
   ASSERT_EQ(view->diagram()->document.symbol(nodes[0]), nullptr) << "the delete did not run";
