@@ -125,6 +125,7 @@ QWidget* NewDetailForm() { return new FDetail; }
 QObject* FDetail::propertyGrid1() const { return m_grid; }
 QObject* FDetail::frame1() const { return m_frame; }
 QObject* FDetail::ctlRTF() const { return m_rtf; }
+QObject* FDetail::propertyEditor() const { return m_ctlPropertyEdit.data(); }
 QObject* FDetail::ctlImage() const { return m_image; }
 
 bool FDetail::legacy() const { return commandLineOptions().gOldPropertyGrid; }
@@ -323,6 +324,10 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
     qx::com::put(editor, "ContainingDiagram", wrapperOf<Diagram>(diagram).ddId());
   });
   qx::com::ignoreComError([&] { qx::com::put(editor, "bIsBrowserReadOnly", commandsState().gOpenReadOnly); });
+  // The definition read above is still open: the editor reads it through the same handle
+  // rather than reading the item (a name of any length) once more.
+  if (lngClass == 3)
+    qx::com::ignoreComError([&] { qx::com::put(editor, "OpenDefinitionHandle", wrapperOf<Definition>(item).Handle()); });
   qx::com::ignoreComError([&] { qx::com::call(editor, "Refresh"); });
   qx::com::ignoreComError([&] { m_ctlPropertyEdit->setVisible(true); });
 }

@@ -67,6 +67,7 @@ class FDetail : public QWidget, public DetailPane {
   QObject* propertyGrid1() const override;
   QObject* frame1() const override;
   QObject* ctlRTF() const override;
+  QObject* propertyEditor() const override;
   QObject* ctlImage() const override;
 
   // The parts as the form holds them.

@@ -40,6 +40,8 @@ constexpr qint32 kDefinitionClass = 3;
 constexpr qint32 kLockReadWrite = 3;  // NETOPENREADWRITE
 constexpr qint32 kFieldQualifiedName = 12;
 constexpr qint32 kRestoreRegion = 8624;
+constexpr qint32 kDefinitionOpenFailed = 61;  // IME_DEFOPENFAILED: another session holds it
+constexpr qint32 kLockMessageMax = 201;
 constexpr qint32 kYes = 6, kNo = 7, kCancel = 2;
 constexpr qint32 kYesNoCancel = 3, kExclamationOk = 48;
 const QString kLineBreak = QStringLiteral("\r\n");
@@ -84,6 +86,20 @@ qint32 imf(const char* member, QVariantList args, QVariantList* out = nullptr) {
   const qint32 rc = ImfCall(member, args);
   if (out) *out = args;
   return rc;
+}
+
+// Renames a definition by id. A refusal because another session holds the definition raises
+// with the engine's words for it (who holds it) rather than the bare result code.
+void renameDefinition(qint32 id, const QString& name) {
+  const qint32 rc = imf("QXRemoteRenameDefinition", {id, name});
+  if (rc == kDefinitionOpenFailed) {
+    QVariantList out;
+    imf("QXOpenLockDefinitionReturn", {true, id, 0, QString(), kLockMessageMax}, &out);
+    if (out.value(2).toInt() > 0) imf("QXCloseDefinition", {out.value(2)});  // free again meanwhile
+    const QString why = out.value(3).toString().trimmed();
+    if (!why.isEmpty()) qx::com::raiseError(ImfErrorNumber(rc), why, LocalString(351));
+  }
+  CheckImfResult(rc);
 }
 
 // The type name of a definition type, as the engine gives it.
@@ -335,7 +351,7 @@ qint32 frmObjectHistory::RestoreObjectVersion(QXDisplay& log, const QString& nam
           done = true;
         } else if (answer == kYes) {
           if (!currentName.isEmpty() && !nameClash && currentName != restoredName) {
-            CheckImfResult(imf("QXRemoteRenameDefinition", {target, restoredName}));
+            renameDefinition(target, restoredName);
             renamedTarget = target;
             renamedFrom = currentName;
           }

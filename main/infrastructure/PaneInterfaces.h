@@ -23,6 +23,8 @@ class DetailPane {
   virtual QObject* frame1() const = 0;
   virtual QObject* ctlRTF() const = 0;
   virtual QObject* ctlImage() const = 0;
+  // The hosted property editor (its extender), null when the pane has none.
+  virtual QObject* propertyEditor() const { return nullptr; }
 };
 
 // The referenced-by pane (FIsReferencedBy).

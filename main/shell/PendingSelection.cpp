@@ -226,6 +226,8 @@ void BlankDetailPane() {
     showWidget(grid, false);
     showWidget(required(detail.frame1()), false);
     showWidget(required(detail.ctlRTF()), false);
+    // The hosted editor goes too: it would go on showing the last single item's properties.
+    if (QObject* editor = detail.propertyEditor()) showWidget(editor, false);
     qx::com::putRef(required(detail.ctlImage()), "Picture", qx::com::nothing());
   });
   // The pane's title names no item either (it kept the last item's).

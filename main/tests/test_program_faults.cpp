@@ -12,6 +12,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/FQXMain.h"
+#include "main/browser/FDetail.h"
 #include "main/startup/BrowserActions.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramServices.h"
@@ -21,8 +22,12 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/DiagramDocument.h"
+#include "platform/engine/controls/QXPropertyEditor.h"
+#include "platform/engine/diagramview/DiagramView.h"
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/engine/controls/TreeBrowserModel.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/win/MessageBox.h"
@@ -53,6 +58,7 @@
 #include <QMdiSubWindow>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <iostream>
 
@@ -513,6 +519,132 @@ TEST_F(ProgramFaultsTest, MatrixViewerFromTheExplorerOpensAMatrixAndSaysWhyNotFo
   EXPECT_TRUE(area->subWindowList().last()->windowTitle().contains("Systems and Tasks"))
       << area->subWindowList().last()->windowTitle().toStdString();
   EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+  exitProgram(window);
+}
+
+// An item whose name (written by another program) is 10 MB long, clicked in the classic
+// explorer: the properties pane's title and grid show the name cut to what can be seen, and
+// the store keeps the whole name.
+TEST_F(ProgramFaultsTest, AnItemWithAHugeNameIsShownCutAndKeptWhole) {
+  const QString longName = QStringLiteral("Receive Order ") + QString(10 * 1024 * 1024, QLatin1Char('n'));
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(sample).constData(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE Entity SET Name = ? WHERE Name = 'Receive Order' AND Class = 3", -1, &st, nullptr), SQLITE_OK);
+    const QByteArray utf8 = longName.toUtf8();
+    sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    EXPECT_GE(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+  }
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  qx::engine::QXTreeBrowser* tree = nullptr;
+  for (qx::engine::QXTreeBrowser* t : window->findChildren<qx::engine::QXTreeBrowser*>())
+    if (t->isVisible() && t->isLoaded()) tree = t;
+  if (!tree) {
+    if (QAction* classic = menuAction(window, "View", "Classic Explorer")) classic->trigger();
+    settle(200);
+    for (qx::engine::QXTreeBrowser* t : window->findChildren<qx::engine::QXTreeBrowser*>())
+      if (t->isVisible() && t->isLoaded()) tree = t;
+  }
+  ASSERT_NE(tree, nullptr);
+  qx::engine::TreeBrowserModel* model = tree->model();
+  std::function<QModelIndex(const QModelIndex&)> walk = [&](const QModelIndex& parent) -> QModelIndex {
+    if (model->canFetchMore(parent)) model->fetchMore(parent);
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+      const QModelIndex i = model->index(r, 0, parent);
+      const qx::engine::TreeBrowserModel::Node* n = model->node(i);
+      if (!n) continue;
+      if (n->kind == qx::engine::TreeBrowserModel::Item && n->itemClass == 3 && n->name.startsWith(u"Receive Order ")) return i;
+      if (n->kind != qx::engine::TreeBrowserModel::Item) {
+        tree->view()->expand(i);
+        if (const QModelIndex found = walk(i); found.isValid()) return found;
+      }
+    }
+    return {};
+  };
+  const QModelIndex item = walk(model->rootIndex());
+  ASSERT_TRUE(item.isValid());
+  tree->view()->scrollTo(item);
+  settle(100);
+  QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, tree->view()->visualRect(item).center());
+  settle(300);
+  // The pane's title: the name cut to what can be seen.
+  QString title;
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+    if (dock->isVisible() && dock->windowTitle().startsWith(u"Receive Order ")) title = dock->windowTitle();
+  EXPECT_TRUE(title.startsWith(longName.left(100)) && title.size() <= qx::gfx::kShownTextLength + 1) << title.size();
+  // The grid: the item's properties read through the pane's one read, its name cut.
+  FDetail* detail = window->findChild<FDetail*>();
+  ASSERT_NE(detail, nullptr);
+  auto* editor = qobject_cast<qx::engine::QXPropertyEditor*>(detail->editor());
+  ASSERT_NE(editor, nullptr);
+  const QList<qx::engine::QXPropertyEditor::Row> rows = editor->rows();
+  ASSERT_GT(rows.size(), 1) << "the definition's properties are shown";
+  EXPECT_EQ(rows[0].label, "Name");
+  EXPECT_TRUE(longName.startsWith(rows[0].value) && rows[0].value.size() <= qx::gfx::kShownTextLength) << rows[0].value.size();
+  // The store keeps the whole name.
+  exitProgram(window);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(sample).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Name FROM Entity WHERE Name LIKE 'Receive Order n%' AND Class = 3", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), longName);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+// Two symbols selected by a click and a Ctrl+click: the properties pane shows neither; deleted
+// with the Delete key, the window's list of selected symbols loses them too, so the pane follows
+// the next click (it showed the first deleted symbol for good, every later click taken for a
+// multiple selection).
+TEST_F(ProgramFaultsTest, ThePropertiesPaneFollowsTheSelectionAfterSelectedSymbolsAreDeleted) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  const qint32 diagram = orderToCash().first;
+  ASSERT_GT(diagram, 0);
+  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, diagram, false, true, 0));
+  settle(300);
+  auto* area = window->findChild<QMdiArea*>();
+  ASSERT_TRUE(area && area->activeSubWindow());
+  area->activeSubWindow()->showMaximized();
+  settle(100);
+  qx::engine::DiagramView* view = area->activeSubWindow()->findChild<qx::engine::DiagramView*>();
+  ASSERT_TRUE(view && view->diagram());
+  QList<qint32> nodes;
+  for (const qx::engine::DiagramSymbol& s : view->diagram()->document.symbols())
+    if (!s.isLine() && s.definitionId && view->viewport()->rect().contains(view->symbolViewRect(s.handle)) &&
+        view->symbolAt(view->symbolViewRect(s.handle).center()) == s.handle && !s.record.item.name.isEmpty())
+      nodes << s.handle;
+  ASSERT_GE(nodes.size(), 3) << "no three named nodes shown whole";
+  const QString third = view->diagram()->document.symbol(nodes[2])->record.item.name;
+  auto propertiesTitle = [&] {
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+      if (dock->isVisible() && dock->windowTitle().endsWith(u"Properties")) return dock->windowTitle();
+    return QString();
+  };
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->symbolViewRect(nodes[0]).center());
+  settle(300);
+  FDetail* detail = window->findChild<FDetail*>();
+  ASSERT_TRUE(detail && detail->editorExtender());
+  ASSERT_TRUE(detail->editorExtender()->visible()) << "the pane shows the first symbol";
+  QTest::keyPress(view->viewport(), Qt::Key_Control, Qt::ControlModifier);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->symbolViewRect(nodes[1]).center());
+  QTest::keyRelease(view->viewport(), Qt::Key_Control);
+  settle(300);
+  ASSERT_EQ(view->diagram()->selection.size(), 2);
+  // Two symbols selected: the pane shows neither's properties (it kept the first's).
+  EXPECT_FALSE(detail->editorExtender()->visible()) << "the pane shows one symbol's properties of two selected";
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view->viewport(), Qt::Key_Delete);
+  settle(200);
+  ASSERT_EQ(view->diagram()->document.symbol(nodes[0]), nullptr) << "the delete did not run";
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->symbolViewRect(nodes[2]).center());
+  settle(300);
+  EXPECT_TRUE(propertiesTitle().startsWith(third + " (")) << propertiesTitle().toStdString();
   exitProgram(window);
 }
 

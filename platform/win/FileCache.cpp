@@ -1,8 +1,10 @@
 #include "platform/win/FileCache.h"
+#include "platform/win/OutsideFile.h"
 
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,3 +100,26 @@ bool isRecent(const FileSignature& signature) {
 }
 
 }  // namespace qx::win::detail
+
+namespace qx::win {
+
+int readOutsideFile(const QString& path, QByteArray* bytes, qint64 maxBytes) {
+  detail::FileSignature signature;
+  return detail::readFile(path, bytes, &signature, maxBytes);
+}
+
+QString outsideFileRefusal(int error, qint64 maxBytes) {
+  switch (error) {
+    case EINVAL:
+      return QStringLiteral("it is not a regular file");
+    case EFBIG:
+      return maxBytes % (1024 * 1024) == 0 ? QStringLiteral("it is larger than %1 MB").arg(maxBytes / (1024 * 1024))
+                                           : QStringLiteral("it is larger than %1 bytes").arg(maxBytes);
+    case ENOENT:
+      return QStringLiteral("there is no such file");
+    default:
+      return QString::fromLocal8Bit(std::strerror(error));
+  }
+}
+
+}  // namespace qx::win

@@ -423,6 +423,28 @@ TEST_F(HistoryRestoreTest, AnObjectLockedByAnotherUserNamesTheHolder) {
   EXPECT_EQ(stored(id), QStringLiteral("Lock Probe v2 Description=second Expected Rows="));
 }
 
+// An object another user holds locked and renamed since the version: the rename that the
+// overwrite begins with is refused, and the log names who holds it (not the engine's bare code).
+TEST_F(HistoryRestoreTest, ALockedObjectRenamedSinceTheVersionNamesTheHolder) {
+  const qint32 id = define(QStringLiteral("Held Probe"), {{"Description", "first"}});
+  change(id, {{"Description", "second"}}, QStringLiteral("Held Probe Now"));
+  qx::engine::OpenOptions other;
+  other.auditId = QStringLiteral("BOB");
+  qx::engine::Error err;
+  auto bob = qx::engine::Encyclopedia::open(qx::engine::EngineState::instance().encyclopedia()->path(), other, &err);
+  ASSERT_TRUE(bob) << err.message.toStdString();
+  ASSERT_TRUE(bob->store().lock(id, &err)) << err.message.toStdString();
+  frmObjectHistory* pane = openPane();
+  ASSERT_NE(pane, nullptr);
+  search(pane, QStringLiteral("Held Probe*"));
+  select(pane, {rowOf(pane, id, 1)});
+  MessageBoxService::queueAnswers({vbYes});
+  const QString log = restore(pane);
+  EXPECT_TRUE(log.contains(QStringLiteral("BOB"))) << log.toStdString();
+  EXPECT_FALSE(log.contains(LocalString(352))) << log.toStdString();
+  EXPECT_EQ(stored(id), QStringLiteral("Held Probe Now v2 Description=second Expected Rows="));
+}
+
 TEST_F(HistoryRestoreTest, AFailedPutBackLogsAFailureLineAndNothingIsRestored) {
   const qint32 id = define(QStringLiteral("Fail Probe"), {{"Description", "kept"}});
   ASSERT_TRUE(store().deleteDeep(id));

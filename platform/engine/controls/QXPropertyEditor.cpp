@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace qx::engine {
 
 QX_REGISTER_CLASS(QXPropertyEditor, "QXPropertyEditor.QXPropertyEditor")
@@ -107,23 +109,28 @@ bool QXPropertyEditor::editingAllowed() const {
 }
 
 void QXPropertyEditor::Refresh() {
+  const qint32 given = std::exchange(m_openDefinitionHandle, 0);
   m_entries.clear();
   if (m_message) {
     m_message->clear();
     m_message->hide();
   }
   if (m_selectedId > 0 && ency()) {
-    if (m_class == 3) readDefinition();
+    if (m_class == 3) readDefinition(given);
     else readOtherItem();
   }
   fillGrid();
 }
 
-void QXPropertyEditor::readDefinition() {
+void QXPropertyEditor::readDefinition(qint32 given) {
   auto imf = qx::com::makePtr<ImfEngine>();
   qint32 id = m_selectedId;
   qint32 handle = 0;
-  if (imf->QXOpenDefinition(id, handle) != IME_OK || handle <= 0) return;
+  // The caller's open definition serves when it is the selected one; else it is opened here.
+  const OpenDefinition* held = given > 0 ? definitionOf(given) : nullptr;
+  const bool borrowed = held && held->record.item.ddId == m_selectedId;
+  if (borrowed) handle = given;
+  else if (imf->QXOpenDefinition(id, handle) != IME_OK || handle <= 0) return;
   const bool editable = editingAllowed();
   const Metamodel* mm = metamodel();
   const MetaType* type = nullptr;
@@ -147,7 +154,7 @@ void QXPropertyEditor::readDefinition() {
     const QString label = p && !p->label.isEmpty() ? p->label : attribute;
     m_entries.append(Entry{attribute, label, value, editable && !(p && p->isReadOnly())});
   }
-  imf->QXCloseDefinition(handle);
+  if (!borrowed) imf->QXCloseDefinition(handle);
 }
 
 void QXPropertyEditor::readOtherItem() {

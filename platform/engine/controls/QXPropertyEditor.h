@@ -40,6 +40,7 @@ class QXPropertyEditor : public qx::com::Object, public qx::ui::HostedControl {
   Q_PROPERTY(qint32 ContainingDiagram READ containingDiagram WRITE setContainingDiagram)
   Q_PROPERTY(bool bIsBrowserReadOnly READ browserReadOnly WRITE setBrowserReadOnly)
   Q_PROPERTY(bool IsRtlDirection READ rtl WRITE setRtl)
+  Q_PROPERTY(qint32 OpenDefinitionHandle READ openDefinitionHandle WRITE setOpenDefinitionHandle)
 
  public:
   QXPropertyEditor();
@@ -65,6 +66,11 @@ class QXPropertyEditor : public qx::com::Object, public qx::ui::HostedControl {
   void setBrowserReadOnly(bool v) { m_browserReadOnly = v; }
   bool rtl() const { return m_rtl; }
   void setRtl(bool v);
+  // A handle of the selected definition that the caller holds open: the next Refresh reads
+  // the definition through it instead of opening it once more (an item is read whole, its
+  // name of any length included), and leaves it open. Taken by that Refresh only.
+  qint32 openDefinitionHandle() const { return m_openDefinitionHandle; }
+  void setOpenDefinitionHandle(qint32 handle) { m_openDefinitionHandle = handle; }
 
   // Reads the item again and shows it.
   Q_INVOKABLE void Refresh();
@@ -101,7 +107,7 @@ class QXPropertyEditor : public qx::com::Object, public qx::ui::HostedControl {
     bool editable = false;
   };
   void clearGrid();
-  void readDefinition();
+  void readDefinition(qint32 given);
   void readOtherItem();
   void fillGrid();
   bool write(bool reread);
@@ -118,6 +124,7 @@ class QXPropertyEditor : public qx::com::Object, public qx::ui::HostedControl {
   qint32 m_containingDiagram = 0;
   bool m_browserReadOnly = false;
   bool m_rtl = false;
+  qint32 m_openDefinitionHandle = 0;
   QList<Entry> m_entries;
 
   QPointer<QWidget> m_widget;

@@ -101,10 +101,23 @@ QSet<qint32> lockedLayers(const DiagramDocument& document) {
 
 // Drops removed symbols from the selection (deselection events are not sent for symbols
 // that are gone).
-void pruneSelection(OpenDiagram* d) {
-  d->selection.erase(std::remove_if(d->selection.begin(), d->selection.end(),
-                                    [d](qint32 h) { return !d->document.symbol(h); }),
-                     d->selection.end());
+// Drops the symbols that are gone from the selection; the handles dropped.
+QList<qint32> pruneSelection(OpenDiagram* d) {
+  QList<qint32> gone;
+  for (qint32 h : std::as_const(d->selection))
+    if (!d->document.symbol(h)) gone << h;
+  for (qint32 h : std::as_const(gone)) d->selection.removeAll(h);
+  return gone;
+}
+
+// Tells the shell that symbols which went with a change are no longer selected, as any other
+// deselection: it keeps its own list of the window's selected symbols (for the panes).
+void tellPruned(qint32 dgm, const QList<qint32>& gone) {
+  for (qint32 h : gone) {
+    OpenDiagram* d = state().diagram(dgm);
+    if (!d) return;
+    symbolEvent(d, h, 0, kSymEventDeselected);
+  }
 }
 
 }  // namespace
@@ -416,10 +429,10 @@ bool DiagramOps::remove(qint32 dgm, qint32 symbol, Error* err) {
   symbolEvent(d, symbol & 0xFFFF, 0, kSymEventDeleted);
   d->document.removeSymbol(symbol, &removed);
   for (qint32 h : std::as_const(removed)) symbolEvent(d, h, 0, kSymEventDeletedFinal);
-  const qsizetype selected = d->selection.size();
-  pruneSelection(d);
-  const bool selectionChanged = d->selection.size() != selected;
+  const QList<qint32> gone = pruneSelection(d);
+  const bool selectionChanged = !gone.isEmpty();
   tellChanged(dgm, removed);
+  tellPruned(dgm, gone);
   if (selectionChanged) tellSelection(dgm);
   return true;
 }
@@ -553,11 +566,11 @@ void DiagramOps::applyChange(qint32 dgm, DiagramChange& change, bool undo) {
     else if (!was && is) symbolEvent(d, e.handle, 0, d->document.symbol(e.handle)->isLine() ? kSymEventLineCreated : kSymEventNodeCreated);
     else symbolEvent(d, e.handle, 0, kSymEventTransformed);
   }
-  const qsizetype selected = d->selection.size();
-  pruneSelection(d);
-  const bool selectionChanged = d->selection.size() != selected;
+  const QList<qint32> gone = pruneSelection(d);
+  const bool selectionChanged = !gone.isEmpty();
   tellChanged(dgm, handles);
   if (change.fieldsBefore) changedLayers(dgm);
+  tellPruned(dgm, gone);
   if (selectionChanged) tellSelection(dgm);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ado/ConnectString.h"
 #include "platform/com/ComError.h"
 #include "platform/win/Folders.h"
+#include "platform/win/OutsideFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,20 +76,17 @@ QString enterpriseCataloguePath() {
 }
 
 std::shared_ptr<CatalogueData> readEnterpriseCatalogue(const QString& path, QString* why) {
-  QFile file(path);
-  if (!file.exists()) return nullptr;
-  // Only a regular file is read: opening a FIFO would wait for a writer, a device never ends.
-  if (!QFileInfo(path).isFile()) {
-    *why = QStringLiteral("The catalogue %1 cannot be read: it is not a regular file.").arg(path);
-    return nullptr;
-  }
-  if (!file.open(QIODevice::ReadOnly)) {
-    *why = QStringLiteral("The catalogue %1 cannot be read: %2").arg(path, file.errorString());
+  if (!QFile::exists(path)) return nullptr;
+  // Only a regular file of a sane size is read: opening a FIFO would wait for a writer, a
+  // device never ends, a huge file would be held whole.
+  QByteArray bytes;
+  if (const int error = qx::win::readOutsideFile(path, &bytes, kMaxCatalogueBytes)) {
+    *why = QStringLiteral("The catalogue %1 cannot be read: %2.").arg(path, qx::win::outsideFileRefusal(error, kMaxCatalogueBytes));
     return nullptr;
   }
   auto data = std::make_shared<CatalogueData>();
   data->path = path;
-  QXmlStreamReader xml(&file);
+  QXmlStreamReader xml(bytes);
   CatalogueServer* server = nullptr;
   bool root = false;
   while (!xml.atEnd()) {

@@ -59,7 +59,10 @@ QString catalogueConnection(const QString& connection);
 
 // Where the catalogue lives.
 QString enterpriseCataloguePath();
-// Reads the catalogue file; null when there is none, or it cannot be read (*why says so).
+// The largest catalogue file read (servers, repositories and the users' reader views).
+inline constexpr qint64 kMaxCatalogueBytes = 16 * 1024 * 1024;
+// Reads the catalogue file; null when there is none, or it cannot be read (*why says so): only
+// a regular file of at most kMaxCatalogueBytes is read.
 std::shared_ptr<CatalogueData> readEnterpriseCatalogue(const QString& path, QString* why);
 
 class EnterpriseCatalogue : public qx::com::Object {

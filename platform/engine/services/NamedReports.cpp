@@ -6,6 +6,7 @@
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/imf/EngineMenus.h"
+#include "platform/win/OutsideFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cerrno>
 
 namespace qx::engine {
 namespace {
@@ -118,12 +121,21 @@ bool contains(const QList<NamedReport>& reports, const QString& name) {
   return std::any_of(reports.cbegin(), reports.cend(), [&](const NamedReport& r) { return sameName(r.name, name); });
 }
 
-// The reports of a file: IME_FILENOTFOUND, IME_INVALIDREPORT (with the reason in *error).
+// The reports of a file: IME_FILENOTFOUND, IME_FILETOOLARGE, IME_INVALIDREPORT (with the
+// reason, naming the file, in *error). Only a regular file of a sane size is read: a FIFO
+// would hold the engine waiting for a writer, a device never ends, a huge file is held whole.
 qint32 readFile(const QString& path, QList<NamedReport>* reports, QString* error) {
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return IME_FILENOTFOUND;
+  QByteArray bytes;
+  if (const int e = qx::win::readOutsideFile(path, &bytes, kMaxReportFileBytes)) {
+    *error = QStringLiteral("The report file %1 cannot be read: %2.").arg(path, qx::win::outsideFileRefusal(e, kMaxReportFileBytes));
+    return e == EFBIG ? IME_FILETOOLARGE : IME_FILENOTFOUND;
+  }
   QList<NamedReport> read;
-  if (!parseReportDefinitions(QString::fromUtf8(file.readAll()), &read, error) || read.isEmpty()) return IME_INVALIDREPORT;
+  if (!parseReportDefinitions(QString::fromUtf8(bytes), &read, error) || read.isEmpty()) {
+    if (error->isEmpty()) *error = QStringLiteral("it defines no report");
+    *error = QStringLiteral("The report file %1 cannot be read: %2.").arg(path, *error);
+    return IME_INVALIDREPORT;
+  }
   for (NamedReport& r : read) {
     if (r.name.isEmpty()) continue;  // a file's report is known by its name only
     r.source = QFileInfo(path).absoluteFilePath();
@@ -181,9 +193,13 @@ QString reportsFolder(const Encyclopedia& ency) {
   return QFileInfo(ency.path()).absoluteDir().filePath(QStringLiteral("Reports"));
 }
 
-qint32 listNamedReports(Encyclopedia& ency, const QString& reportFile, QList<NamedReport>* reports) {
+qint32 listNamedReports(Encyclopedia& ency, const QString& reportFile, QList<NamedReport>* reports, QString* why) {
   QString error;
-  if (!reportFile.isEmpty()) return readFile(reportFile, reports, &error);
+  if (!reportFile.isEmpty()) {
+    const qint32 rc = readFile(reportFile, reports, &error);
+    if (rc != IME_OK && why) *why = error;
+    return rc;
+  }
   readEncyclopedia(ency, reports);
   const QString folder = reportsFolder(ency);
   if (folder.isEmpty()) return IME_OK;

@@ -36,9 +36,12 @@ bool parseReportDefinitions(const QString& xml, QList<NamedReport>* reports, QSt
 
 // The reports of a file, or with no file those of the encyclopedia and then of its reports
 // folder (a name the encyclopedia has hides a file's report of the same name, ignoring case).
-// IME_FILENOTFOUND for a file that is not there, IME_INVALIDREPORT for one that holds no
-// definitions; the encyclopedia's or folder's definitions that do not parse are left out.
-qint32 listNamedReports(Encyclopedia& ency, const QString& reportFile, QList<NamedReport>* reports);
+// IME_FILENOTFOUND for a file that is not there or no regular file, IME_FILETOOLARGE for one
+// larger than kMaxReportFileBytes, IME_INVALIDREPORT for one that holds no definitions (with
+// the reason, naming the file, in *why); the encyclopedia's or folder's definitions that do
+// not parse or cannot be read are left out.
+inline constexpr qint64 kMaxReportFileBytes = 4 * 1024 * 1024;
+qint32 listNamedReports(Encyclopedia& ency, const QString& reportFile, QList<NamedReport>* reports, QString* why = nullptr);
 // The report of that name (ignoring case) among those; IME_NOSUCHREPORT when none has it.
 qint32 findNamedReport(Encyclopedia& ency, const QString& reportFile, const QString& name, NamedReport* report);
 // Runs a report with what the engine's state gives it: the current diagram, and as the

@@ -113,8 +113,10 @@ TEST_F(DiagramOpsTest, TheShellHearsEachChangeOfAWindowedDiagram) {
       seen << c.member;
     }
   }
+  // A selected symbol that is removed is deselected last, as the shell keeps its own list of
+  // the selected symbols.
   EXPECT_EQ(seen, (QStringList{"a:12", "b:12", "line:9", "line:64", "line:64", "a:14", "a:13", "a:256", "UpdateSelection",
-                               "b:256", "UpdateSelection", "a:257", "b:10", "b:11", "line:11"}));
+                               "b:256", "UpdateSelection", "a:257", "b:10", "b:11", "line:11", "b:257"}));
   EXPECT_TRUE(state().diagram(dgm_)->selection.isEmpty());
 }
 

@@ -113,18 +113,40 @@ TEST_F(EngineTest, EnterpriseManagerReferenceWithoutAUsableCatalogue) {
   }
 }
 
-// A catalogue that is no regular file is not read (a FIFO would hold the engine waiting for a
-// writer, a device would never end): no catalogue, and the reason.
-TEST_F(EngineTest, ACatalogueThatIsNoRegularFileIsNotRead) {
+// A catalogue that is no regular file, or is larger than the cap, is not read (a FIFO would
+// hold the engine waiting for a writer, a device would never end, a huge file would be held
+// whole): no catalogue, the reason naming the file, and the file left as it was.
+TEST_F(EngineTest, ACatalogueThatIsNoRegularFileOrTooLargeIsNotRead) {
   const QString path = enterpriseCataloguePath();
   QDir().mkpath(QFileInfo(path).absolutePath());
-  for (const bool fifo : {true, false}) {
+  enum class Kind { Fifo, Device, OverCap };
+  const struct {
+    Kind kind;
+    const char* reason;
+  } cases[] = {{Kind::Fifo, "it is not a regular file"}, {Kind::Device, "it is not a regular file"}, {Kind::OverCap, "it is larger than 16 MB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
     QFile::remove(path);
-    if (fifo) ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else ASSERT_TRUE(QFile::link("/dev/zero", path));
+    if (c.kind == Kind::Fifo) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    if (c.kind == Kind::Device) {
+      ASSERT_TRUE(QFile::link("/dev/zero", path));
+    }
+    if (c.kind == Kind::OverCap) {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(kCatalogue) > 0 && f.resize(kMaxCatalogueBytes + 1));
+    }
     QString why;
     EXPECT_FALSE(readEnterpriseCatalogue(path, &why));
-    EXPECT_EQ(why, "The catalogue " + path + " cannot be read: it is not a regular file.");
+    EXPECT_EQ(why, "The catalogue " + path + " cannot be read: " + c.reason + ".");
+    // The engine's members answer as for a damaged catalogue and write nothing.
+    qint32 rc = -1;
+    reference(imf, "QXGetEnterpriseManagerReference", QStringLiteral("Provider=PostgreSQL;Server=EMHOST;Database=x"), &rc);
+    EXPECT_EQ(rc, IME_PARSEERROR);
+    if (c.kind == Kind::OverCap) {
+      EXPECT_EQ(QFileInfo(path).size(), kMaxCatalogueBytes + 1);
+    }
   }
   QFile::remove(path);
 }

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>
+
 using namespace qx::engine;
 using namespace qx::engine::test;
 
@@ -207,6 +209,56 @@ TEST_F(NamedReportsTest, DefinitionsComeFromTheEncyclopediaAndTheReportsFolder) 
   EXPECT_EQ(listNamedReports(*ency, folder + "/none.qxr", &reports), IME_FILENOTFOUND);
   EXPECT_EQ(listNamedReports(*ency, folder + "/broken.qxr", &reports), IME_INVALIDREPORT);
   EXPECT_EQ(listNamedReports(*ency, folder, &reports), IME_FILENOTFOUND);
+}
+
+// A report file that is no regular file or is larger than the cap is not read (a FIFO would
+// hold the engine waiting for a writer, a device never ends, a huge file would be held whole):
+// the caller's file is refused with its code and a reason naming it, one in the reports folder
+// hides none of the others, and the file is left as it was.
+TEST_F(NamedReportsTest, ReportFilesThatAreNoRegularFileOrTooLargeAreNotRead) {
+  if (kServerStore) GTEST_SKIP() << "a server encyclopedia has no folder beside it";
+  const QString folder = reportsFolder(*ency);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QByteArray good = "<QXReportDefinition Name=\"Good\"><Query>TABULAR 1 { SELECT \"Name\" }</Query></QXReportDefinition>";
+  {
+    QFile f(folder + "/good.qxr");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(good) == good.size());
+  }
+  const QString path = folder + "/odd.qxr";
+  enum class Kind { Fifo, Device, OverCap };
+  const struct {
+    Kind kind;
+    qint32 rc;
+    const char* reason;
+  } cases[] = {{Kind::Fifo, IME_FILENOTFOUND, "it is not a regular file"},
+               {Kind::Device, IME_FILENOTFOUND, "it is not a regular file"},
+               {Kind::OverCap, IME_FILETOOLARGE, "it is larger than 4 MB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    QFile::remove(path);
+    if (c.kind == Kind::Fifo) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    if (c.kind == Kind::Device) {
+      ASSERT_TRUE(QFile::link("/dev/zero", path));
+    }
+    if (c.kind == Kind::OverCap) {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(good) == good.size() && f.resize(kMaxReportFileBytes + 1));
+    }
+    QList<NamedReport> reports;
+    QString why;
+    EXPECT_EQ(listNamedReports(*ency, path, &reports, &why), c.rc);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(why, "The report file " + path + " cannot be read: " + c.reason + ".");
+    ASSERT_EQ(listNamedReports(*ency, {}, &reports), IME_OK);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].name, "Good");
+    if (c.kind == Kind::OverCap) {
+      EXPECT_EQ(QFileInfo(path).size(), kMaxReportFileBytes + 1);
+    }
+  }
+  QFile::remove(path);
 }
 
 TEST(NamedReportDefinitions, DocumentsThatAreNoDefinitionsAreRefused) {

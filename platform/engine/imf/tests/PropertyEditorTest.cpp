@@ -64,6 +64,41 @@ TEST_F(PropertyEditorTest, ShowsTheDefinitionAndClearsOnMinusOne) {
   EXPECT_TRUE(editor->rows().isEmpty());
 }
 
+// A definition the caller holds open for the selected id is read through its handle (not read
+// from the store again) and stays open; a handle of another item, or none, is not used, and a
+// handle serves one Refresh only.
+TEST_F(PropertyEditorTest, AHandleTheCallerHoldsOpenIsReadOnceAndLeftOpen) {
+  const qint32 other = idOf(kDefinitionClass, QStringLiteral("Order"));
+  ASSERT_GT(other, 0);
+  qint32 selected = id, otherId = other, held = 0, heldOther = 0;
+  ASSERT_EQ(imf->QXOpenDefinition(selected, held), IME_OK);
+  ASSERT_EQ(imf->QXOpenDefinition(otherId, heldOther), IME_OK);
+  // The store changes behind the open handles: what the editor shows tells where it read.
+  ItemRecord record;
+  ASSERT_TRUE(store().read(id, &record));
+  record.item.name = QStringLiteral("Customer Renamed");
+  ASSERT_TRUE(store().writeItem(record, false));
+  const struct {
+    const char* what;
+    qint32 handle;
+    const char* shown;
+  } cases[] = {{"the selected definition's handle", held, "Customer"},
+               {"the handle is taken by one Refresh", 0, "Customer Renamed"},
+               {"another definition's handle", heldOther, "Customer Renamed"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.handle) qx::com::put(editor, "OpenDefinitionHandle", c.handle);
+    show();
+    ASSERT_FALSE(editor->rows().isEmpty());
+    EXPECT_EQ(editor->rows().first().value, c.shown);
+    EXPECT_GT(editor->rows().size(), 1);
+  }
+  EXPECT_NE(EngineState::instance().definition(held), nullptr) << "the caller's handle stays open";
+  EXPECT_NE(EngineState::instance().definition(heldOther), nullptr);
+  EXPECT_EQ(imf->QXCloseDefinition(held), IME_OK);
+  EXPECT_EQ(imf->QXCloseDefinition(heldOther), IME_OK);
+}
+
 TEST_F(PropertyEditorTest, ApplyAndSaveWriteThroughTheEngine) {
   show();
   const QString label = firstEditableProperty();
