@@ -47,6 +47,14 @@ class Environment : public qx::main::test::MainWindowTest {
       a[2] = qx::main::kCommandStateShown | qx::main::kCommandStateEnabled;
       return 0;
     });
+    // The pass asks about its commands at once: every one shown and enabled, none off.
+    services->answer("QueryCommandStates", [](QVariantList& a) {
+      const qsizetype n = a[0].value<QList<qint32>>().size();
+      a[1] = QVariant::fromValue(QList<qint32>(n, qx::main::kCommandStateShown | qx::main::kCommandStateEnabled));
+      a[2] = QVariant::fromValue(QList<qint32>(n, 0));
+      a[3] = QStringList(n, QString());
+      return 0;
+    });
     loadWindow();
   }
   void stop() { TearDown(); }

@@ -93,7 +93,7 @@ void verify(QXToolbarTool* tool) {
     return;
   }
   qint32 answer = 0;
-  const qint32 result = GetCommandState(kQueryCommand, QString::number(tool->toolID()), answer, tool);
+  const qint32 result = GetToolCommandState(tool, answer);
   if (!(answer & kCommandStateEnabled)) {
     tool->setEnabled(false);
     tool->setDisabledReason(ToolOffReason(tool, result));
@@ -147,6 +147,18 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
   // only its own diagram windows, is not asked again about them.
   if ((flags & kToolVerifyPending) && !commandHandlers().IsEditCommand(atb, tool)) verify(tool);
   tool->setUpdateFlags(tool->UpdateFlags() & ~kToolPendingBits);
+}
+
+// The commands of the numbered tools with something pending: the engine is asked about them at
+// once for the pass (the tools a pair turns on are asked again).
+QList<qint32> pendingCommands(QXToolbarTools* tools) {
+  QList<qint32> commands;
+  const qint32 count = tools->Count();
+  commands.reserve(count);
+  for (qint32 i = 0; i < count; ++i)
+    if (const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i); tool && (tool->UpdateFlags() & kToolPendingBits) && !IsMacroToolID(tool->toolID()))
+      commands.append(tool->toolID());
+  return commands;
 }
 
 // A band of the draw-menu machinery: one it registered, the draw popups, the draw toolbox band
@@ -204,8 +216,9 @@ void ApplyPendingToolUpdates() {
     if (commandsState().gActivatedChildKind == 2) refresh("UpdateMatrixToolStates", [atb] { UpdateMatrixToolStates(atb); });
     commandsState().gActivatedChildKind = 0;
   }
-  const ToolStateWalk walk;
+  ToolStateWalk walk;
   QXToolbarTools* tools = atb->Tools();
+  walk.askEngine(pendingCommands(tools));
   for (qint32 i = tools->Count() - 1; i >= 0; --i) {
     if (i >= tools->Count()) i = tools->Count() - 1;
     if (i < 0) break;
