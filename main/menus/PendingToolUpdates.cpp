@@ -27,6 +27,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 namespace qx::main {
 
 namespace {
@@ -151,13 +154,11 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
 
 // The commands of the numbered tools with something pending: the engine is asked about them at
 // once for the pass (the tools a pair turns on are asked again).
-QList<qint32> pendingCommands(QXToolbarTools* tools) {
+QList<qint32> pendingCommands(const std::vector<qx::com::Ptr<QXToolbarTool>>& tools) {
   QList<qint32> commands;
-  const qint32 count = tools->Count();
-  commands.reserve(count);
-  for (qint32 i = 0; i < count; ++i)
-    if (const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i); tool && (tool->UpdateFlags() & kToolPendingBits) && !IsMacroToolID(tool->toolID()))
-      commands.append(tool->toolID());
+  commands.reserve(qsizetype(tools.size()));
+  for (const auto& tool : tools)
+    if (tool && (tool->UpdateFlags() & kToolPendingBits) && !IsMacroToolID(tool->toolID())) commands.append(tool->toolID());
   return commands;
 }
 
@@ -218,11 +219,18 @@ void ApplyPendingToolUpdates() {
   }
   ToolStateWalk walk;
   QXToolbarTools* tools = atb->Tools();
-  walk.askEngine(pendingCommands(tools));
+  // The tools are read by position once: the engine is asked about their commands together, and
+  // they are applied from that list while the collection keeps its size (a hide may take tools
+  // out; the rest of the walk then reads them by position again).
+  const qint32 count = tools->Count();
+  std::vector<qx::com::Ptr<QXToolbarTool>> standing(size_t(std::max(count, 0)));
+  for (qint32 i = 0; i < count; ++i) standing[size_t(i)] = tools->itemAt(i);
+  walk.askEngine(pendingCommands(standing));
   for (qint32 i = tools->Count() - 1; i >= 0; --i) {
     if (i >= tools->Count()) i = tools->Count() - 1;
     if (i < 0) break;
-    if (const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i)) applyTool(atb, tool.get());
+    const qx::com::Ptr<QXToolbarTool> tool = tools->Count() == count ? standing[size_t(i)] : tools->itemAt(i);
+    if (tool) applyTool(atb, tool.get());
   }
   for (const char* name : {"id_Window", "QXIDM_500", "QXIDM_503", "QXIDM_506"})
     if (const auto tool = MainTool(QLatin1String(name))) tool->setEnabled(true);
