@@ -7,7 +7,8 @@
 // report the mean microseconds of the direct road, of the pass, and of the two command-bar calls
 // the pass makes once, timed apart on settled bars: RecalcLayout (layout_us) and Update set True,
 // which resumes the bars' periodic redraw (resume_us). The direct road writes two states per
-// tool and shows nothing yet; the pass also asks the engine again about every tool it turned on.
+// tool and shows nothing yet; the pass also asks the engine again about every tool it turned on
+// (in one call for all its tools).
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "bench/BenchMedian.h"
