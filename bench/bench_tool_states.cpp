@@ -7,7 +7,8 @@
 // report the mean microseconds of the direct road, of the pass, and of the two command-bar calls
 // the pass makes once, timed apart on settled bars: RecalcLayout (layout_us) and Update set True,
 // which resumes the bars' periodic redraw (resume_us). The direct road writes two states per
-// tool and shows nothing yet; the pass also asks the engine again about every tool it turned on.
+// tool and shows nothing yet; the pass also asks the engine again about every tool it turned on
+// (in one call for all its tools).
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "bench/BenchMedian.h"
@@ -45,6 +46,14 @@ class Environment : public qx::main::test::MainWindowTest {
     state().gServicesEngine = services;
     services->answer("QueryCommandState", [](QVariantList& a) {
       a[2] = qx::main::kCommandStateShown | qx::main::kCommandStateEnabled;
+      return 0;
+    });
+    // The pass asks about its commands at once: every one shown and enabled, none off.
+    services->answer("QueryCommandStates", [](QVariantList& a) {
+      const qsizetype n = a[0].value<QList<qint32>>().size();
+      a[1] = QVariant::fromValue(QList<qint32>(n, qx::main::kCommandStateShown | qx::main::kCommandStateEnabled));
+      a[2] = QVariant::fromValue(QList<qint32>(n, 0));
+      a[3] = QStringList(n, QString());
       return 0;
     });
     loadWindow();

@@ -18,8 +18,10 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 
+#include <QHash>
 #include <QMap>
 
+#include <limits>
 #include <optional>
 
 namespace qx::main {
@@ -27,6 +29,28 @@ namespace {
 
 // What GetCommandState answers in the reduced shell (no caller reads it).
 constexpr qint32 kReducedCommandState = 15;
+
+// The engine's answer for one command, as QueryCommandState and QueryCommandOffReason give it.
+struct EngineAnswer {
+  qint32 flags = 0;
+  qint32 result = 0;
+  QString reason;
+};
+
+// What a ToolStateWalk keeps, each part filled when first needed.
+struct WalkAnswers {
+  std::optional<QMap<QString, QString>> missing;  // tool name -> missing component
+  std::optional<QString> notNow, notBuilt;
+  QHash<qint32, EngineAnswer> engine;  // command -> the engine's answer, asked for the walk at once
+};
+std::optional<WalkAnswers> walk;
+
+// The engine's answer the walk holds for the command; null when it asked nothing about it.
+const EngineAnswer* walkAnswer(qint32 command) {
+  if (!walk || walk->engine.isEmpty()) return nullptr;
+  const auto it = walk->engine.constFind(command);
+  return it == walk->engine.cend() ? nullptr : &*it;
+}
 
 // The commands of the macro host: asked of the engine only while the host runs.
 bool isMacroHostCommand(const QString& key) {
@@ -40,6 +64,7 @@ bool macroHostRunning() {
 // Why the engine has its command of that number off now: "" when it is on, not the engine's, or
 // the engine gives no reason.
 QString engineOffReasonOf(qint32 command) {
+  if (const EngineAnswer* known = walkAnswer(command)) return known->reason;
   QVariantList args{command, QString()};
   try {
     qx::com::call(state().gServicesEngine, "QueryCommandOffReason", args);
@@ -74,13 +99,6 @@ qint32 stateForEnabling(QXToolbarTool* tool, QString* why = nullptr) {
 
 bool has(qint32 value, qint32 bits) { return (value & bits) == bits; }
 
-// What a ToolStateWalk keeps, each part filled when first needed.
-struct WalkAnswers {
-  std::optional<QMap<QString, QString>> missing;  // tool name -> missing component
-  std::optional<QString> notNow, notBuilt;
-};
-std::optional<WalkAnswers> walk;
-
 QString missingComponentOf(QXToolbarTool* tool) {
   if (!walk) return mainToolbarCalls().MissingComponentOfTool(tool);
   if (!walk->missing) walk->missing = mainToolbarCalls().MissingComponents();
@@ -109,25 +127,46 @@ qx::com::Ptr<QXToolbarTool> MainTool(const QString& name) {
   }
 }
 
-qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolbarTool* tool) {
+namespace {
+
+// A command asked by its key only (no number known to the caller).
+constexpr qint32 kNoNumber = std::numeric_limits<qint32>::min();
+
+// The engine's own answer for a command: the walk's, when it asked the engine about that number
+// together with the others (kind 0 only), else QueryCommandState's. number is the key's value
+// when the caller knows it (the key may then be empty), else kNoNumber.
+qint32 askEngine(qint32 kind, const QString& text, qint32 number, qint32& flags) {
+  if (kind == kQueryCommand && walk && !walk->engine.isEmpty()) {
+    bool isNumber = number != kNoNumber;
+    const qint32 command = isNumber ? number : text.trimmed().toInt(&isNumber);
+    if (const EngineAnswer* known = isNumber ? walkAnswer(command) : nullptr) {
+      flags = known->flags;
+      return known->result;
+    }
+  }
+  QVariantList args{kind, text.isEmpty() && number != kNoNumber ? QString::number(number) : text, flags};
+  const qint32 result = qx::com::call(state().gServicesEngine, "QueryCommandState", args).toInt();
+  flags = args.value(2).toInt();
+  return result;
+}
+
+qint32 commandStateOf(qint32 kind, const QString& text, qint32 number, qint32& flags, QXToolbarTool* tool) {
   // The reduced shell has no engine to ask: the flags stay as the caller passed them.
   if (reducedShell()) return kReducedCommandState;
-  ProgramState& s = state();
-  QVariantList args{kind, text, flags};
-  qint32 result = qx::com::call(s.gServicesEngine, "QueryCommandState", args).toInt();
-  flags = args.value(2).toInt();
+  qint32 result = askEngine(kind, text, number, flags);
+  const auto commandNumber = [&] { return number != kNoNumber ? number : text.trimmed().toInt(); };
   // Asked without a tool, as the explorers' pop-ups ask for their entries' menu numbers: a
   // diagram command the engine carries out under the same number and has off for a reason of
   // its own (its layer commands share the explorers' numbers) is another command, whose rule
   // does not concern the entry.
   if (!tool && kind == kQueryCommand && result == 0 && !(flags & kCommandStateEnabled) &&
-      !engineOffReasonOf(text.trimmed().toInt()).isEmpty())
+      !engineOffReasonOf(commandNumber()).isEmpty())
     flags |= kCommandStateShown | kCommandStateEnabled;
   const bool readOnlyRules = commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn;
   if (kind != kQueryCommand && !readOnlyRules) return result;
   qx::com::Ptr<QXToolbarTool> found;
   if (!tool && kind == kQueryCommand) {
-    found = MainTool(QStringLiteral("QXIDM_") + text);
+    found = MainTool(QStringLiteral("QXIDM_") + (number != kNoNumber ? QString::number(number) : text));
     tool = found.get();
   }
   // (Asked without a tool, as the explorers' pop-ups ask for the entries the tree carries out
@@ -136,7 +175,7 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     // Off when its click ends in the engine, which does not carry it out, or in an outside
     // component that is not installed; the engine's word does not concern the shell's own.
     // (A tool that hands another number to the engine, a draw tool's, is not judged by this one.)
-    if (result == kEngineNotAvailable && mainToolbarCalls().EngineCommandOfTool(tool) != text.trimmed().toInt()) {
+    if (result == kEngineNotAvailable && mainToolbarCalls().EngineCommandOfTool(tool) != commandNumber()) {
       result = 0;
       flags |= kCommandStateShown | kCommandStateEnabled;
     }
@@ -151,6 +190,17 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
   if (tool->ROState() == 1) flags &= ~kCommandStateEnabled;
   if (tool->ROState() == 2) flags &= ~kCommandStateShown;
   return result;
+}
+
+}  // namespace
+
+qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolbarTool* tool) {
+  return commandStateOf(kind, text, kNoNumber, flags, tool);
+}
+
+qint32 GetToolCommandState(QXToolbarTool* tool, qint32& flags) {
+  if (IsMacroToolID(tool->toolID())) return GetCommandState(kQueryCommand, ToolQueryKey(tool), flags, tool);
+  return commandStateOf(kQueryCommand, QString(), tool->toolID(), flags, tool);
 }
 
 QString ToolQueryKey(const QXToolbarTool* tool) {
@@ -182,6 +232,24 @@ ToolStateWalk::ToolStateWalk() : outer_(!walk) {
 
 ToolStateWalk::~ToolStateWalk() {
   if (outer_) walk.reset();
+}
+
+void ToolStateWalk::askEngine(const QList<qint32>& commands) {
+  if (!outer_ || commands.isEmpty() || reducedShell()) return;
+  QVariantList args{QVariant::fromValue(commands), QVariant(), QVariant(), QVariant()};
+  try {
+    qx::com::call(state().gServicesEngine, "QueryCommandStates", args);
+  } catch (const qx::com::ComError&) {
+    return;  // an engine without the member is asked one command at a time
+  }
+  const QList<qint32> states = args[1].value<QList<qint32>>(), results = args[2].value<QList<qint32>>();
+  const QStringList reasons = args[3].toStringList();
+  const qsizetype n = commands.size();
+  if (states.size() != n || results.size() != n || reasons.size() != n) return;  // no answer: one at a time
+  QHash<qint32, EngineAnswer>& answers = walk->engine;
+  answers.reserve(n);
+  for (qsizetype i = 0; i < n; ++i)
+    answers.insert(commands[i], EngineAnswer{states[i] & ~kCommandStateChecked, results[i], reasons[i]});
 }
 
 bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {

@@ -10,6 +10,7 @@
 // reaches the caller.
 #include "platform/com/Object.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -37,6 +38,8 @@ inline constexpr qint32 kToolPendingBits = 0xC3E;
 inline constexpr qint32 kCommandStateShown = 0x20;
 inline constexpr qint32 kCommandStateEnabled = 0x40;
 inline constexpr qint32 kCommandStateMacroEnabled = 0x80;
+// In the engine's answers for many commands at once (QueryCommandStates): a toggle that is on.
+inline constexpr qint32 kCommandStateChecked = 0x100;
 
 // The engine's answer for a command it does not carry out (its result, not a flag).
 inline constexpr qint32 kEngineNotAvailable = 999;
@@ -58,6 +61,10 @@ inline constexpr qint32 kQueryMacro = 4;
 // given, or for kind 0 the main window's tool "QXIDM_" + text. The engine's result code.
 qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolbarTool* tool);
 
+// GetCommandState of the tool's own key (ToolQueryKey); the key of a numbered tool is not made
+// when a ToolStateWalk holds the engine's answer for its number.
+qint32 GetToolCommandState(QXToolbarTool* tool, qint32& flags);
+
 // The key a tool is asked by: a macro tool's name without "MAC_POPUP_" or "MAC_"; otherwise its
 // id in decimal.
 QString ToolQueryKey(const QXToolbarTool* tool);
@@ -72,11 +79,17 @@ QString ToolOffReason(QXToolbarTool* tool, qint32 result);
 // While one lives (the pending-update pass holds one over its walk through the tools), what
 // stays the same for the whole walk is worked out once instead of per tool: which tools start
 // an outside component that is not installed (MainToolbarCalls::MissingComponents) and the texts of
-// CommandOffReason. The engine is still asked about every tool. An inner one changes nothing.
+// CommandOffReason. The engine is asked about every tool, about many at once with askEngine.
+// An inner one changes nothing.
 class ToolStateWalk {
  public:
   ToolStateWalk();
   ~ToolStateWalk();
+  // Asks the engine about these commands in one call (QueryCommandStates: each one's state,
+  // result and off reason): for the rest of the walk, the state and off reason of a command
+  // asked by its number are read from those answers, not asked again one at a time. An engine
+  // without that member (or that answers nothing) is asked one at a time as before.
+  void askEngine(const QList<qint32>& commands);
   ToolStateWalk(const ToolStateWalk&) = delete;
   ToolStateWalk& operator=(const ToolStateWalk&) = delete;
 

@@ -27,6 +27,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 namespace qx::main {
 
 namespace {
@@ -93,7 +96,7 @@ void verify(QXToolbarTool* tool) {
     return;
   }
   qint32 answer = 0;
-  const qint32 result = GetCommandState(kQueryCommand, QString::number(tool->toolID()), answer, tool);
+  const qint32 result = GetToolCommandState(tool, answer);
   if (!(answer & kCommandStateEnabled)) {
     tool->setEnabled(false);
     tool->setDisabledReason(ToolOffReason(tool, result));
@@ -147,6 +150,16 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
   // only its own diagram windows, is not asked again about them.
   if ((flags & kToolVerifyPending) && !commandHandlers().IsEditCommand(atb, tool)) verify(tool);
   tool->setUpdateFlags(tool->UpdateFlags() & ~kToolPendingBits);
+}
+
+// The commands of the numbered tools with something pending: the engine is asked about them at
+// once for the pass (the tools a pair turns on are asked again).
+QList<qint32> pendingCommands(const std::vector<qx::com::Ptr<QXToolbarTool>>& tools) {
+  QList<qint32> commands;
+  commands.reserve(qsizetype(tools.size()));
+  for (const auto& tool : tools)
+    if (tool && (tool->UpdateFlags() & kToolPendingBits) && !IsMacroToolID(tool->toolID())) commands.append(tool->toolID());
+  return commands;
 }
 
 // A band of the draw-menu machinery: one it registered, the draw popups, the draw toolbox band
@@ -204,12 +217,20 @@ void ApplyPendingToolUpdates() {
     if (commandsState().gActivatedChildKind == 2) refresh("UpdateMatrixToolStates", [atb] { UpdateMatrixToolStates(atb); });
     commandsState().gActivatedChildKind = 0;
   }
-  const ToolStateWalk walk;
+  ToolStateWalk walk;
   QXToolbarTools* tools = atb->Tools();
+  // The tools are read by position once: the engine is asked about their commands together, and
+  // they are applied from that list while the collection keeps its size (a hide may take tools
+  // out; the rest of the walk then reads them by position again).
+  const qint32 count = tools->Count();
+  std::vector<qx::com::Ptr<QXToolbarTool>> standing(size_t(std::max(count, 0)));
+  for (qint32 i = 0; i < count; ++i) standing[size_t(i)] = tools->itemAt(i);
+  walk.askEngine(pendingCommands(standing));
   for (qint32 i = tools->Count() - 1; i >= 0; --i) {
     if (i >= tools->Count()) i = tools->Count() - 1;
     if (i < 0) break;
-    if (const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i)) applyTool(atb, tool.get());
+    const qx::com::Ptr<QXToolbarTool> tool = tools->Count() == count ? standing[size_t(i)] : tools->itemAt(i);
+    if (tool) applyTool(atb, tool.get());
   }
   for (const char* name : {"id_Window", "QXIDM_500", "QXIDM_503", "QXIDM_506"})
     if (const auto tool = MainTool(QLatin1String(name))) tool->setEnabled(true);

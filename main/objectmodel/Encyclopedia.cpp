@@ -42,6 +42,10 @@ const char* const kMetaModelProgId = "QXModeler.MetaModel";
 
 QString cacheKey(const QString& letter, qint32 id) { return letter + QString::number(id); }
 
+// The definition cache's entry for a key as cacheKey makes it ("R" or "W" and the id).
+qint64 definitionEntry(bool readOnly, qint32 id) { return (qint64(readOnly) << 32) | quint32(id); }
+qint64 definitionEntry(const QString& key) { return definitionEntry(key.startsWith(u'R'), QStringView(key).mid(1).toInt()); }
+
 // A diagram field as text; the engine's result in *rc.
 QString diagramField(qint32 hDgm, qint32 field, qint32* rc) {
   QVariantList args{hDgm, field, QString(82, u' '), kDiagramFieldMax};
@@ -61,7 +65,7 @@ Encyclopedia::~Encyclopedia() = default;
 
 qx::com::Ptr<Definition> Encyclopedia::FindCachedDefinition(qint32 ddId) const {
   if (!m_colDefinitions) return {};
-  const auto it = m_colDefinitions->constFind(cacheKey(GetKeySuffix(), ddId));
+  const auto it = m_colDefinitions->constFind(definitionEntry(IsOpeningReadOnly(), ddId));
   return it == m_colDefinitions->cend() ? qx::com::Ptr<Definition>() : it->lock();
 }
 
@@ -142,10 +146,11 @@ qx::com::ObjectRef Encyclopedia::GetDiagramById(qint32& Id) {
 
 void Encyclopedia::addDefinition(const QString& key, Definition* def) {
   if (!m_colDefinitions) qx::com::raiseError(kNoObject);
-  const auto it = m_colDefinitions->constFind(key);
+  const qint64 entry = definitionEntry(key);
+  const auto it = m_colDefinitions->constFind(entry);
   // An entry of a wrapper that is ending counts as gone: it removes itself right after.
   if (it != m_colDefinitions->cend() && it->lock()) qx::com::raiseError(kDuplicateKey);
-  m_colDefinitions->insert(key, def);
+  m_colDefinitions->insert(entry, def);
 }
 
 void Encyclopedia::addDiagram(const QString& key, qx::com::Object* dgm) {
@@ -172,8 +177,8 @@ void Encyclopedia::RekeyDefinition(qint32 oldId, qint32 newId, Definition* def) 
 }
 
 void Encyclopedia::RemoveDefinitionFromCollection(const Definition* def) {
-  if (!m_colDefinitions || !def) return;
-  const auto it = m_colDefinitions->find(def->GetCacheKey());
+  if (!m_colDefinitions || !def || def->GetCacheKey().isEmpty()) return;
+  const auto it = m_colDefinitions->find(definitionEntry(def->GetCacheKey()));
   // Only the wrapper's own entry: another wrapper may have taken the key since.
   if (it != m_colDefinitions->end() && (it->get() == def || !it->get())) m_colDefinitions->erase(it);
 }

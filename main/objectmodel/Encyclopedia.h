@@ -227,7 +227,9 @@ class Encyclopedia : public qx::com::Object {
   std::shared_ptr<MetaDataSession>& metaDataSession() { return m_metaDataSession; }
 
  private:
-  using DefinitionCache = QHash<QString, qx::com::WeakPtr<Definition>>;
+  // Definitions by their cache key ("R" or "W" and the id) held as a number, the read-only mark
+  // in the high half and the id in the low half: a look-up makes no text.
+  using DefinitionCache = QHash<qint64, qx::com::WeakPtr<Definition>>;
   using DiagramCache = QHash<QString, qx::com::WeakPtr<qx::com::Object>>;
 
   void ReleaseAllObjects();

@@ -300,6 +300,17 @@ TEST_F(TickTest, TheToolUpdatesAreAppliedByTheTick) {
   EXPECT_TRUE(tool->Enabled());
   tick();
   EXPECT_FALSE(tool->Enabled());
+  // With nothing marked since, the ticks after the pass leave no pass due, ask the engine
+  // nothing and change no tool.
+  services->clear();
+  tool->setEnabled(true);
+  for (int i = 0; i < 3; ++i) {
+    tick();
+    EXPECT_FALSE(commandBarsState().gMenusDirty || menusState().gMenusDue) << i;
+  }
+  EXPECT_TRUE(tool->Enabled());
+  EXPECT_FALSE(services->members().contains("QueryCommandState"));
+  EXPECT_FALSE(services->members().contains("QueryCommandStates"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QUndoStack>
+#include <QVarLengthArray>
 #include <QXmlStreamWriter>
 
 namespace qx::engine {
@@ -205,27 +206,52 @@ QStringList EngineMenus::ruleOf(qint32 command) const {
   return row && row->rule ? QString::fromLatin1(row->rule).split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList();
 }
 
+// Each need is looked at when a rule first asks for it, and kept: the context (the encyclopedia,
+// the current diagram) is read once, as one Needs serves a single question or a whole list.
+class EngineMenus::Needs {
+ public:
+  Needs() : e_(ency()), d_(state().currentDiagram() ? state().diagram(state().currentDiagram()) : nullptr) {}
+  bool holds(const QString& need) {
+    for (const auto& [known, holds] : known_)
+      if (known == need) return holds;
+    const bool holds = lookAt(need);
+    known_.append({need, holds});
+    return holds;
+  }
+
+ private:
+  bool lookAt(const QString& need) const {
+    if (need == QLatin1String("encyclopedia")) return e_;
+    if (need == QLatin1String("writable")) return e_ && e_->isWorkspaceWritable();
+    if (need == QLatin1String("diagram")) return d_;
+    if (need == QLatin1String("selection")) return d_ && !d_->selection.isEmpty();
+    if (const qsizetype least = selectedNodesNeeded(need)) return enoughNodes(d_, least);
+    if (need == QLatin1String("single")) return d_ && d_->selection.size() == 1;
+    if (need == QLatin1String("unsaved")) return d_ && d_->document.isDirty();
+    if (need == QLatin1String("anyunsaved")) return anyUnsaved();
+    return diagramEditRuleHolds(need);
+  }
+
+  Encyclopedia* e_;
+  const OpenDiagram* d_;
+  QVarLengthArray<std::pair<QString, bool>, 16> known_;  // need -> holds
+};
+
 QString EngineMenus::offReason(qint32 command) const {
-  const QString need = unmetNeed(ruleOf(command));
+  Needs needs;
+  return offReason(command, needs);
+}
+
+QString EngineMenus::offReason(qint32 command, Needs& needs) const {
+  const QString need = unmetNeed(ruleOf(command), needs);
   if (!need.isEmpty()) return reasonOf(need);
   const EngineCommandRow* row = fixedCommand(command);
   return row && row->offReason ? row->offReason(command) : QString();
 }
 
-QString EngineMenus::unmetNeed(const QStringList& rule) const {
-  Encyclopedia* e = ency();
-  const OpenDiagram* d = state().currentDiagram() ? state().diagram(state().currentDiagram()) : nullptr;
-  for (const QString& need : rule) {
-    if (need == QLatin1String("encyclopedia") && !e) return need;
-    if (need == QLatin1String("writable") && !(e && e->isWorkspaceWritable())) return need;
-    if (need == QLatin1String("diagram") && !d) return need;
-    if (need == QLatin1String("selection") && (!d || d->selection.isEmpty())) return need;
-    if (const qsizetype least = selectedNodesNeeded(need); least && !enoughNodes(d, least)) return need;
-    if (need == QLatin1String("single") && (!d || d->selection.size() != 1)) return need;
-    if (need == QLatin1String("unsaved") && !(d && d->document.isDirty())) return need;
-    if (need == QLatin1String("anyunsaved") && !anyUnsaved()) return need;
-    if (!diagramEditRuleHolds(need)) return need;
-  }
+QString EngineMenus::unmetNeed(const QStringList& rule, Needs& needs) const {
+  for (const QString& need : rule)
+    if (!needs.holds(need)) return need;
   return QString();
 }
 
@@ -242,6 +268,32 @@ qint32 EngineMenus::commandState(qint32 command) const {
 QString EngineMenus::disabledReason(qint32 command) const {
   if (!ownsCommand(command)) return QString();
   return offReason(command);
+}
+
+QList<EngineMenus::CommandAnswer> EngineMenus::commandStates(const QList<qint32>& commands) const {
+  Needs needs;
+  const qint32 h = state().currentDiagram();
+  const bool diagram = h && state().diagram(h);
+  QList<CommandAnswer> answers(commands.size());
+  QHash<qint32, qsizetype> first;  // command -> its first place in the list
+  for (qsizetype i = 0; i < commands.size(); ++i) {
+    const qint32 command = commands[i];
+    CommandAnswer& a = answers[i];
+    if (const auto seen = first.constFind(command); seen != first.cend()) {
+      a = answers[*seen];
+      continue;
+    }
+    first.insert(command, i);
+    a.carriedOut = carriesOut(command);
+    a.checked = diagram && isChecked(command);
+    if (!ownsCommand(command)) {
+      a.state = kCommandShown | kCommandEnabled;
+      continue;
+    }
+    a.reason = offReason(command, needs);
+    a.state = kCommandShown | (a.carriedOut && a.reason.isEmpty() ? kCommandEnabled : 0);
+  }
+  return answers;
 }
 
 bool EngineMenus::isChecked(qint32 command) const {

@@ -29,6 +29,8 @@ namespace qx::engine {
 inline constexpr qint32 kCommandShown = 0x20;
 inline constexpr qint32 kCommandEnabled = 0x40;
 inline constexpr qint32 kCommandMacroMayRun = 0x80;
+// In the answers for many commands at once (QueryCommandStates): a toggle that is on now.
+inline constexpr qint32 kCommandChecked = 0x100;
 
 // Engine command ids the engine itself serves.
 inline constexpr qint32 kCommandAbout = 1;
@@ -133,6 +135,18 @@ class EngineMenus : public EngineStateListener {
   QString disabledReason(qint32 command) const;
   // Whether a toggle command (the grid shown, snapping to it) is on for the current diagram.
   bool isChecked(qint32 command) const;
+  // One command's answers, as commandState, carriesOut, isChecked and disabledReason give them.
+  struct CommandAnswer {
+    qint32 state = 0;
+    bool carriedOut = false;
+    bool checked = false;
+    QString reason;
+  };
+  // The answers for many commands at once, in their order (a pass over the shell's tools asks
+  // them together): what the state rules look at (the encyclopedia, the current diagram, its
+  // selection and undo history, the clipboard) is looked at once for the whole list, each need
+  // of a rule once, and each command's rule once.
+  QList<CommandAnswer> commandStates(const QList<qint32>& commands) const;
   // GetMenuState of the engine's main menu by command: -1 when not there, 1 when grayed.
   qint32 menuState(qx::win::HMENU menu, qint32 command) const;
 
@@ -228,14 +242,17 @@ class EngineMenus : public EngineStateListener {
   // only): the shell hears each one whose state (enabled, checked) changed since last told.
   void updateBarStates();
   QHash<qint32, QString> barStates_;  // command -> enabled, checked and reason, as last told
-  bool ruleHolds(const QStringList& rule) const { return unmetNeed(rule).isEmpty(); }
+  // Whether each need of the state rules holds now, each looked at when first asked: one for a
+  // single question, one for a whole list of commands (EngineMenus.cpp).
+  class Needs;
   // The state rule of a command: the menus' own, else its command row's.
   QStringList ruleOf(qint32 command) const;
   // Why the command cannot run now: its rule's first unmet need, else its row's own reason; "".
   QString offReason(qint32 command) const;
+  QString offReason(qint32 command, Needs& needs) const;
   bool isRecentLinkCommand(qint32 command) const;
   // The first need of the rule that does not hold now; "" when all hold.
-  QString unmetNeed(const QStringList& rule) const;
+  QString unmetNeed(const QStringList& rule, Needs& needs) const;
   void append(qx::win::HMENU menu, qx::win::UINT flags, qx::win::UINT id, const QString& text, qint32 reportFlags = 0);
   void setDrawRules(qint32 diagramType, const QList<qint32>& commands);
   // The main menu's popup reported after it was put in at the position.

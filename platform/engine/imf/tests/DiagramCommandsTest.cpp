@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 using namespace qx::engine;
+using qx::com::byRef;
 using qx::com::makePtr;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -241,6 +242,72 @@ TEST_F(DiagramCommandsTest, StatesAndReasonsFollowTheSelection) {
     EXPECT_FALSE(menus().isEnabled(command)) << command;
     EXPECT_EQ(menus().disabledReason(command), "Open a diagram first.") << command;
   }
+}
+
+// The answers for many commands at once (QueryCommandStates, as the shell's pass over its tools
+// asks) are, for every command of the menus and of the command tables, what the per-command
+// calls answer: state and result, checked mark and reason; with no current diagram and with a
+// diagram whose grid is shown and two symbols of it selected.
+TEST_F(DiagramCommandsTest, AnswersForManyCommandsAtOnceAreThoseOfOneAtATime) {
+  QList<qint32> commands;
+  QList<qx::win::HMENU> popups{menus().mainMenu()};
+  for (qsizetype m = 0; m < popups.size(); ++m)
+    for (int pos = 0; pos < qx::win::GetMenuItemCount(popups[m]); ++pos) {
+      if (const qx::win::HMENU sub = qx::win::GetSubMenu(popups[m], pos)) popups << sub;
+      else if (const qx::win::UINT id = qx::win::GetMenuItemID(popups[m], pos); id != 0 && id != qx::win::UINT(-1))
+        commands << qint32(id);
+    }
+  for (const EngineCommandTable table : {engineSessionCommands(), diagramEditCommands(), diagramCommands(), formatCommands(),
+                                         drawingCommands(), layerCommands(), lineCommands(), findCommands(),
+                                         navigationCommands(), toolsCommands(), optionsCommands()})
+    for (const EngineCommandRow& row : table) commands << row.command;
+  commands << 10055 << commands.first();  // not the engine's; one asked twice
+  ASSERT_GT(commands.size(), 200);
+
+  const qint32 a = node({40, 40, 80, 40}), b = node({200, 40, 80, 40});
+  ASSERT_EQ(run(kCommandShowGrid), IME_OK);
+  const struct {
+    const char* context;
+    qint32 diagram;
+    QList<qint32> selection;
+  } contexts[] = {{"no diagram", 0, {}}, {"two symbols selected", dgm_, {a, b}}};
+  for (const auto& c : contexts) {
+    SCOPED_TRACE(c.context);
+    state().setCurrentDiagram(c.diagram);
+    DiagramOps::setSelection(dgm_, c.selection);
+    QVariant states, results, reasons;
+    ASSERT_EQ(qx::com::call(services_, "QueryCommandStates",
+                            {QVariant::fromValue(commands), byRef(states), byRef(results), byRef(reasons)})
+                  .toInt(),
+              IME_OK);
+    const QList<qint32> stateList = states.value<QList<qint32>>(), resultList = results.value<QList<qint32>>();
+    const QStringList reasonList = reasons.toStringList();
+    ASSERT_EQ(stateList.size(), commands.size());
+    ASSERT_EQ(resultList.size(), commands.size());
+    ASSERT_EQ(reasonList.size(), commands.size());
+    qsizetype enabled = 0, checked = 0;
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+      const qint32 command = commands[i];
+      QVariant flags = 0, reason;
+      const qint32 result = qx::com::call(services_, "QueryCommandState", {0, QString::number(command), byRef(flags)}).toInt();
+      qx::com::call(services_, "QueryCommandOffReason", {command, byRef(reason)});
+      EXPECT_EQ(stateList[i] & ~kCommandChecked, flags.toInt()) << command;
+      EXPECT_EQ(resultList[i], result) << command;
+      EXPECT_EQ(reasonList[i], reason.toString()) << command;
+      EXPECT_EQ(bool(stateList[i] & kCommandChecked), menus().isChecked(command)) << command;
+      enabled += bool(stateList[i] & kCommandEnabled);
+      checked += bool(stateList[i] & kCommandChecked);
+    }
+    // Both contexts have commands on and off, and the diagram its grid checked.
+    EXPECT_GT(enabled, 0);
+    EXPECT_LT(enabled, commands.size());
+    EXPECT_EQ(checked > 0, c.diagram != 0);
+  }
+  // The ids may also come as a list of Variants (an automation client's array).
+  QVariant states, results, reasons;
+  qx::com::call(services_, "QueryCommandStates", {QVariantList{kCommandAlignLeft, 10055}, byRef(states), byRef(results), byRef(reasons)});
+  EXPECT_EQ(states.value<QList<qint32>>(), QList<qint32>({kCommandShown | kCommandEnabled, kCommandShown | kCommandEnabled}));
+  EXPECT_EQ(reasons.toStringList(), QStringList({QString(), QString()}));
 }
 
 // Front and back move the selected symbols past all others, keeping their own order; undo puts

@@ -444,6 +444,7 @@ TEST(ServicesMembersTable, CoversEveryBuiltMember) {
                            "ShowPenPicker", "ShowPenPicker2",   // by the windowed dialogs test
                            "OpenDiagramById", "CreateNewDiagram",  // by the diagram window test
                            "SetSymbolStyle",  // by the symbol style tests over a shown diagram
+                           "QueryCommandStates",  // by the diagram commands' test of many at once
                            "DiagramModeChanged", "SetSymbolTypeStyle",  // by the modes and checks tests
                            // by the metamodel's tests over the engine and the sample (pages, value lists)
                            "GetControlCount", "GetValueListHeader", "GetValueListItemText", "GetValueListItemFillColor",

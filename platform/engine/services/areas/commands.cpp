@@ -45,6 +45,36 @@ qint32 ServicesEngine::impl_QueryCommandOffReason(qint32 commandId, QString& rea
   return 0;
 }
 
+qint32 ServicesEngine::impl_QueryCommandStates(const QVariant& commandIds, QVariant& states, QVariant& results,
+                                               QVariant& reasons) {
+  // A pass over many commands asks them together: for each id, in order, its QueryCommandState
+  // bits (with kCommandChecked for a toggle that is on) and result, and its QueryCommandOffReason.
+  // The ids come as a list of numbers; the answers go back as lists of the same length.
+  QList<qint32> ids;
+  if (commandIds.metaType() == QMetaType::fromType<QList<qint32>>()) {
+    ids = commandIds.value<QList<qint32>>();
+  } else {
+    const QVariantList given = commandIds.toList();
+    ids.reserve(given.size());
+    for (const QVariant& id : given) ids.append(id.toInt());
+  }
+  const QList<EngineMenus::CommandAnswer> answers = EngineMenus::instance().commandStates(ids);
+  QList<qint32> bits, codes;
+  QStringList why;
+  bits.reserve(answers.size());
+  codes.reserve(answers.size());
+  why.reserve(answers.size());
+  for (const EngineMenus::CommandAnswer& a : answers) {
+    bits.append(a.state | (a.checked ? kCommandChecked : 0));
+    codes.append(a.carriedOut ? IME_OK : IME_NOTAVAILABLE);  // as QueryCommandState answers a number
+    why.append(a.reason);
+  }
+  states = QVariant::fromValue(bits);
+  results = QVariant::fromValue(codes);
+  reasons = why;
+  return 0;
+}
+
 qint32 ServicesEngine::impl_GetEngineMenuState(qint32 hMenu, qint32 commandId, qint32 flags) {
   Q_UNUSED(flags);
   return EngineMenus::instance().menuState(qx::win::HMENU(hMenu), commandId);
