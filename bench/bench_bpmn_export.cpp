@@ -3,6 +3,7 @@
 // (tasks with their incoming and outgoing flows, flows, shapes and edges) with QXmlStreamWriter
 // alone from data already in memory. Goal: at most twice as long. One run each. The written
 // file is held to the structural check once, outside the measured runs.
+#include "bench/BenchRatioRecorder.h"
 #include "bench/BenchSmoke.h"
 #include "platform/engine/components/BpmnInterchange.h"
 
@@ -166,4 +167,8 @@ BENCHMARK(BM_StreamWriterAlone)->Iterations(qx::bench::iterations(1))->Unit(benc
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using qx::bench::caseName;
+  return qx::bench::runRatios(argc, argv,
+                              {{caseName("BM_BpmnExport", 1), caseName("BM_StreamWriterAlone", 1), "BPMN export / stream writer", 2}});
+}

@@ -1,5 +1,6 @@
 // Late-bound call by name (mixed case, two arguments, one by reference) against Qt's own
 // QMetaObject::invokeMethod with the exact name and against a direct C++ call.
+#include "bench/BenchRatioRecorder.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Object.h"
 
@@ -61,10 +62,7 @@ BENCHMARK(LateBoundCallByName);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qx::bench::runRatios(argc, argv, {{"LateBoundCallByName", "QtInvokeMethodExactName", "late-bound call / invokeMethod", 3}});
 }
 
 #include "bench_com.moc"

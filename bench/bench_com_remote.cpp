@@ -1,6 +1,7 @@
 // Late-bound calls through a proxy for an object of another connection against raw D-Bus round
 // trips of the same size on the same private bus: 10,000 of each, one run. Goal: the proxy's
 // call at most twice the raw round trip (marshalling, export and by-reference answers on top).
+#include "bench/BenchRatioRecorder.h"
 #include "bench/BenchSmoke.h"
 
 #include "platform/com/Dispatch.h"
@@ -102,10 +103,10 @@ BENCHMARK(LateBoundCallThroughProxy)->Iterations(qx::bench::iterations(10000))->
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  // Wall-clock times: both sides wait on the other connection's answer.
+  return qx::bench::runRatios(argc, argv,
+                              {{qx::bench::caseName("LateBoundCallThroughProxy", 10000), qx::bench::caseName("RawDBusRoundTrip", 10000),
+                                "proxy call / raw round trip", 2, true}});
 }
 
 #include "bench_com_remote.moc"

@@ -2,6 +2,7 @@
 // Update handler changing every control's enabled and checked state, against setting the same
 // states directly on 2,000 checkable QActions in 40 QToolBars. Goal: at most twice the direct
 // cost. Both windows are shown (offscreen).
+#include "bench/BenchRatio.h"
 #include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/commandbars/CommandBarsFrame.h"
 
@@ -76,10 +77,6 @@ BENCHMARK(SameStatesOnQActionsDirectly)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qx::bench::runRatioBenchmark(argc, argv, "UpdatePassThroughCommandBars", "SameStatesOnQActionsDirectly",
+                                      "command bars' pass / QActions", 2);
 }

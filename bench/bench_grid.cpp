@@ -1,6 +1,7 @@
 // Filling and showing a large grid: 100,000 rows x 6 columns put through TextMatrix with Redraw
 // off, then shown, against a QStandardItemModel in a QTableView filled with the same texts and
 // shown. Goal: at most 1.5 times the plain model's cost. Both windows are shown (offscreen).
+#include "bench/BenchRatio.h"
 #include "platform/ui/grid/GridView.h"
 
 #include "bench/BenchSmoke.h"
@@ -67,10 +68,7 @@ BENCHMARK(FillAndShowStandardModel)->Unit(benchmark::kMillisecond)->Iterations(q
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  using qx::bench::caseName;
+  return qx::bench::runRatioBenchmark(argc, argv, caseName("FillAndShowGrid", 5), caseName("FillAndShowStandardModel", 5),
+                                      "grid / standard model", 1.5);
 }

@@ -2,6 +2,7 @@
 // another) and 1,000 lines, written by WriteHotspotMap, against the same IQXImf calls made in a
 // plain loop that writes the same elements with QXmlStreamWriter (goal: at most 1.5 times as
 // long). Both read through a stand-in IQXImf object by member name.
+#include "bench/BenchRatioRecorder.h"
 #include "bench/BenchSmoke.h"
 #include "utils/pictures/HotspotMap.h"
 
@@ -210,6 +211,11 @@ BENCHMARK(BM_PlainLoopWithStreamWriter)->Iterations(qx::bench::iterations(1))->U
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using qx::bench::caseName;
+  return qx::bench::runRatios(argc, argv,
+                              {{caseName("BM_WriteHotspotMap", 1), caseName("BM_PlainLoopWithStreamWriter", 1),
+                                "hotspot map / stream writer loop", 1.5}});
+}
 
 #include "bench_hotspot_map.moc"

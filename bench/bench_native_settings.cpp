@@ -2,6 +2,7 @@
 // locations (master, user file, defaults; a third of the keys in each) against the same
 // lookups made by hand with the profile calls (each file in order until the key is there).
 // Goal: the store costs at most 1.5 times the direct reads.
+#include "bench/BenchRatioRecorder.h"
 #include "native/files/FolderService.h"
 #include "native/settings/LibraryState.h"
 #include "native/settings/SettingsStore.h"
@@ -135,4 +136,6 @@ BENCHMARK(BM_StoreReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectReadsOverTheSameFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectReadsFromTheHoldingFile)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return qx::bench::runRatios(argc, argv, {{"BM_StoreReads", "BM_DirectReadsOverTheSameFiles", "store / direct reads", 1.5}});
+}

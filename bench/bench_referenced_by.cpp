@@ -1,6 +1,7 @@
 // The menu control's reverse tree against a plain QStandardItemModel + QTreeView with the same
 // rows: a definition referred to by 10,000 definitions; build the tree, show it and scroll to
 // the last row. Goal: at most 2x.
+#include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
 #include "platform/engine/controls/QXMenuCtrl.h"
 #include "platform/engine/EngineData.h"
@@ -103,11 +104,7 @@ BENCHMARK(BM_StandardModelTree)->Unit(benchmark::kMillisecond)->Iterations(qx::b
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  EngineState::instance().closeEncyclopedia();
-  return 0;
+  using qx::bench::caseName;
+  return qx::bench::runRatioBenchmark(argc, argv, caseName("BM_MenuCtrlReverseTree", 3), caseName("BM_StandardModelTree", 3),
+                                      "reverse tree / standard model", 2, [] { EngineState::instance().closeEncyclopedia(); });
 }

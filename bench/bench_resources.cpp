@@ -1,5 +1,8 @@
 // A string lookup of QXXRes.Resource (tables loaded, US fallback for one id) with a string
-// annotator registered, and without one, when every lookup tries to create it again.
+// annotator registered, and without one, when every lookup tries to create it again; against
+// the same lookups in two hashes of the same tables read with QTextStream (the locale's, then
+// the US one). Goal: each at most 3 times the hashes.
+#include "bench/BenchRatioRecorder.h"
 #include "resources/Resource.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -8,7 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
@@ -69,14 +74,41 @@ BENCHMARK(GetLocalStringWithAnnotator);
 void GetLocalStringWithoutAnnotator(benchmark::State& state) { lookups(state, false); }
 BENCHMARK(GetLocalStringWithoutAnnotator);
 
+QHash<qint32, QString> readTable(const QString& path) {
+  QHash<qint32, QString> table;
+  QFile file(path);
+  file.open(QIODevice::ReadOnly);
+  QTextStream in(&file);
+  QString line;
+  while (in.readLineInto(&line)) {
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab > 0) table.insert(line.left(tab).toInt(), line.mid(tab + 1));
+  }
+  return table;
+}
+
+void LookupInTwoHashes(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString folder = makeProgramFolder(dir);
+  const QHash<qint32, QString> locale = readTable(folder + QStringLiteral("/data/strings/407.txt"));
+  const QHash<qint32, QString> us = readTable(folder + QStringLiteral("/data/strings/409.txt"));
+  qint32 id = 0;
+  for (auto _ : state) {
+    id = id % 5000 + 1;
+    auto it = locale.constFind(id);
+    QString text = it != locale.cend() ? *it : us.value(id);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(LookupInTwoHashes);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qx::bench::runRatios(argc, argv,
+                              {{"GetLocalStringWithAnnotator", "LookupInTwoHashes", "lookup with annotator / hashes", 3},
+                               {"GetLocalStringWithoutAnnotator", "LookupInTwoHashes", "lookup without annotator / hashes", 3}});
 }
 
 #include "bench_resources.moc"

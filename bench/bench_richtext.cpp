@@ -1,6 +1,7 @@
 // Loading a 5 MB RTF document into the rich-text view, against QTextEdit::setHtml of the same
 // document (Qt's own HTML of what was loaded) in a plain QTextEdit. Goal: at most twice the
 // HTML load. Both views are shown (offscreen).
+#include "bench/BenchRatio.h"
 #include "platform/ui/richtext/RichText.h"
 
 #include "bench/BenchSmoke.h"
@@ -58,10 +59,7 @@ BENCHMARK(SetHtmlOfTheSameDocument)->Unit(benchmark::kMillisecond)->Iterations(q
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  using qx::bench::caseName;
+  return qx::bench::runRatioBenchmark(argc, argv, caseName("LoadRtfIntoTheView", 3), caseName("SetHtmlOfTheSameDocument", 3),
+                                      "RTF load / setHtml", 2);
 }

@@ -2,6 +2,7 @@
 // then a font face and height) on 1,000 selected symbols of a diagram shown in the diagram
 // control, against setting the same brush and font on 1,000 items of a plain QGraphicsScene.
 // Goal: the engine road costs at most three times the plain scene.
+#include "bench/BenchRatio.h"
 #include "bench/BenchDiagrams.h"
 #include "bench/BenchSmoke.h"
 #include "platform/com/ClassRegistry.h"
@@ -106,11 +107,8 @@ BENCHMARK(SetBrushAndFontOnAPlainScene)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  EngineState::instance().closeEncyclopedia();
-  return 0;
+  using qx::bench::caseName;
+  return qx::bench::runRatioBenchmark(argc, argv, caseName("SetSymbolStyleOnTheShownSelection", 20),
+                                      caseName("SetBrushAndFontOnAPlainScene", 20), "symbol style / plain scene", 3,
+                                      [] { EngineState::instance().closeEncyclopedia(); });
 }

@@ -3,6 +3,7 @@
 // QStandardItemModel in a QTableView filled with the same texts and sorted by the same two
 // columns. Goal: at most 3 times the plain model's cost. Both windows are shown (offscreen).
 // Measured: about 5 s against about 110 s for the model (QStandardItemModel::sort dominates).
+#include "bench/BenchRatio.h"
 #include "main/display/vsfGroup.h"
 
 #include "platform/ui/grid/Grid.h"
@@ -92,10 +93,6 @@ BENCHMARK(SortStandardModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qx::bench::runRatioBenchmark(argc, argv, qx::bench::caseName("GroupInControl", 3), "SortStandardModel/iterations:1",
+                                      "group in control / sorted model", 3);
 }

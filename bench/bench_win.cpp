@@ -2,6 +2,7 @@
 // parsing the file for every read (goal: cached at least 20 times faster); and registry
 // writes, whose cost must not grow with the hive: 1,000 value writes into a hive that holds
 // 10,000 values against 1,000 into an empty hive (goal: at most 1.5 times as long).
+#include "bench/BenchRatioRecorder.h"
 #include "bench/BenchSmoke.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
@@ -127,4 +128,11 @@ BENCHMARK(BM_Profile10000ReadsCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Profile10000ReadsCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Registry1000WritesIntoEmptyHive)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(5));
 BENCHMARK(BM_Registry1000WritesInto10000ValueHive)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(5));
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using qx::bench::caseName;
+  return qx::bench::runRatios(
+      argc, argv,
+      {{"BM_Profile10000ReadsCached", "BM_Profile10000ReadsCold", "cached reads / parsing reads", 0.05},
+       {caseName("BM_Registry1000WritesInto10000ValueHive", 5), caseName("BM_Registry1000WritesIntoEmptyHive", 5),
+        "writes into a full hive / into an empty one", 1.5}});
+}

@@ -290,6 +290,14 @@ DiagramSymbol* DiagramDocument::edit(qint32 handle) {
   return s;
 }
 
+SymbolData* DiagramDocument::editData(qint32 handle) {
+  DiagramSymbol* s = symbol(handle);
+  if (!s) return nullptr;
+  touchData(*s);
+  s->dirty = true;
+  return &s->data;
+}
+
 qint32 DiagramDocument::zOrderOf(qint32 handle) const {
   reindex();
   return byHandle_.value(handle & 0xFFFF, -1);
@@ -335,8 +343,24 @@ bool DiagramDocument::restack(const QList<qint32>& handles, bool toFront, bool o
 
 void DiagramDocument::touch(const DiagramSymbol& s) {
   if (!recording_ || recording_->before.contains(s.handle)) return;
+  // A symbol whose data alone was recorded so far is recorded whole from now on: as it is,
+  // with the data and the place it had.
+  if (const auto data = recording_->dataBefore.find(s.handle); data != recording_->dataBefore.end()) {
+    DiagramSymbol whole = s;
+    whole.data = std::move(data->first);
+    const qint32 z = data->second;
+    recording_->dataBefore.erase(data);
+    recording_->before.insert(s.handle, {std::move(whole), z});
+    return;
+  }
   recording_->order << s.handle;
   recording_->before.insert(s.handle, {s, zOrderOf(s.handle)});
+}
+
+void DiagramDocument::touchData(const DiagramSymbol& s) {
+  if (!recording_ || recording_->before.contains(s.handle) || recording_->dataBefore.contains(s.handle)) return;
+  recording_->order << s.handle;
+  recording_->dataBefore.insert(s.handle, {s.data, zOrderOf(s.handle)});
 }
 
 void DiagramDocument::fitLine(qint32 lineHandle) {
@@ -408,6 +432,12 @@ DiagramChange DiagramDocument::endRecording(bool copyAfter) {
   }
   change.entries.reserve(r.order.size());
   for (qint32 h : std::as_const(r.order)) {
+    if (const auto data = r.dataBefore.find(h); data != r.dataBefore.end()) {
+      DiagramChange::DataEntry e{h, std::move(data->first), std::nullopt};
+      if (const DiagramSymbol* s = copyAfter ? symbol(h) : nullptr) e.after = s->data;
+      change.dataEntries << std::move(e);
+      continue;
+    }
     DiagramChange::Entry e;
     e.handle = h;
     // Taken over from the recording, not copied: a change may hold thousands of symbols.
@@ -434,6 +464,8 @@ void DiagramDocument::takeAfter(DiagramChange& change) const {
     if (s) e.after = *s;
     e.zAfter = s ? zOrderOf(e.handle) : -1;
   }
+  for (DiagramChange::DataEntry& e : change.dataEntries)
+    if (const DiagramSymbol* s = e.after ? nullptr : symbol(e.handle)) e.after = s->data;
 }
 
 void DiagramDocument::restoreSymbol(const DiagramSymbol& content, qint32 z, const DiagramSymbol* now) {
@@ -495,6 +527,17 @@ void DiagramDocument::apply(const DiagramChange& change, bool undo, QList<qint32
   for (const DiagramChange::Entry* e : std::as_const(present)) {
     const auto found = now.constFind(e->handle);
     restoreSymbol(undo ? *e->before : *e->after, undo ? e->zBefore : e->zAfter, found == now.cend() ? nullptr : &*found);
+  }
+  // Symbols whose data alone changed take it back where they stand.
+  for (const DiagramChange::DataEntry& e : change.dataEntries) {
+    touched << e.handle;
+    const SymbolData* data = undo ? &e.before : (e.after ? &*e.after : nullptr);
+    DiagramSymbol* s = symbol(e.handle);
+    if (!data || !s) continue;
+    touchData(*s);
+    s->data = *data;
+    s->dirty = true;
+    dirty_ = true;
   }
   if (handles) *handles = touched;
 }

@@ -63,9 +63,18 @@ struct DiagramChange {
     bool existsAfter() const { return after.has_value() || zAfter >= 0; }
   };
   QList<Entry> entries;
+  // A symbol whose drawing data alone the change touched (a style, a move): that data before
+  // and after, not the whole symbol. The symbol stays in place throughout; after is taken as
+  // an entry's after is (absent until the change is first undone, unless copied at its end).
+  struct DataEntry {
+    qint32 handle = 0;
+    SymbolData before;
+    std::optional<SymbolData> after;
+  };
+  QList<DataEntry> dataEntries;
   // The diagram's fields before and after the change, when it changed them (layers, locks).
   std::optional<QMap<qint32, QString>> fieldsBefore, fieldsAfter;
-  bool isEmpty() const { return entries.isEmpty() && !fieldsBefore; }
+  bool isEmpty() const { return entries.isEmpty() && dataEntries.isEmpty() && !fieldsBefore; }
 };
 
 // The diagram's coordinate range: positions and sizes of symbols and the points of lines lie
@@ -127,6 +136,10 @@ class DiagramDocument {
   // A symbol about to be changed: recorded for undo (while recording) and marked changed.
   // Change symbols through this rather than through symbol() so that undo sees the change.
   DiagramSymbol* edit(qint32 handle);
+  // The drawing data of a symbol about to be changed, when nothing else of it changes: only
+  // that data is recorded for undo (a later edit() in the same recording records the symbol
+  // whole). Marked changed.
+  SymbolData* editData(qint32 handle);
   // Marks the diagram changed (symbol data or fields changed through the references above
   // need markSymbolChanged).
   void markSymbolChanged(qint32 handle);
@@ -162,6 +175,7 @@ class DiagramDocument {
  private:
   qint32 allocateHandle();
   void touch(const DiagramSymbol& s);
+  void touchData(const DiagramSymbol& s);
   // Puts a symbol in at position z; now: the symbol as it was in the document (taken out).
   void restoreSymbol(const DiagramSymbol& content, qint32 z, const DiagramSymbol* now);
   void eraseSymbol(qint32 handle);
@@ -174,6 +188,7 @@ class DiagramDocument {
   struct Recording {
     QList<qint32> order;  // handles in the order first touched
     QHash<qint32, std::pair<std::optional<DiagramSymbol>, qint32>> before;
+    QHash<qint32, std::pair<SymbolData, qint32>> dataBefore;  // drawing data alone changed so far, and place
     QMap<qint32, QString> fields;  // the diagram's fields as the recording began
   };
   std::optional<Recording> recording_;

@@ -31,6 +31,7 @@ struct Item {
   qint32 zOrder = 0;        // symbols: creation (drawing) order on their diagram
 
   bool isNew() const { return version == 0; }
+  friend bool operator==(const Item&, const Item&) = default;
 };
 
 // The properties of an item: names as first given, matched ignoring case; kept in the order
@@ -43,6 +44,7 @@ class PropertyBag {
     QString value;
     qint32 seq = 0;        // position key in the store: new properties go after all others
     bool changed = false;  // set since the bag was read or saved
+    friend bool operator==(const Entry&, const Entry&) = default;
   };
 
   qsizetype size() const { return entries_.size(); }
@@ -70,6 +72,8 @@ class PropertyBag {
 
   // Loads an entry read from the store, without marking it changed.
   void load(const QString& name, const QString& value, qint32 seq);
+
+  friend bool operator==(const PropertyBag&, const PropertyBag&) = default;
 
  private:
   QList<Entry> entries_;

@@ -84,6 +84,30 @@ void handOver(qint32 dgm, const QString& text, DiagramChange&& recorded) {
   }
 }
 
+// Whether a changed copy of a symbol differs from it in its drawing data alone, so that the
+// undo record keeps only that data.
+bool sameApartFromData(const DiagramSymbol& a, const DiagramSymbol& b) {
+  return a.handle == b.handle && a.fromSymbol == b.fromSymbol && a.toSymbol == b.toSymbol &&
+         a.fromPosition == b.fromPosition && a.toPosition == b.toPosition && a.definitionId == b.definitionId &&
+         a.childDiagramId == b.childDiagramId && a.record.item == b.record.item && a.fields == b.fields &&
+         a.points == b.points && a.commentIds == b.commentIds && a.objectiveIds == b.objectiveIds &&
+         a.record.properties == b.record.properties;
+}
+
+// Puts a changed copy of a symbol in its place, recorded for undo by what it changes.
+DiagramSymbol* replaceSymbol(DiagramDocument& document, DiagramSymbol&& copy) {
+  const qint32 h = copy.handle;
+  const DiagramSymbol* now = document.symbol(h);
+  if (now && sameApartFromData(*now, copy)) {
+    *document.editData(h) = std::move(copy.data);
+    return document.symbol(h);
+  }
+  DiagramSymbol* s = document.edit(h);
+  *s = std::move(copy);
+  s->dirty = true;  // the copy was taken before edit() marked the symbol: a stored symbol must be written again
+  return s;
+}
+
 // A new symbol goes to the diagram's current layer (layer 1 needs no field).
 void onCurrentLayer(const DiagramDocument& document, DiagramSymbol& symbol) {
   const qint32 layer = DiagramLayers::currentLayer(document);
@@ -361,9 +385,7 @@ bool DiagramOps::change(qint32 dgm, qint32 symbol, const std::function<bool(Diag
   // The change works on a copy, so a refusal leaves the symbol (and the undo record) alone.
   DiagramSymbol copy = *s;
   if (!f(copy, err)) return false;
-  s = d->document.edit(symbol);
-  *s = std::move(copy);
-  s->dirty = true;  // the copy was taken before edit() marked the symbol: a stored symbol must be written again
+  s = replaceSymbol(d->document, std::move(copy));
   if (!s->isLine()) d->document.followNode(symbol);
   symbolEvent(d, s->handle, 0, kSymEventTransformed);
   tellChanged(dgm, {s->handle});
@@ -393,10 +415,8 @@ bool DiagramOps::changeSymbols(qint32 dgm, const QList<qint32>& symbols,
   QList<qint32> changed;
   for (DiagramSymbol& copy : copies) {
     const qint32 h = copy.handle;
-    DiagramSymbol* s = d->document.edit(h);
-    const bool moved = symbolRect(s->data) != symbolRect(copy.data);
-    *s = std::move(copy);
-    s->dirty = true;
+    const bool moved = symbolRect(d->document.symbol(h)->data) != symbolRect(copy.data);
+    DiagramSymbol* s = replaceSymbol(d->document, std::move(copy));
     // Lines follow a node only when it moved or changed its size.
     if (!s->isLine() && moved) {
       QList<qint32> lines;
@@ -566,6 +586,7 @@ void DiagramOps::applyChange(qint32 dgm, DiagramChange& change, bool undo) {
     else if (!was && is) symbolEvent(d, e.handle, 0, d->document.symbol(e.handle)->isLine() ? kSymEventLineCreated : kSymEventNodeCreated);
     else symbolEvent(d, e.handle, 0, kSymEventTransformed);
   }
+  for (const DiagramChange::DataEntry& e : change.dataEntries) symbolEvent(d, e.handle, 0, kSymEventTransformed);
   const QList<qint32> gone = pruneSelection(d);
   const bool selectionChanged = !gone.isEmpty();
   tellChanged(dgm, handles);

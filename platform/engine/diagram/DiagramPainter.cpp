@@ -724,6 +724,15 @@ QSizeF DiagramPainter::textSize(const QString& name, const QFont& font, qreal wi
       .size();
 }
 
+QSizeF DiagramPainter::measuredTextSize(const QString& name, const QFont& font, qreal width) const {
+  TextSizeKey key{name, font, width};
+  if (const auto known = textSizes_.constFind(key); known != textSizes_.cend()) return *known;
+  if (textSizes_.size() >= 20000) textSizes_.clear();
+  const QSizeF size = textSize(name, font, width);
+  textSizes_.insert(std::move(key), size);
+  return size;
+}
+
 bool DiagramPainter::hasFreeLabel(const DiagramSymbol& s, const SymbolLook& look) const {
   if (s.data.nameCx > 0 && s.data.nameCy > 0) return false;  // placed by the user
   if (look.labelPlace) return false;                          // placed by its format
@@ -889,10 +898,10 @@ QHash<qint32, QRectF> DiagramPainter::labelLayout(const DiagramDocument& doc) co
     const QRectF label = labelRect(s, look);
     QRectF r;
     if (look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane) {
-      const qreal length = std::min(textSize(name, look.font, 1e6).width(), label.height());
+      const qreal length = std::min(measuredTextSize(name, look.font, 1e6).width(), label.height());
       r = QRectF(label.left(), label.center().y() - length / 2, label.width(), length);
     } else {
-      const QSizeF size = textSize(name, look.font, label.width());
+      const QSizeF size = measuredTextSize(name, look.font, label.width());
       const bool top = s.data.nameCx > 0 || look.shape == SymbolShape::Frame || look.shape == SymbolShape::Table;
       r = QRectF(label.center().x() - size.width() / 2,
                  top ? label.top() : label.top() + std::max<qreal>(0, (label.height() - size.height()) / 2), size.width(),
@@ -929,11 +938,11 @@ QHash<qint32, QRectF> DiagramPainter::labelLayout(const DiagramDocument& doc) co
   // Names of nodes first (they belong next to their symbol), then the names of lines.
   for (const Free& f : std::as_const(nodes)) {
     const QRectF box = symbolRect(f.symbol->data);
-    const QSizeF size = textSize(f.symbol->record.item.name, f.look.font, std::max<qreal>(box.width(), 120));
+    const QSizeF size = measuredTextSize(f.symbol->record.item.name, f.look.font, std::max<qreal>(box.width(), 120));
     place(f, nodeLabelPlaces(box, size));
   }
   for (const Free& f : std::as_const(lines)) {
-    const QSizeF size = textSize(f.symbol->record.item.name, f.look.font, 160);
+    const QSizeF size = measuredTextSize(f.symbol->record.item.name, f.look.font, 160);
     const QList<QRectF> places = lineLabelPlaces(linePolygon(doc, *f.symbol), size);
     if (!places.isEmpty()) place(f, places);
   }

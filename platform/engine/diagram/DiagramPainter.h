@@ -142,6 +142,18 @@ class DiagramPainter {
   ShownSymbols::Purpose purpose_ = ShownSymbols::Purpose::Screen;
   mutable QHash<QString, QFont> fonts_;  // fonts by face, height and flags
   mutable QHash<QString, QImage> pictures_;  // depiction pictures by the value naming them
+
+  // The label layout measures every name of the diagram at each change: the sizes textSize()
+  // gave are kept by name, font and width (emptied when they grow past a few thousand).
+  struct TextSizeKey {
+    QString text;
+    QFont font;
+    qreal width = 0;
+    friend bool operator==(const TextSizeKey&, const TextSizeKey&) = default;
+    friend size_t qHash(const TextSizeKey& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.font, k.width); }
+  };
+  QSizeF measuredTextSize(const QString& name, const QFont& font, qreal width) const;
+  mutable QHash<TextSizeKey, QSizeF> textSizes_;
 };
 
 // A symbol's text flags (SymbolData::textStyle) as one alignment: 1 left, 2 centre, 4 right,

@@ -186,6 +186,53 @@ TEST_F(DiagramOpsTest, UndoAndRedoPutSymbolsBackAcrossSaves) {
   EXPECT_EQ(rectOf(a), QRect(60, 60, 120, 80));
 }
 
+// A change of the drawing data alone is recorded as that data; a symbol changed further in the
+// same change is recorded whole, with the data and the place it had when the change began.
+TEST_F(DiagramOpsTest, UndoOfDrawingDataAloneKeepsTheRestAndThePlace) {
+  const qint32 a = node(kTaskSymbol, "A", QRect(40, 40, 120, 80));
+  const qint32 b = node(kTaskSymbol, "B", QRect(300, 40, 120, 80));
+  const qint32 c = node(kTaskSymbol, "C", QRect(600, 40, 120, 80));
+  Error err;
+  qint32 id = 0;
+  ASSERT_TRUE(state().saveDiagram(dgm_, &id, &err)) << text(err);
+  const SymbolData bData = doc().symbol(b)->data, cData = doc().symbol(c)->data;
+  auto red = [](DiagramSymbol& s, Error*) {
+    s.data.fill = SymbolColour{true, 255};
+    s.data.allFont.face = "Serif";
+    return true;
+  };
+
+  doc().beginRecording();
+  ASSERT_TRUE(DiagramOps::changeSymbols(dgm_, {b, c}, red, "Style", &err)) << text(err);
+  ASSERT_TRUE(DiagramOps::remove(dgm_, a, &err)) << text(err);  // b and c move down the drawing order
+  ASSERT_TRUE(DiagramOps::rename(dgm_, b, "B2", &err)) << text(err);
+  DiagramChange change = doc().endRecording(false);
+  ASSERT_EQ(change.entries.size(), 2);
+  ASSERT_EQ(change.dataEntries.size(), 1);
+  EXPECT_EQ(change.dataEntries[0].handle, c);
+  EXPECT_EQ(change.dataEntries[0].before, cData);
+
+  DiagramOps::applyChange(dgm_, change, true);
+  ASSERT_TRUE(doc().symbol(a));
+  EXPECT_EQ(doc().zOrderOf(a), 0);
+  EXPECT_EQ(doc().zOrderOf(b), 1);
+  EXPECT_EQ(doc().zOrderOf(c), 2);
+  EXPECT_EQ(doc().symbol(b)->record.item.name, "B");
+  EXPECT_EQ(doc().symbol(b)->data, bData);
+  EXPECT_EQ(doc().symbol(c)->data, cData);
+
+  DiagramOps::applyChange(dgm_, change, false);
+  ASSERT_TRUE(state().saveDiagram(dgm_, &id, &err)) << text(err);
+  DiagramDocument stored;
+  ASSERT_TRUE(stored.load(store(), id, &err)) << text(err);
+  ASSERT_EQ(stored.symbols().size(), 2u);
+  EXPECT_EQ(stored.symbols()[0].record.item.name, "B2");
+  for (const DiagramSymbol& s : stored.symbols()) {
+    EXPECT_EQ(s.data.fill, (SymbolColour{true, 255})) << s.record.item.name.toStdString();
+    EXPECT_EQ(s.data.allFont.face, "Serif") << s.record.item.name.toStdString();
+  }
+}
+
 TEST_F(DiagramOpsTest, FieldTextsFollowTheirCodings) {
   const qint32 h = node(kTaskSymbol, "Check", QRect(40, 40, 120, 80));
   const Metamodel& mm = state().encyclopedia()->metamodel();
