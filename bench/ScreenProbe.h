@@ -22,9 +22,9 @@
 namespace qx::bench {
 
 // The root window's pixels.
-class Screen {
+class ScreenPixels {
  public:
-  Screen() {
+  ScreenPixels() {
     int number = 0;
     c_ = xcb_connect(nullptr, &number);
     if (xcb_connection_has_error(c_)) return;
@@ -32,9 +32,9 @@ class Screen {
     for (int i = 0; i < number && it.rem; ++i) xcb_screen_next(&it);
     screen_ = it.data;
   }
-  ~Screen() { xcb_disconnect(c_); }
-  Screen(const Screen&) = delete;
-  Screen& operator=(const Screen&) = delete;
+  ~ScreenPixels() { xcb_disconnect(c_); }
+  ScreenPixels(const ScreenPixels&) = delete;
+  ScreenPixels& operator=(const ScreenPixels&) = delete;
 
   bool ok() const { return screen_ != nullptr; }
   int width() const { return screen_->width_in_pixels; }
@@ -90,7 +90,7 @@ struct ScreenChange {
 // the quiet time counts only from a change at least that large (a window shown or gone), so
 // that a program busy before it shows anything is waited for. Returns the changes seen, the
 // last one being when the screen settled.
-inline QList<ScreenChange> settle(const Screen& screen, const QElapsedTimer& clock, QByteArray before, int quietMs = 300,
+inline QList<ScreenChange> settle(const ScreenPixels& screen, const QElapsedTimer& clock, QByteArray before, int quietMs = 300,
                                   int timeoutMs = 20000, QSize awaited = {}) {
   QList<ScreenChange> changes;
   bool counting = !awaited.isValid();
@@ -111,6 +111,27 @@ inline QList<ScreenChange> settle(const Screen& screen, const QElapsedTimer& clo
   }
   return changes;
 }
+
+// The user's mouse and keys, sent through the X server's test extension: each call returns
+// once the server has taken the events, so that a clock started just before it counts from the
+// user's action (xdotool, a process of its own, would add its start-up to every time).
+class Input {
+ public:
+  Input();
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  bool ok() const { return display_ != nullptr; }
+  bool moveTo(QPoint at);
+  // `count` clicks of the left button where the pointer is (2: a double-click).
+  bool click(int count = 1);
+  // Keys as xdotool names them, joined by '+' ("ctrl+z", "Return", "Delete").
+  bool key(const QString& keys);
+
+ private:
+  void* display_ = nullptr;  // Xlib's Display (ScreenProbeInput.cpp)
+};
 
 // xdotool with these arguments; false when it failed.
 inline bool xdotool(const QStringList& arguments) {

@@ -126,7 +126,7 @@ bool makeModel(const QString& file) {
 
 // Saves the screen as <folder>/<name>.png when QX_PROBE_SHOTS names a folder (to see what the
 // probe saw).
-void shot(const qx::bench::Screen& screen, const QString& name) {
+void shot(const qx::bench::ScreenPixels& screen, const QString& name) {
   const QString folder = qEnvironmentVariable("QX_PROBE_SHOTS");
   if (!folder.isEmpty()) screen.image(screen.grab()).save(folder + u'/' + name + QStringLiteral(".png"));
 }
@@ -146,13 +146,16 @@ void doubleClick(QPoint at) {
 
 int loginMain(int runs, bool verbose) {
   using namespace qx::bench;
-  Screen screen;
+  ScreenPixels screen;
   if (!screen.ok() || screen.width() != 1280 || screen.height() != 1024) {
     std::fprintf(stderr, "qx_first_paint: no X server of 1280x1024 (run it under xvfb-run -s \"-screen 0 1280x1024x24\")\n");
     return 2;
   }
+  Input input;
   Installation install("qx_login_paint");
-  const QString program = QString::fromUtf8(QX_PROGRAM);
+  // QX_PROBE_PROGRAM: another build of the program (a copy of an earlier one, to compare).
+  const QString program = qEnvironmentVariableIsSet("QX_PROBE_PROGRAM") ? qEnvironmentVariable("QX_PROBE_PROGRAM")
+                                                                        : QString::fromUtf8(QX_PROGRAM);
   if (!install.registerProgram(program)) {
     std::fprintf(stderr, "qx_first_paint: the program could not be registered\n");
     return 2;
@@ -188,8 +191,8 @@ int loginMain(int runs, bool verbose) {
     settle(screen, clock, screen.grab(), 100);
     shot(screen, QStringLiteral("login-%1-typed").arg(i));
     QByteArray before = screen.grab();
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     clock.start();
+    input.key(QStringLiteral("Return"));
     // The log-in window goes when the open is done.
     QList<ScreenChange> changes = settle(screen, clock, before, 300, 20000, QSize(300, 200));
     if (changes.isEmpty() || changes.last().ms >= 20000) {
@@ -213,11 +216,12 @@ int loginMain(int runs, bool verbose) {
       }
     }
     before = screen.grab();
-    doubleClick(kDiagramEntry);
     clock.start();
+    input.moveTo(kDiagramEntry);
+    input.click(2);
     changes = settle(screen, clock, before);
     // The diagram's window covers most of the main window's middle.
-    if (changes.isEmpty() || changes.first().area.width() < 500) {
+    if (std::none_of(changes.cbegin(), changes.cend(), [](const ScreenChange& c) { return c.area.width() >= 500; })) {
       std::fprintf(stderr, "qx_first_paint: the diagram did not open\n");
       return 1;
     }
