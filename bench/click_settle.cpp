@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -31,8 +32,24 @@ Input& input() {
   return in;
 }
 
+// Clicks at least this far apart, so that two clicks of two actions on one place are not taken
+// for a double-click (400 ms on X11).
+constexpr int kClickGapMs = 600;
+QElapsedTimer& sinceClick() {
+  static QElapsedTimer t;
+  return t;
+}
+void awaitClickGap() {
+  if (sinceClick().isValid() && sinceClick().elapsed() < kClickGapMs) QThread::msleep(kClickGapMs - sinceClick().elapsed());
+}
+
 // The pointer moved there, then `count` clicks.
-bool click(QPoint at, int count = 1) { return input().moveTo(at) && input().click(count); }
+bool click(QPoint at, int count = 1) {
+  awaitClickGap();
+  const bool done = input().moveTo(at) && input().click(count);
+  sinceClick().start();
+  return done;
+}
 
 bool key(const QString& keys) { return input().key(keys); }
 
@@ -47,6 +64,8 @@ struct Action {
   std::function<bool()> prepare;
   std::function<bool()> act;
   std::function<bool()> after;  // what the action changed put back (not timed)
+  bool large = false;           // it changes most of the screen (a window opened)
+  bool once = false;            // it runs once
 };
 
 }  // namespace
@@ -122,7 +141,7 @@ int main(int argc, char** argv) {
   const QPoint processFolder{30, 239};      // another folder's arrow, below the diagrams
   const QPoint zoomIn{622, 52}, fit{743, 52}, propertiesPane{197, 52};
   const QPoint closeProperties{1268, 141};  // the properties pane's close button
-  const QPoint windowMenu{308, 27};
+  const QPoint secondDiagram{90, 226};      // the entry below the first diagram's
   // The diagram the actions work on, opened once (the action "open a diagram" opens it again
   // after its window was closed).
   for (const auto& [at, count] : {std::pair{businessProcesses, 1}, std::pair{businessProcess, 1}, std::pair{orderToCash, 2}}) {
@@ -161,16 +180,16 @@ int main(int argc, char** argv) {
        [&] { return processOpen = click(processFolder); }, none},
       {"zoom in", [&] { return click(fit); }, [&] { return click(zoomIn); }, none},
       {"fit", [&] { return click(zoomIn); }, [&] { return click(fit); }, none},
-      // The diagram's window closed first (Window > Close All Windows).
-      {"open a diagram", [&] { return click(windowMenu) && settled() && key(QStringLiteral("a")) && settled(); },
-       [&] { return click(orderToCash, 2); }, none},
+      // The sample's second diagram, once per run of the probe: its window cannot be closed
+      // again without the questions the probe does not answer.
+      {"open a diagram", none, [&] { return click(secondDiagram, 2); }, none, true, true},
   };
   int status = 0;
   std::printf("%-28s %8s %8s   the last change (where)\n", "action", "settled", "first");
   for (const Action& action : actions) {
     std::vector<double> lasts, firsts;
     QRect lastArea;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < (action.once ? 1 : runs); ++i) {
       if (!action.prepare()) {
         std::fprintf(stderr, "qx_click_settle: %s could not be made ready\n", action.name);
         status = 1;
@@ -178,11 +197,14 @@ int main(int argc, char** argv) {
       }
       clock.start();
       settle(screen, clock, screen.grab());
+      awaitClickGap();
       const QByteArray before = screen.grab();
       clock.start();
       const bool acted = action.act();
       const QList<ScreenChange> changes = settle(screen, clock, before, 300, 10000);
-      if (!acted || changes.isEmpty()) {
+      if (!acted || changes.isEmpty() || (action.large && std::none_of(changes.cbegin(), changes.cend(), [](const ScreenChange& c) {
+                                                       return c.area.width() >= 500 && c.area.height() >= 500;
+                                                     }))) {
         std::fprintf(stderr, "qx_click_settle: %s changed nothing on the screen\n", action.name);
         status = 1;
         break;
