@@ -25,6 +25,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
 #include "platform/ui/StdFont.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBars.h"
 
@@ -333,6 +334,22 @@ void QXToolbar::RecalcLayout() {
 void QXToolbar::setUpdate(bool on) {
   m_update = on;
   if (m_toolBar) m_toolBar->Options()->setUpdatePeriod(on ? kFastUpdatePeriod : kIdleUpdatePeriod);
+  if (on) updateSoon();
+}
+
+void QXToolbar::updateSoon() {
+  // The forced refresh runs on the next turn of the event loop, not a whole update period
+  // later: the tools that a click changed show with the click's own repaint. One still
+  // refused then (a tool-state pass running) is left to the period.
+  if (!m_toolBar) return;
+  if (!m_updateSoon) {
+    m_updateSoon = new qx::ui::Timer(this);
+    connect(m_updateSoon, &qx::ui::Timer::timeout, this, [this] {
+      m_updateSoon->stop();
+      if (m_update && m_toolBar) m_toolBar->runUpdatePass();
+    });
+  }
+  if (!m_updateSoon->isActive()) m_updateSoon->start(0);
 }
 
 void QXToolbar::onUpdate(CommandBarControl* control) {

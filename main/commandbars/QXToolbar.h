@@ -52,6 +52,7 @@ class ImageManagerIcons;
 class PersistOptions;
 class TabWorkspace;
 class TabWorkspaceItem;
+class Timer;
 }  // namespace qx::ui
 
 namespace qx::xml {
@@ -210,6 +211,7 @@ class QXToolbar : public qx::com::Object {
   // The command bars' notifications.
   void onExecute(qx::ui::CommandBarControl* control);
   void onUpdate(qx::ui::CommandBarControl* control);
+  void updateSoon();
   void onControlSelected(qx::ui::CommandBarControl* control);
   void onPopupOpening(qx::ui::CommandBar* bar);
   void onVisibleChanged(qx::ui::CommandBar* bar);
@@ -266,6 +268,7 @@ class QXToolbar : public qx::com::Object {
   bool m_keepUserFile = false;
   bool m_noRecalc = false;
   bool m_update = false;
+  qx::ui::Timer* m_updateSoon = nullptr;  // the forced refresh's turn (updateSoon)
   // The forced refresh pass.
   bool m_forcedPass = false;
   qint32 m_lastControlIndex = 0;

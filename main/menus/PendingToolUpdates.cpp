@@ -200,6 +200,15 @@ void ProcessMenuTimer(void (*pass)()) {
   }
 }
 
+bool MarksReadyForPromptPass() {
+  if (commandBarsState().gMenuUpdateBusy || menusState().gEngineInDiagramLogic || menusState().gMenusDelayed) return false;
+  if (commandBarsState().gMenusDirty) {
+    menusState().gMenusDue = true;
+    commandBarsState().gMenusDirty = false;
+  }
+  return menusState().gMenusDue;
+}
+
 void ApplyPendingToolUpdates() {
   const PassEnd end;
   commandBarsState().gMenuUpdateBusy = true;

@@ -25,6 +25,10 @@ class QXToolbar;
 void ApplyPendingToolUpdates();
 // pass: the update pass the tick runs (a shell variant's own).
 void ProcessMenuTimer(void (*pass)() = ApplyPendingToolUpdates);
+// For a pass wanted at once (PromptToolPass.h): false while a pass runs, the engine is in its
+// diagram logic or an engine busy notification holds the marks; else new marks become due as
+// a tick would make them, and true when marks are due (the next tick runs the pass).
+bool MarksReadyForPromptPass();
 // After an encyclopedia or workspace opened: tools with a read-only rule that the engine's
 // menu lists and does not gray are marked for enabling and showing, and every tool is marked
 // for verification with the engine.

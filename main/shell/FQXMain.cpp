@@ -1,4 +1,5 @@
 #include "main/shell/FQXMain.h"
+#include "main/shell/PromptToolPass.h"
 #include "main/shell/DiagramForms.h"
 
 #include "main/commandbars/CommandBarsState.h"
@@ -177,6 +178,7 @@ QString FQXMain::definitionFile() const {
 void FQXMain::Load() {
   ProgramState& s = state();
   m_menuTimer->start();
+  InstallPromptToolPass(this);
   if (commandLineOptions().gMinimalStart) m_doNotSaveToolbar = true;
 
   CreateToolbarObjects();

@@ -3,6 +3,7 @@
 // events, the harvesting of typed texts with the work-reference follow-up, and the toolbar
 // pop-up's entries.
 #include "main/commandbars/tests/ToolbarFixture.h"
+#include "platform/ui/Timer.h"
 
 #include "main/commandbars/CommandBarsState.h"
 #include "main/infrastructure/AppObjects.h"
@@ -249,6 +250,31 @@ TEST_F(ToolbarTest, AForcedRefreshPassCoversEveryBarOnceAndEndsAfterAsManyFallsA
   tools()->item("QXIDM_101")->setChecked(false);
   emit bars->Update(ObjectRef(onStandard));
   EXPECT_FALSE(onStandard->Checked());
+}
+
+// A requested refresh shows the tools' new states on the next turn of the event loop, not an
+// update period (100 ms) later: what a click changed in the tools is painted with the click.
+TEST_F(ToolbarTest, ARequestedRefreshRunsOnTheNextTurnNotAPeriodLater) {
+  qx::ui::ManualClock clock;
+  for (qint32 id : {101, 102}) mainTool(id, QString("QXIDM_%1").arg(id));
+  QXToolbarBand* standard = toolbarBand("Standard", {"QXIDM_101", "QXIDM_102"});
+  CommandBarControl* first = standard->Tools()->lookup("QXIDM_101")->Control();
+  CommandBarControl* second = standard->Tools()->lookup("QXIDM_102")->Control();
+  tools()->item("QXIDM_101")->setChecked(true);
+  tools()->item("QXIDM_102")->setEnabled(false);
+
+  // Refused while a tool-state pass runs (it is left to the period), taken on the next turn.
+  commandBarsState().gMenuUpdateBusy = true;
+  atb->setUpdate(true);
+  clock.advance(1);
+  EXPECT_TRUE(second->Enabled());
+  commandBarsState().gMenuUpdateBusy = false;
+  atb->setUpdate(true);
+  EXPECT_TRUE(second->Enabled());  // not within the call: the pass that asked is still running
+  clock.advance(1);
+  EXPECT_TRUE(first->Checked());
+  EXPECT_FALSE(second->Enabled());
+  EXPECT_FALSE(atb->Update());
 }
 
 TEST_F(ToolbarTest, ComboControlsTakeTheToolsTextOrListIndexByTheirStyle) {

@@ -27,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
 
 namespace qx::main::test {
 namespace {
@@ -96,6 +99,40 @@ TEST_F(TickTest, TheTimerRunsTheTickEveryFiftyMilliseconds) {
   EXPECT_EQ(neighbours->tickJournal,
             QStringList({"ProcessPendingSelection", "ProcessPendingRefBy", "OpenPropertiesPane", "SelectPropertiesPane",
                          "ProcessPendingDrop"}));
+}
+
+// After the user's key or click, the marks it left are applied on the next turn of the event
+// loop, once it has nothing more to do, not two ticks (up to 100 ms) later; marks without the
+// user's input, and marks that an engine busy notification holds, keep the tick's pace.
+TEST_F(TickTest, MarksLeftByTheUsersInputAreAppliedWhenTheLoopIsIdle) {
+  const auto press = [this] {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(form.data(), &down);
+  };
+  const struct {
+    const char* name;
+    bool input, held;
+    bool applied;
+  } cases[] = {
+      {"a key", true, false, true},
+      {"no input", false, false, false},
+      {"a key, the marks held by a busy notification", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tool->setEnabled(true);
+    commandBarsState().gMenusDirty = menusState().gMenusDue = menusState().gMenusDelayed = false;
+    EnableTool(tool.get(), false);
+    menusState().gMenusDelayed = c.held;
+    if (c.input) press();
+    // The loop runs until it has nothing more to do and waits.
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+    clock->advance(1);
+    EXPECT_EQ(!tool->Enabled(), c.applied);
+  }
+  commandBarsState().gMenusDirty = menusState().gMenusDue = menusState().gMenusDelayed = false;
 }
 
 TEST_F(TickTest, ACloseDuringACommandIsRetriedUntilTheCommandEnds) {
