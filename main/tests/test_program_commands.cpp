@@ -58,6 +58,10 @@ const QString kExit = QStringLiteral("QXIDM_251");
 // Edit > Copy.
 const QString kCopy = QStringLiteral("QXIDM_84");
 
+// The modes of the view: Rubber-Band Select, Connect Mode, Pan, Format Painter.
+const QStringList kViewModes{QStringLiteral("QXIDM_240"), QStringLiteral("QXIDM_183"), QStringLiteral("QXIDM_351"),
+                             QStringLiteral("QXIDM_27")};
+
 // Two of the search scopes: all items and definitions.
 const QString kScopeAll = QStringLiteral("QXIDM_10038");
 const QString kScopeDefinitions = QStringLiteral("QXIDM_10040");
@@ -71,7 +75,7 @@ class ProgramCommandsTest : public ProgramFixture {
   // What a user can see of the program, taken before and after a click.
   struct Picture {
     QByteArray view;          // the drawing area and the panes, as shown
-    QByteArray store;         // the encyclopedia's file
+    QByteArray store;         // the encyclopedia's file and its write-ahead log
     QByteArray clipboard;     // what the clipboard holds
     QSet<QWidget*> windows;   // the windows shown
     qsizetype messages = 0;   // message boxes so far
@@ -81,6 +85,7 @@ class ProgramCommandsTest : public ProgramFixture {
     QWidget* focus = nullptr; // the widget with the keyboard focus
     QWidget* pane = nullptr;  // the active pane
     qsizetype changes = 0;    // changes recorded for undo in the active diagram
+    QByteArray document;      // the active diagram's fields and whether it has unsaved changes
   };
 
   QString statusLine() const {
@@ -108,7 +113,8 @@ class ProgramCommandsTest : public ProgramFixture {
     Picture p;
     QMainWindow* window = mainWindow();
     p.view = viewPicture();
-    p.store = fileHash(sample);
+    // The store writes ahead into its log before its file: both are what it holds.
+    p.store = fileHash(sample) + fileHash(sample + QStringLiteral("-wal"));
     if (const QMimeData* data = QApplication::clipboard()->mimeData()) {
       QCryptographicHash clip(QCryptographicHash::Sha1);
       for (const QString& format : data->formats()) clip.addData(format.toUtf8() + data->data(format));
@@ -130,8 +136,16 @@ class ProgramCommandsTest : public ProgramFixture {
       }
     p.focus = QApplication::focusWidget();
     if (QXDockSystem* dock = state().gMainForm->Dock()) p.pane = dock->GetActiveForm();
-    if (engine::DiagramView* drawing = activeDrawing(); drawing && drawing->undoStack())
+    if (engine::DiagramView* drawing = activeDrawing(); drawing && drawing->undoStack()) {
       p.changes = drawing->undoStack()->count();
+      // The diagram's own fields (its level number, its lock), kept with it when it is saved.
+      const engine::DiagramDocument& document = drawing->diagram()->document;
+      QCryptographicHash fields(QCryptographicHash::Sha1);
+      fields.addData(QByteArray(document.isDirty() ? "dirty" : "saved"));
+      for (auto it = document.fields().cbegin(); it != document.fields().cend(); ++it)
+        fields.addData(QByteArray::number(it.key()) + '=' + it.value().toUtf8() + '\n');
+      p.document = fields.result();
+    }
     return p;
   }
 
@@ -174,6 +188,15 @@ class ProgramCommandsTest : public ProgramFixture {
       QTest::keyClick(view->viewport(), Qt::Key_Escape);
       settle();
     }
+    // The modes of the view a command turned on (a click in them bands, connects, pans or
+    // paints) clicked off again, as the user clicks their tools.
+    for (const QString& mode : kViewModes)
+      if (const auto tool = toolbar()->Tools()->item(mode); tool && tool->Checked()) {
+        tool->Control()->Execute();
+        settle();
+        ApplyPendingToolUpdates();
+        ASSERT_FALSE(tool->Checked()) << mode.toStdString() << " stays on";
+      }
     if (view->zoom() != kStartZoom) view->setZoom(kStartZoom);
     const QList<qint32> pair = chosenPair(view->diagram()->document);
     ASSERT_EQ(pair.size(), 2) << "the diagram has fewer than two symbols";
@@ -356,7 +379,7 @@ class ProgramCommandsTest : public ProgramFixture {
   }
 
   static bool changed(const Picture& before, const Picture& after) {
-    return after.store != before.store || after.changes != before.changes || after.dialogs != before.dialogs ||
+    return after.store != before.store || after.changes != before.changes || after.document != before.document || after.dialogs != before.dialogs ||
            after.windows != before.windows || after.messages != before.messages || after.view != before.view ||
            after.marks != before.marks || after.focus != before.focus || after.pane != before.pane ||
            after.clipboard != before.clipboard || after.status != before.status;
@@ -432,7 +455,8 @@ class ProgramCommandsTest : public ProgramFixture {
       const QString kind = QStringLiteral("file ") + QFileInfo(savedFile).suffix();
       return fault.isEmpty() ? kind : QStringLiteral("FAIL ") + kind + QStringLiteral(": ") + fault;
     }
-    if (after.store != before.store || after.changes != before.changes) return QStringLiteral("model");
+    if (after.store != before.store || after.changes != before.changes || after.document != before.document)
+      return QStringLiteral("model");
     if (after.dialogs != before.dialogs) return QStringLiteral("dialog ") + dialogs.mid(before.dialogs).join(u',');
     if (after.windows != before.windows) return QStringLiteral("window");
     if (after.messages != before.messages) return QStringLiteral("message ") + messages.mid(before.messages).join(u' ');
@@ -657,7 +681,7 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
     for (qint32 t = 0; t < band->Tools()->Count(); ++t)
       if (const auto tool = band->Tools()->itemAt(t); tool && !names.contains(tool->name())) {
         names << tool->name();
-        shownIn[tool->name()] = plain(band->Caption());
+        shownIn[tool->name()] = plain(band->Caption()).remove(QRegularExpression(QStringLiteral("^id_")));
       }
   }
   QList<qx::win::HMENU> menus{engine::EngineMenus::instance().mainMenu()};
