@@ -82,10 +82,12 @@ class ProgramCommandsTest : public ProgramFixture {
     qsizetype dialogs = 0;    // modal dialogs so far
     QString status;           // the status line
     QByteArray marks;         // the tools' check marks and the lengths of their lists
+    QMap<QString, QString> texts;  // what the lists and boxes of the tools show
     QWidget* focus = nullptr; // the widget with the keyboard focus
     QWidget* pane = nullptr;  // the active pane
     qsizetype changes = 0;    // changes recorded for undo in the active diagram
     QByteArray document;      // the active diagram's fields and whether it has unsaved changes
+    const void* drawing = nullptr;  // the diagram window those two are of
   };
 
   QString statusLine() const {
@@ -133,10 +135,13 @@ class ProgramCommandsTest : public ProgramFixture {
         p.marks += tool->Visible() ? 'v' : 'h';
         // A list tool's entries (a work reference is kept in its list).
         if (tool->ControlType() == 2 && tool->Control()) p.marks += QByteArray::number(tool->Control()->ListCount());
+        // What a list or a box shows (the style tools show the style of the selection).
+        if (tool->ControlType() == 2 || tool->ControlType() == 3) p.texts[tool->name()] = tool->Text();
       }
     p.focus = QApplication::focusWidget();
     if (QXDockSystem* dock = state().gMainForm->Dock()) p.pane = dock->GetActiveForm();
     if (engine::DiagramView* drawing = activeDrawing(); drawing && drawing->undoStack()) {
+      p.drawing = drawing;
       p.changes = drawing->undoStack()->count();
       // The diagram's own fields (its level number, its lock), kept with it when it is saved.
       const engine::DiagramDocument& document = drawing->diagram()->document;
@@ -379,7 +384,8 @@ class ProgramCommandsTest : public ProgramFixture {
   }
 
   static bool changed(const Picture& before, const Picture& after) {
-    return after.store != before.store || after.changes != before.changes || after.document != before.document || after.dialogs != before.dialogs ||
+    return after.store != before.store || after.changes != before.changes || after.document != before.document ||
+           after.dialogs != before.dialogs ||
            after.windows != before.windows || after.messages != before.messages || after.view != before.view ||
            after.marks != before.marks || after.focus != before.focus || after.pane != before.pane ||
            after.clipboard != before.clipboard || after.status != before.status;
@@ -455,13 +461,20 @@ class ProgramCommandsTest : public ProgramFixture {
       const QString kind = QStringLiteral("file ") + QFileInfo(savedFile).suffix();
       return fault.isEmpty() ? kind : QStringLiteral("FAIL ") + kind + QStringLiteral(": ") + fault;
     }
-    if (after.store != before.store || after.changes != before.changes || after.document != before.document)
+    // The diagram's history and fields when it is the same diagram window (one closed or hidden
+    // is a change of the view).
+    const bool sameDrawing = after.drawing == before.drawing;
+    if (after.store != before.store || (sameDrawing && (after.changes != before.changes || after.document != before.document)))
       return QStringLiteral("model");
     if (after.dialogs != before.dialogs) return QStringLiteral("dialog ") + dialogs.mid(before.dialogs).join(u',');
     if (after.windows != before.windows) return QStringLiteral("window");
     if (after.messages != before.messages) return QStringLiteral("message ") + messages.mid(before.messages).join(u' ');
     if (after.clipboard != before.clipboard) return QStringLiteral("clipboard");
     if (after.marks != before.marks) return QStringLiteral("view");
+    // Another tool shows something else (what the clicked one shows is the walk's own choice).
+    before.texts.remove(tool->name());
+    after.texts.remove(tool->name());
+    if (after.texts != before.texts) return QStringLiteral("view");
     const bool focusMoved = after.focus != before.focus, paneMoved = after.pane != before.pane;
     if (after.view != before.view) {
       // What the panes show changes with the keyboard's focus (the marked item of a tree, the
@@ -600,7 +613,7 @@ std::map<QString, Expectation> readExpectations(const QString& path, QStringList
 // the row's text (a dialog's name, the start of a reason or of a message).
 bool meets(const QString& outcome, const QString& expected) {
   return outcome.section(u' ', 0, 0) == expected.section(u' ', 0, 0) &&
-         outcome.section(u' ', 1).startsWith(expected.section(u' ', 1));
+         outcome.section(u' ', 1).simplified().startsWith(expected.section(u' ', 1));
 }
 
 // An outcome as a row expects it: a dialog by its first name, a text by its start.
@@ -608,8 +621,7 @@ QString expectationOf(const QString& outcome) {
   const QString kind = outcome.section(u' ', 0, 0);
   QString detail = outcome.section(u' ', 1);
   if (kind == u"dialog") detail = detail.section(u',', 0, 0);
-  if (detail.size() > 60) detail = detail.left(60);
-  detail.replace(u'\t', u' ').replace(u'\n', u' ');
+  detail = detail.simplified().left(60).trimmed();
   return detail.isEmpty() ? kind : kind + u' ' + detail;
 }
 
