@@ -477,9 +477,9 @@ class ProgramCommandsTest : public ProgramFixture {
     if (after.texts != before.texts) return QStringLiteral("view");
     const bool focusMoved = after.focus != before.focus, paneMoved = after.pane != before.pane;
     if (after.view != before.view) {
-      // What the panes show changes with the keyboard's focus (the marked item of a tree, the
-      // caption of the active pane): with the focus back in the diagram, a picture that is the
-      // one from before was no more than that.
+      // What the panes show changes with the keyboard's focus (the marked item of a tree): with
+      // the focus back in the diagram, a picture that is the one from before was no more than
+      // that.
       if (!focusMoved && !paneMoved) return QStringLiteral("view");
       focusDiagram();
       settle();
