@@ -16,6 +16,7 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/Statline.h"
 
@@ -51,6 +52,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr qint32 kStringFailed = 530;
 constexpr qint32 kStringSearching = 540;
 constexpr qint32 kStringSearchError = 543;
+// The engine's answer for a report that lists nothing, and what the user is told then.
+constexpr qint32 kEmptyReport = 211;
+constexpr qint32 kStringNothingMatches = 59100;
 constexpr qint32 kStringHeading = 544;
 constexpr qint32 kStringPrompt = 546;
 constexpr qint16 kHourglass = 11;
@@ -245,7 +249,16 @@ void searchComboText(QXToolbar* toolbar) {
     }
     QString report;
     if (scope == 5 || scope == 6) {
-      searchReportCalls().ExecuteReportScript(report, script);
+      try {
+        searchReportCalls().ExecuteReportScript(report, script);
+      } catch (const ComError& e) {
+        // A search of the active diagram's items that finds none is no failure: the user is
+        // told nothing matches.
+        if (e.number() != ImfErrorNumber(kEmptyReport)) throw;
+        clearStatus();
+        ShowMessage(FormatLocalString(LocalString(kStringNothingMatches), {text}), qx::win::vbInformation, QString());
+        return;
+      }
     } else {
       searchReportCalls().ExecuteSimpleSearch(report, text, qint16(scope));
     }

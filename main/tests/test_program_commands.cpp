@@ -1,11 +1,15 @@
 // Every command a user can click, in the real program: with the sample open, a diagram active and
-// two of its symbols selected, each tool of every band of the shipped menus and toolbars and each
-// command of the engine's menus is clicked in turn. An enabled one must change the model or the
-// view, open its dialog or a window, or tell the user something that is not a bare engine code;
-// a disabled one must say why (its reason is its tool tip and status text while it is off). The
-// commands that end the session are checked apart, last. The table of commands and outcomes is
-// written to the test's output after the walk, below the failures (so that a log cut short after
-// the test's first lines still shows them).
+// two of its symbols selected (clicked, then Ctrl+clicked), each tool of every band of the shipped
+// menus and toolbars and each command of the engine's menus is clicked in turn, and what came of
+// it must be what the command's row of data/command_walk.tsv expects: a change of the model, its
+// dialog, a window, a message, a file written (checked by its content), the clipboard, the view, a
+// program opened outside, or, for a command whose work is only that, the active pane, the focus or
+// the status line; a disabled one must be off for the reason its row gives. A change of the focus,
+// of the active pane or of the status line alone is no work done unless the row says it is that
+// command's work. The commands that end the session are checked apart, last. The table of
+// commands and outcomes is written to the test's output after the walk, below the failures (so
+// that a log cut short after the test's first lines still shows them); QX_WALK_WRITE names a file
+// the walk writes the table of expectations to, as it found them.
 #include "main/tests/ProgramFixture.h"
 #include "platform/engine/diagram/DiagramOps.h"
 
@@ -27,6 +31,9 @@
 
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QUndoStack>
 #include <QDockWidget>
@@ -48,6 +55,13 @@ const std::set<QString> kPendingCommands = {};
 const QString kCloseEncyclopedia = QStringLiteral("QXIDM_155");
 const QString kExit = QStringLiteral("QXIDM_251");
 
+// Edit > Copy.
+const QString kCopy = QStringLiteral("QXIDM_84");
+
+// The modes of the view: Rubber-Band Select, Connect Mode, Pan, Format Painter.
+const QStringList kViewModes{QStringLiteral("QXIDM_240"), QStringLiteral("QXIDM_183"), QStringLiteral("QXIDM_351"),
+                             QStringLiteral("QXIDM_27")};
+
 // Two of the search scopes: all items and definitions.
 const QString kScopeAll = QStringLiteral("QXIDM_10038");
 const QString kScopeDefinitions = QStringLiteral("QXIDM_10040");
@@ -61,16 +75,19 @@ class ProgramCommandsTest : public ProgramFixture {
   // What a user can see of the program, taken before and after a click.
   struct Picture {
     QByteArray view;          // the drawing area and the panes, as shown
-    QByteArray store;         // the encyclopedia's file
+    QByteArray store;         // the encyclopedia's file and its write-ahead log
     QByteArray clipboard;     // what the clipboard holds
     QSet<QWidget*> windows;   // the windows shown
     qsizetype messages = 0;   // message boxes so far
     qsizetype dialogs = 0;    // modal dialogs so far
     QString status;           // the status line
     QByteArray marks;         // the tools' check marks and the lengths of their lists
+    QMap<QString, QString> texts;  // what the lists and boxes of the tools show
     QWidget* focus = nullptr; // the widget with the keyboard focus
     QWidget* pane = nullptr;  // the active pane
     qsizetype changes = 0;    // changes recorded for undo in the active diagram
+    QByteArray document;      // the active diagram's fields and whether it has unsaved changes
+    const void* drawing = nullptr;  // the diagram window those two are of
   };
 
   QString statusLine() const {
@@ -79,8 +96,8 @@ class ProgramCommandsTest : public ProgramFixture {
     return text;
   }
 
-  Picture picture() {
-    Picture p;
+  // The drawing area and the panes, as shown.
+  QByteArray viewPicture() const {
     QCryptographicHash view(QCryptographicHash::Sha1);
     const auto add = [&view](QWidget* w) {
       if (!w || !w->isVisible()) return;
@@ -91,8 +108,15 @@ class ProgramCommandsTest : public ProgramFixture {
     QMainWindow* window = mainWindow();
     add(window->centralWidget());
     for (QDockWidget* dock : window->findChildren<QDockWidget*>()) add(dock);
-    p.view = view.result();
-    p.store = fileHash(sample);
+    return view.result();
+  }
+
+  Picture picture() {
+    Picture p;
+    QMainWindow* window = mainWindow();
+    p.view = viewPicture();
+    // The store writes ahead into its log before its file: both are what it holds.
+    p.store = fileHash(sample) + fileHash(sample + QStringLiteral("-wal"));
     if (const QMimeData* data = QApplication::clipboard()->mimeData()) {
       QCryptographicHash clip(QCryptographicHash::Sha1);
       for (const QString& format : data->formats()) clip.addData(format.toUtf8() + data->data(format));
@@ -111,11 +135,22 @@ class ProgramCommandsTest : public ProgramFixture {
         p.marks += tool->Visible() ? 'v' : 'h';
         // A list tool's entries (a work reference is kept in its list).
         if (tool->ControlType() == 2 && tool->Control()) p.marks += QByteArray::number(tool->Control()->ListCount());
+        // What a list or a box shows (the style tools show the style of the selection).
+        if (tool->ControlType() == 2 || tool->ControlType() == 3) p.texts[tool->name()] = tool->Text();
       }
     p.focus = QApplication::focusWidget();
     if (QXDockSystem* dock = state().gMainForm->Dock()) p.pane = dock->GetActiveForm();
-    if (engine::DiagramView* drawing = activeDrawing(); drawing && drawing->undoStack())
+    if (engine::DiagramView* drawing = activeDrawing(); drawing && drawing->undoStack()) {
+      p.drawing = drawing;
       p.changes = drawing->undoStack()->count();
+      // The diagram's own fields (its level number, its lock), kept with it when it is saved.
+      const engine::DiagramDocument& document = drawing->diagram()->document;
+      QCryptographicHash fields(QCryptographicHash::Sha1);
+      fields.addData(QByteArray(document.isDirty() ? "dirty" : "saved"));
+      for (auto it = document.fields().cbegin(); it != document.fields().cend(); ++it)
+        fields.addData(QByteArray::number(it.key()) + '=' + it.value().toUtf8() + '\n');
+      p.document = fields.result();
+    }
     return p;
   }
 
@@ -158,20 +193,73 @@ class ProgramCommandsTest : public ProgramFixture {
       QTest::keyClick(view->viewport(), Qt::Key_Escape);
       settle();
     }
+    // The modes of the view a command turned on (a click in them bands, connects, pans or
+    // paints) clicked off again, as the user clicks their tools.
+    for (const QString& mode : kViewModes)
+      if (const auto tool = toolbar()->Tools()->item(mode); tool && tool->Checked()) {
+        tool->Control()->Execute();
+        settle();
+        ApplyPendingToolUpdates();
+        ASSERT_FALSE(tool->Checked()) << mode.toStdString() << " stays on";
+      }
     if (view->zoom() != kStartZoom) view->setZoom(kStartZoom);
-    const qint32 handle = view->diagram()->handle;
     const QList<qint32> pair = chosenPair(view->diagram()->document);
     ASSERT_EQ(pair.size(), 2) << "the diagram has fewer than two symbols";
-    // The clipboard holds the first of the two symbols: Paste has something to place, and Copy
-    // and Cut of both change what it holds.
-    engine::DiagramOps::setSelection(handle, {pair[0]});
-    ASSERT_TRUE(view->copySelection()) << "the first symbol could not be copied";
-    engine::DiagramOps::setSelection(handle, pair);
-    settle();
-    QTest::qWaitFor([view] { return view->diagram()->selection.size() == 2; }, 5000);
-    ASSERT_EQ(view->diagram()->selection.size(), 2) << "two symbols could not be selected";
+    focusDiagram();
+    if (HasFatalFailure()) return;
+    // The first of the two symbols clicked and copied with the copy key: the clipboard holds it,
+    // so that Paste has something to place and Copy and Cut of both change what it holds.
+    clickSymbol(view, pair[0], {});
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(view->diagram()->selection, QList<qint32>{pair[0]}) << "a click did not select the symbol alone";
+    QApplication::clipboard()->clear();
+    // As a user's key comes a moment after the click: the menus' tick has caught up with the
+    // selection and Copy is on.
+    const auto copy = toolbar()->Tools()->item(kCopy);
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(QTest::qWaitFor([&copy] { return copy->Enabled(); }, 5000)) << "Copy stays off with a symbol selected";
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const bool copied = QTest::qWaitFor(
+        [] { return QApplication::clipboard()->mimeData() && !QApplication::clipboard()->mimeData()->formats().isEmpty(); }, 5000);
+    ASSERT_TRUE(copied) << "Ctrl+C did not copy the clicked symbol";
+    // The second added by a Ctrl+click: both are selected and shown so.
+    clickSymbol(view, pair[1], Qt::ControlModifier);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(view->diagram()->selection, pair) << "a Ctrl+click did not add the second symbol";
+    for (const qint32 symbol : pair)
+      ASSERT_TRUE(view->item(symbol) && view->item(symbol)->isMarked()) << "a selected symbol is not shown selected";
     ApplyPendingToolUpdates();
     focusDiagram();
+  }
+
+  // A click on the symbol where the view shows it: the view scrolled to it first, as a user
+  // scrolls to what is out of sight, and the mouse on a point of it that no other symbol covers.
+  void clickSymbol(engine::DiagramView* view, qint32 symbol, Qt::KeyboardModifiers modifiers) {
+    const engine::DiagramItem* item = view->item(symbol);
+    ASSERT_NE(item, nullptr) << "the symbol is not shown";
+    // The point of it nearest its centre that no symbol on top of it covers (the lanes of a
+    // pool cover all of it but its header), on a grid over it.
+    const QRectF rect = item->rect();
+    const qreal step = std::max<qreal>(2, std::min(rect.width(), rect.height()) / 40);
+    const auto own = [view, symbol](const QPointF& p) {
+      return view->symbolAt(view->mapFromScene(p)) == symbol;
+    };
+    QPointF target = rect.center();
+    qreal nearest = -1;
+    for (qreal x = rect.left() + step / 2; x < rect.right(); x += step)
+      for (qreal y = rect.top() + step / 2; y < rect.bottom(); y += step)
+        if (const qreal d = QLineF(QPointF(x, y), rect.center()).length(); (nearest < 0 || d < nearest) && own({x, y})) {
+          nearest = d;
+          target = QPointF(x, y);
+        }
+    // Scrolled to it when out of sight, as a user scrolls there.
+    if (!view->viewport()->rect().adjusted(4, 4, -4, -4).contains(view->mapFromScene(target))) view->centerOn(target);
+    settle();
+    const QPoint at = view->mapFromScene(target);
+    ASSERT_EQ(view->symbolAt(at), symbol) << "no point of the symbol is its own to click";
+    ASSERT_TRUE(view->viewport()->rect().contains(at)) << "the symbol is out of sight";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, at);
+    settle();
   }
 
   // The main window active and the keyboard in the diagram, as after the user's clicks on its
@@ -296,14 +384,16 @@ class ProgramCommandsTest : public ProgramFixture {
   }
 
   static bool changed(const Picture& before, const Picture& after) {
-    return after.store != before.store || after.changes != before.changes || after.dialogs != before.dialogs ||
+    return after.store != before.store || after.changes != before.changes || after.document != before.document ||
+           after.dialogs != before.dialogs ||
            after.windows != before.windows || after.messages != before.messages || after.view != before.view ||
            after.marks != before.marks || after.focus != before.focus || after.pane != before.pane ||
            after.clipboard != before.clipboard || after.status != before.status;
   }
 
   // Clicks the tool as the user's click reaches it (its control raises Execute) and says what
-  // came of it; "" when nothing did.
+  // came of it: its kind and what shows which (a dialog's name, a message's or the status
+  // line's text, a file's type); "" when nothing did.
   QString click(QXToolbarTool* tool) {
     // Every modal dialog goes to the fixture's scripts (a dialog shown by a command's own
     // nested loop may have used the handler up).
@@ -314,6 +404,7 @@ class ProgramCommandsTest : public ProgramFixture {
     // said the same.
     SetStatusPanelText(1, QString());
     settle();
+    savedFile.clear();
     Picture before = picture();
     QTimer stray;
     QObject::connect(&stray, &QTimer::timeout, [this] { closeStrayModals(); });
@@ -360,23 +451,99 @@ class ProgramCommandsTest : public ProgramFixture {
     // A program of the desktop started (a web page opened): the stand-in opener leaves a mark.
     if (QFile::exists(openedMark)) {
       QFile::remove(openedMark);
-      return QStringLiteral("opened outside");
+      return QStringLiteral("opened");
     }
-    if (after.status != before.status && refusal(after.status))
-      return QStringLiteral("FAIL engine code: ") + after.status;
-    if (after.store != before.store || after.changes != before.changes) return QStringLiteral("model");
+    const QString status = statusChange(before.status, after.status);
+    if (!status.isEmpty() && refusal(status)) return QStringLiteral("FAIL engine code: ") + status;
+    // A file written where its save dialog was told: what it holds is checked.
+    if (!savedFile.isEmpty() && QFileInfo(savedFile).size() > 0) {
+      const QString fault = fileFault(savedFile);
+      const QString kind = QStringLiteral("file ") + QFileInfo(savedFile).suffix();
+      return fault.isEmpty() ? kind : QStringLiteral("FAIL ") + kind + QStringLiteral(": ") + fault;
+    }
+    // The diagram's history and fields when it is the same diagram window (one closed or hidden
+    // is a change of the view).
+    const bool sameDrawing = after.drawing == before.drawing;
+    if (after.store != before.store || (sameDrawing && (after.changes != before.changes || after.document != before.document)))
+      return QStringLiteral("model");
     if (after.dialogs != before.dialogs) return QStringLiteral("dialog ") + dialogs.mid(before.dialogs).join(u',');
     if (after.windows != before.windows) return QStringLiteral("window");
-    if (after.messages != before.messages) return QStringLiteral("message: ") + messages.mid(before.messages).join(u' ');
-    if (after.view != before.view || after.marks != before.marks || after.focus != before.focus ||
-        after.pane != before.pane)
-      return QStringLiteral("view");
+    if (after.messages != before.messages) return QStringLiteral("message ") + messages.mid(before.messages).join(u' ');
     if (after.clipboard != before.clipboard) return QStringLiteral("clipboard");
-    // A command that failed says which and why in the status line ("caption: why").
-    const QString caption = plain(tool->Caption());
-    if (after.status != before.status)
-      return (after.status.startsWith(caption + u':') ? QStringLiteral("error: ") : QStringLiteral("status: ")) +
-             after.status;
+    if (after.marks != before.marks) return QStringLiteral("view");
+    // Another tool shows something else (what the clicked one shows is the walk's own choice).
+    before.texts.remove(tool->name());
+    after.texts.remove(tool->name());
+    if (after.texts != before.texts) return QStringLiteral("view");
+    const bool focusMoved = after.focus != before.focus, paneMoved = after.pane != before.pane;
+    if (after.view != before.view) {
+      // What the panes show changes with the keyboard's focus (the marked item of a tree): with
+      // the focus back in the diagram, a picture that is the one from before was no more than
+      // that.
+      if (!focusMoved && !paneMoved) return QStringLiteral("view");
+      focusDiagram();
+      settle();
+      if (viewPicture() != before.view) return QStringLiteral("view");
+    }
+    if (paneMoved) return QStringLiteral("pane");
+    if (focusMoved) return QStringLiteral("focus");
+    if (!status.isEmpty()) return QStringLiteral("status ") + status;
+    return {};
+  }
+
+  // The panels of the status line that a command changed, with their new text.
+  static QString statusChange(const QString& before, const QString& after) {
+    const QStringList was = before.split(u'|'), is = after.split(u'|');
+    QStringList changed;
+    for (qsizetype i = 0; i < is.size(); ++i)
+      if ((i >= was.size() || was[i] != is[i]) && !is[i].isEmpty()) changed << is[i];
+    return changed.join(QStringLiteral(" | "));
+  }
+
+  // What is wrong with a file a command wrote; "" when it is sound: a PDF holds the words of the
+  // names of the diagram's symbols as text, a picture is not of one colour, a drawing is SVG,
+  // and any other file is not empty.
+  QString fileFault(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"pdf") {
+      const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+      if (pdftotext.isEmpty()) return QStringLiteral("pdftotext is missing (scripts/setup installs poppler-utils)");
+      QProcess text;
+      text.start(pdftotext, {path, QStringLiteral("-")});
+      if (!text.waitForFinished(30000) || text.exitCode() != 0)
+        return QStringLiteral("pdftotext could not read it: ") + QString::fromUtf8(text.readAllStandardError());
+      const QStringList words = QString::fromUtf8(text.readAllStandardOutput())
+                                    .normalized(QString::NormalizationForm_KC)
+                                    .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+      const QSet<QString> printed(words.cbegin(), words.cend());
+      const engine::DiagramView* view = activeDrawing();
+      if (!view) return QStringLiteral("no diagram to compare it with");
+      qsizetype names = 0;
+      for (const engine::DiagramSymbol& s : view->diagram()->document.symbols()) {
+        if (s.data.hidden || s.record.item.name.trimmed().isEmpty()) continue;
+        ++names;
+        for (const QString& word : s.record.item.name.split(u' ', Qt::SkipEmptyParts))
+          if (!printed.contains(word)) return QStringLiteral("its text lacks \"%1\" of the name \"%2\"").arg(word, s.record.item.name);
+      }
+      return names > 0 ? QString() : QStringLiteral("the diagram has no named symbol to look for");
+    }
+    if (suffix == u"svg") {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) && file.readAll().contains("<svg") ? QString() : QStringLiteral("no SVG drawing");
+    }
+    if (suffix == u"png" || suffix == u"jpg" || suffix == u"jpeg" || suffix == u"bmp") {
+      const QImage image(path);
+      if (image.isNull()) return QStringLiteral("not a picture");
+      // Blank: every pixel the colour of the first one (give or take a JPEG's noise).
+      const QColor first = image.pixelColor(0, 0);
+      qsizetype other = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (std::abs(c.red() - first.red()) + std::abs(c.green() - first.green()) + std::abs(c.blue() - first.blue()) > 48) ++other;
+        }
+      return other > 0 ? QString() : QStringLiteral("the picture is blank");
+    }
     return {};
   }
 
@@ -397,7 +564,66 @@ class ProgramCommandsTest : public ProgramFixture {
   QString diagramName;
   qint32 diagramId = 0;
   QString openedMark;
+  // The file the last save dialog was told to write, and how many it was told so far.
+  QString savedFile;
+  int savedFiles = 0;
 };
+
+// One row of the table of expectations: what came of the command's click (its kind, then what
+// shows which, or the start of it) and, in a few words, what the command does.
+struct Expectation {
+  QString outcome;
+  QString does;
+};
+
+// The kinds of outcome a row may expect.
+const QSet<QString> kOutcomeKinds{QStringLiteral("model"),   QStringLiteral("dialog"),  QStringLiteral("window"),
+                                  QStringLiteral("message"), QStringLiteral("file"),    QStringLiteral("clipboard"),
+                                  QStringLiteral("view"),    QStringLiteral("opened"),  QStringLiteral("pane"),
+                                  QStringLiteral("focus"),   QStringLiteral("status"),  QStringLiteral("disabled"),
+                                  QStringLiteral("popup"),   QStringLiteral("hidden")};
+
+// The table of expectations: a row a line, "command<TAB>outcome<TAB>what it does"; empty lines
+// and lines starting with # are left out. A malformed row is a fault of the table.
+std::map<QString, Expectation> readExpectations(const QString& path, QStringList* faults) {
+  std::map<QString, Expectation> rows;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    *faults << QStringLiteral("the table of expectations cannot be read: ") + path;
+    return rows;
+  }
+  qsizetype number = 0;
+  for (const QByteArray& bytes : file.readAll().split('\n')) {
+    ++number;
+    const QString line = QString::fromUtf8(bytes).trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const QStringList fields = line.split(u'\t');
+    const QString where = QStringLiteral("line %1: ").arg(number);
+    if (fields.size() != 3 || fields[2].trimmed().isEmpty())
+      *faults << where + QStringLiteral("a row is a command, its outcome and what it does, apart by tabs");
+    else if (!kOutcomeKinds.contains(fields[1].section(u' ', 0, 0)))
+      *faults << where + QStringLiteral("no such outcome: ") + fields[1];
+    else if (!rows.emplace(fields[0], Expectation{fields[1], fields[2]}).second)
+      *faults << where + QStringLiteral("a second row of ") + fields[0];
+  }
+  return rows;
+}
+
+// Whether an outcome is the one a row expects: the same kind, and what shows which starting with
+// the row's text (a dialog's name, the start of a reason or of a message).
+bool meets(const QString& outcome, const QString& expected) {
+  return outcome.section(u' ', 0, 0) == expected.section(u' ', 0, 0) &&
+         outcome.section(u' ', 1).simplified().startsWith(expected.section(u' ', 1));
+}
+
+// An outcome as a row expects it: a dialog by its first name, a text by its start.
+QString expectationOf(const QString& outcome) {
+  const QString kind = outcome.section(u' ', 0, 0);
+  QString detail = outcome.section(u' ', 1);
+  if (kind == u"dialog") detail = detail.section(u',', 0, 0);
+  detail = detail.simplified().left(60).trimmed();
+  return detail.isEmpty() ? kind : kind + u' ' + detail;
+}
 
 // Qt's note that the offscreen platform cannot pass on size hints comes with every dialog: left
 // out of the output, which stays short enough to show what failed.
@@ -442,17 +668,33 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
     d->findChild<QLineEdit*>("filePath")->setText(sample);
     d->findChild<QAbstractButton*>("cmdOK")->click();
   };
+  // A command that writes a file is given one in the test's folder, of the type its dialog
+  // offers first; what the command wrote there is checked by its content.
+  const QString files = qx::test::testRoot() + QStringLiteral("/written");
+  ASSERT_TRUE(QDir().mkpath(files));
+  script[QStringLiteral("frmSaveFile")] = [this, files](QDialog* d) {
+    auto* dialog = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(dialog, nullptr);
+    const QString suffix = dialog->defaultSuffix().isEmpty() ? QStringLiteral("out") : dialog->defaultSuffix();
+    savedFile = files + QStringLiteral("/file%1.").arg(++savedFiles) + suffix;
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(savedFile);
+    dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save)->click();
+  };
   ensureContext();
   if (HasFatalFailure()) return;
 
   // The tools to click: those of every band (the shipped toolbar file's and the engine's menus
   // mirrored on the command bars), then the engine's own menu commands by their tools.
   QStringList names;
+  QMap<QString, QString> shownIn;  // the band a tool was found in, by its caption
   QXToolbar* atb = toolbar();
   for (qint32 b = 0; b < atb->Bands()->Count(); ++b) {
     QXToolbarBand* band = atb->Bands()->Item(b);
     for (qint32 t = 0; t < band->Tools()->Count(); ++t)
-      if (const auto tool = band->Tools()->itemAt(t); tool && !names.contains(tool->name())) names << tool->name();
+      if (const auto tool = band->Tools()->itemAt(t); tool && !names.contains(tool->name())) {
+        names << tool->name();
+        shownIn[tool->name()] = plain(band->Caption()).remove(QRegularExpression(QStringLiteral("^id_")));
+      }
   }
   QList<qx::win::HMENU> menus{engine::EngineMenus::instance().mainMenu()};
   for (const char* context : {"SYMCONTEXT", "DGMCONTEXT"}) menus << engine::EngineMenus::instance().popup(context);
@@ -470,28 +712,36 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
       if (!names.contains(name)) names << name;
     }
 
+  // What each command is expected to do.
+  QStringList tableFaults;
+  const std::map<QString, Expectation> expected = readExpectations(QString::fromUtf8(QX_WALK_TABLE), &tableFaults);
+  EXPECT_TRUE(tableFaults.isEmpty()) << tableFaults.join(u'\n').toStdString();
+
   std::map<QString, QStringList> outcomes;  // kind -> commands
   QStringList failures;
   QStringList table{QStringLiteral("command\tcaption\toutcome")};
+  QStringList written;  // the table of expectations as the walk found it
+  QSet<QString> walked;
   // QX_WALK_COMMANDS (names, comma-separated) walks only those, to look into one by hand.
   const QStringList only = qEnvironmentVariable("QX_WALK_COMMANDS").split(u',', Qt::SkipEmptyParts);
   for (const QString& name : names) {
     if (name == kExit || name == kCloseEncyclopedia) continue;
     if (!only.isEmpty() && !only.contains(name)) continue;
+    walked << name;
     ensureContext();
     if (HasFatalFailure()) return;
     const qx::com::Ptr<QXToolbarTool> tool = atb->Tools()->item(name);
     QString outcome;
     if (!tool) {
       outcome = engineCommands.contains(name) ? QStringLiteral("FAIL engine command without a tool")
-                                              : QStringLiteral("not a tool");
+                                              : QStringLiteral("FAIL not a tool");
     } else if (tool->SubBand() || tool->ControlType() == 1 || tool->ControlType() == 5) {
       outcome = QStringLiteral("popup");
     } else if (!tool->Visible()) {
       outcome = QStringLiteral("hidden");
     } else if (!tool->Enabled()) {
       outcome = tool->DisabledReason().isEmpty() ? QStringLiteral("FAIL disabled without a reason")
-                                                 : QStringLiteral("disabled: ") + tool->DisabledReason();
+                                                 : QStringLiteral("disabled ") + tool->DisabledReason();
     } else {
       outcome = click(tool.get());
       if (outcome.isEmpty()) outcome = QStringLiteral("FAIL did nothing");
@@ -499,14 +749,33 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
     if (outcome.startsWith(u"FAIL") && kPendingCommands.count(name)) outcome = QStringLiteral("pending ") + outcome;
     const QString caption = tool ? plain(tool->Caption()) : QString();
     table << name + u'\t' + caption + u'\t' + outcome;
-    outcomes[outcome.section(u' ', 0, 0).section(u':', 0, 0)] << name;
-    if (outcome.startsWith(u"FAIL")) failures << name + u' ' + caption + QStringLiteral(": ") + outcome;
+    outcomes[outcome.section(u' ', 0, 0)] << name;
+    const auto row = expected.find(name);
+    if (outcome.startsWith(u"FAIL"))
+      failures << name + u' ' + caption + QStringLiteral(": ") + outcome;
+    else if (row == expected.end())
+      failures << name + u' ' + caption + QStringLiteral(": no row in the table; it came to ") + outcome;
+    else if (!meets(outcome, row->second.outcome))
+      failures << name + u' ' + caption + QStringLiteral(": expected ") + row->second.outcome + QStringLiteral(", came to ") + outcome;
+    // A new row says where the command is and what it is called, until someone says more.
+    const QString where = shownIn.value(name, QStringLiteral("engine menu"));
+    written << name + u'\t' + expectationOf(outcome) + u'\t' +
+                   (row != expected.end() ? row->second.does : (where.isEmpty() ? QString() : where + QStringLiteral(" > ")) + caption);
   }
+  // A row whose command the walk no longer finds is a command gone from the menus.
+  if (only.isEmpty())
+    for (const auto& [name, row] : expected)
+      if (!walked.contains(name)) failures << name + QStringLiteral(": a row of the table, but no tool of the menus");
   EXPECT_TRUE(failures.isEmpty()) << failures.size() << " commands:\n" << failures.join(u'\n').toStdString();
   std::cout << table.join(u'\n').toStdString() << std::endl;
   std::cout << "summary:";
   for (const auto& [kind, list] : outcomes) std::cout << ' ' << kind.toStdString() << '=' << list.size();
   std::cout << std::endl;
+  if (const QString file = qEnvironmentVariable("QX_WALK_WRITE"); !file.isEmpty()) {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    out.write((written.join(u'\n') + u'\n').toUtf8());
+  }
   // Every pending command is still one: an entry the work has caught up with goes from the list.
   for (const QString& pending : kPendingCommands)
     EXPECT_TRUE(outcomes[QStringLiteral("pending")].contains(pending)) << pending.toStdString() << " works now";

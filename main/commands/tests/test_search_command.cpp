@@ -10,6 +10,7 @@
 #include "main/objectmodel/QXUI.h"
 #include "main/commands/ReportDisplayCalls.h"
 #include "main/commands/SearchCommand.h"
+#include "main/infrastructure/ObjMdl.h"
 #include "main/commands/SearchWhereText.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
@@ -81,9 +82,11 @@ class SearchEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   bool fail = false;
+  bool empty = false;  // the engine's report lists nothing
   void ExecuteReportStringEx(QString& ret, const QString& script, const QString& defines, const QString& style) override {
     seen() << "Ex " + script + (defines.isEmpty() && style.isEmpty() ? "" : " +extras");
     if (fail) throw qx::com::ComError(4096 + 211, QStringLiteral("empty"));
+    if (empty) qx::main::CheckImfResult(211);
     ret = QStringLiteral("<scoped/>");
   }
   void ExecuteReportStringEx2(QString& ret, const QString& query, const QString& defines, const QString& style) override {
@@ -491,6 +494,24 @@ TEST_F(SearchTest, FailuresShowTheMessageAndLeaveThePanelMarked) {
     EXPECT_EQ(app->pointer, 3);
     // What was done before the failure stays done.
     EXPECT_EQ(list(), c.history);
+  }
+}
+
+// A search of the active diagram's symbols or definitions that finds none tells the user so; it
+// is no failure (the status line is not marked) and shows no result.
+TEST_F(SearchTest, AScopedSearchThatFindsNothingSaysSo) {
+  for (const char* scope : {"QXIDM_10059", "QXIDM_10064"}) {
+    SCOPED_TRACE(scope);
+    resetSearch();
+    app->ency->empty = true;
+    RunSearch(atb(), tool(QString::fromLatin1(scope)));
+    seen().clear();
+    search("abc");
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(messages().last(), QStringLiteral("Nothing in the active diagram matches \"abc\"."));
+    EXPECT_NE(status.panels[1].text, QStringLiteral("Search failed"));
+    EXPECT_EQ(seen().filter("display"), QStringList());
+    EXPECT_EQ(list(), QStringList{"abc"});
   }
 }
 

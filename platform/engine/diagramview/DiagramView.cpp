@@ -691,6 +691,10 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
         step = onGrid(held->rect().topLeft() + delta) - held->rect().topLeft();
       if (delta.manhattanLength() >= kDragThreshold && !step.isNull())
         record(tr("Move"), [&](Error* e) { return DiagramOps::moveBy(dgm, selection, step.toPoint(), e); });
+      // A plain click (no drag) on one of several selected symbols selects that one alone: the
+      // press kept the others only for a drag of them all.
+      if (delta.manhattanLength() < kDragThreshold && selection.size() > 1 && selection.contains(pressSymbol_))
+        DiagramOps::setSelection(dgm, {pressSymbol_});
       break;
     }
     case Drag::Bend:

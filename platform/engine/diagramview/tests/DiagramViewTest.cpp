@@ -260,6 +260,12 @@ TEST_F(DiagramViewTest, SelectionIsReportedAndReadable) {
   for (const auto& c : host_.calls())
     if (c.member == "SymbolEvent") events << QString("%1:%2").arg(c.arguments[1].toInt() == a ? "a" : "b").arg(c.arguments[3].toInt());
   EXPECT_EQ(events, (QStringList{"a:256", "b:256"}));
+  // A plain click on one of the two selected (no drag) selects it alone; Ctrl+click on the
+  // other adds it again.
+  click(centreOf(b));
+  EXPECT_EQ(view()->diagram()->selection, (QList<qint32>{b}));
+  QTest::mouseClick(port(), Qt::LeftButton, Qt::ControlModifier, centreOf(a));
+  EXPECT_EQ(view()->diagram()->selection, (QList<qint32>{b, a}));
   // A rubber band around the first only.
   drag(at({20, 20}), at({180, 140}));
   EXPECT_EQ(view()->diagram()->selection, (QList<qint32>{a}));
