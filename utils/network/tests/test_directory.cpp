@@ -350,7 +350,8 @@ namespace {
 // A private OpenLDAP server in a folder of the test: a schema of its own with the account
 // attributes the directory members read, the domain of directory() (users, groups, a group in a
 // group), reading for bound accounts only, StartTLS with a certificate made for it (when tls),
-// on a free loopback port. started() is false, with why, where slapd is not installed.
+// on a free loopback port. started() is false, with why, where slapd is not installed (installed
+// false) or did not start.
 class PrivateSlapd {
  public:
   PrivateSlapd(const QString& folder, bool tls) : m_folder(folder) {
@@ -359,6 +360,7 @@ class PrivateSlapd {
       why = QStringLiteral("slapd is not installed (scripts/setup installs it)");
       return;
     }
+    installed = true;
     QDir(folder).mkpath(QStringLiteral("db"));
     write(QStringLiteral("accounts.schema"), schema());
     write(QStringLiteral("data.ldif"), ldif());
@@ -405,6 +407,9 @@ class PrivateSlapd {
     if (!m_server.waitForFinished(5000)) m_server.kill();
   }
   bool started() const { return !url.isEmpty(); }
+  // Only a machine without slapd skips the tests: an installed server that does not start is
+  // a failure of the test's own set-up, not a reason to pass quietly.
+  bool installed = false;
 
   QString url, why, caFile;
 
@@ -445,7 +450,8 @@ class PrivateSlapd {
     why = program + QStringLiteral(" failed: ") + QString::fromUtf8(p.readAll());
     return false;
   }
-  // The attributes and classes of the accounts (the example enterprise number's arc).
+  // The attributes and classes of the accounts (the example enterprise number's arc);
+  // distinguishedName is the core schema's own.
   static QString schema() {
     QString s;
     const char* attributes[][3] = {
@@ -455,7 +461,6 @@ class PrivateSlapd {
         {"4", "memberOf", "EQUALITY distinguishedNameMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.12"},
         {"5", "primaryGroupToken", "EQUALITY integerMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.27 SINGLE-VALUE"},
         {"6", "primaryGroupID", "EQUALITY integerMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.27 SINGLE-VALUE"},
-        {"7", "distinguishedName", "EQUALITY distinguishedNameMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.12 SINGLE-VALUE"},
     };
     for (const auto& a : attributes)
       s += QStringLiteral("attributetype ( 1.3.6.1.4.1.32473.1.1.%1 NAME '%2' %3 )\n").arg(a[0], a[1], a[2]);
@@ -524,7 +529,8 @@ void setAccount(const QString& folder, const QString& dn, const QByteArray& pass
 TEST_F(DirectoryTest, AReadProtectedServerAnswersTheUsersAccount) {
   QTemporaryDir folder;
   PrivateSlapd server(folder.path(), true);
-  if (!server.started()) GTEST_SKIP() << server.why.toStdString();
+  if (!server.installed) GTEST_SKIP() << server.why.toStdString();
+  ASSERT_TRUE(server.started()) << server.why.toStdString();
   qputenv("LDAPTLS_CACERT", QFile::encodeName(server.caFile));
   useServer(server.url);
 
@@ -553,7 +559,8 @@ TEST_F(DirectoryTest, AReadProtectedServerAnswersTheUsersAccount) {
 TEST_F(DirectoryTest, ThePasswordIsSentOnlyEncryptedAndKeptPrivate) {
   QTemporaryDir folder;
   PrivateSlapd server(folder.path(), false);
-  if (!server.started()) GTEST_SKIP() << server.why.toStdString();
+  if (!server.installed) GTEST_SKIP() << server.why.toStdString();
+  ASSERT_TRUE(server.started()) << server.why.toStdString();
   useServer(server.url);
   struct Case {
     const char* what;
