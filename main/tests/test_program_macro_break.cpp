@@ -36,7 +36,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <iostream>
 
@@ -81,17 +80,23 @@ TEST(ProgramMacroBreak, CtrlBreakStopsAnEndlessMacroUnderARealXServer) {
   if (xvfb.isEmpty() || openbox.isEmpty() || xprop.isEmpty() || xdotool.isEmpty())
     GTEST_SKIP() << "needs Xvfb, openbox, xprop and xdotool (scripts/setup installs them)";
 
-  // A display number no other server holds.
-  int number = 300 + int(getpid() % 600);
-  while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-         QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-    ++number;
-  const QString display = QStringLiteral(":%1").arg(number);
-
+  // The server picks a display number no other server holds and says which (a lock file
+  // shows only the servers of this machine's /tmp, not one of a container beside it that
+  // listens on the same abstract socket).
   Child server;
   server.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  server.process.start(xvfb, {display, "-screen", "0", "1400x1000x24", "-nolisten", "tcp"});
+  server.process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"});
   if (!server.process.waitForStarted(5000)) GTEST_SKIP() << "Xvfb does not start";
+  QByteArray number;
+  waitFor(
+      [&] {
+        server.process.waitForReadyRead(100);
+        number += server.process.readAllStandardOutput();
+        return number.contains('\n');
+      },
+      30000);
+  if (!number.contains('\n')) GTEST_SKIP() << "Xvfb did not say its display";
+  const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", display);
   const auto serverUp = [&] {
