@@ -12,6 +12,8 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
+#include <QSet>
 #include <QUndoStack>
 #include <QVarLengthArray>
 #include <QXmlStreamWriter>
@@ -203,7 +205,12 @@ bool EngineMenus::ownsCommand(qint32 command) const {
 QStringList EngineMenus::ruleOf(qint32 command) const {
   if (const auto it = rules_.constFind(command); it != rules_.cend()) return *it;
   const EngineCommandRow* row = fixedCommand(command);
-  return row && row->rule ? QString::fromLatin1(row->rule).split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList();
+  if (!row || !row->rule) return QStringList();
+  // A row's rule is fixed text: split once (every state pass asks each command's rule).
+  static QHash<const char*, QStringList> split;
+  auto it = split.constFind(row->rule);
+  if (it == split.cend()) it = split.insert(row->rule, QString::fromLatin1(row->rule).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+  return *it;
 }
 
 // Each need is looked at when a rule first asks for it, and kept: the context (the encyclopedia,
@@ -335,7 +342,13 @@ qint32 EngineMenus::execute(qint32 command) {
     return handler();
   }
   if (const EngineCommandRow* row = fixedCommand(command)) {
-    const qint32 rc = row->run(command);
+    // The states are told once, as the command is done: the passes its own changes would ask
+    // for on the way (its undo step recorded, the selection changed) wait for that one.
+    qint32 rc;
+    {
+      const QScopedValueRollback<int> held(statesHeld_, statesHeld_ + 1);
+      rc = row->run(command);
+    }
     // What the command changed may turn other commands on or off (a lock taken, a glossary made).
     updateStates();
     return rc;
@@ -365,7 +378,7 @@ qint32 EngineMenus::execute(qint32 command) {
 }
 
 void EngineMenus::updateStates() {
-  if (!main_) return;
+  if (!main_ || statesHeld_) return;
   updateBarStates();
   QList<HMENU> menus{main_};
   for (qsizetype m = 0; m < menus.size(); ++m) {
@@ -379,9 +392,15 @@ void EngineMenus::updateStates() {
       const UINT flags = GetMenuState(menu, UINT(pos), MF_BYPOSITION);
       if (id == 0 || id == UINT(-1) || (flags & MF_SEPARATOR)) continue;
       const bool grayed = flags & MF_GRAYED;
-      const bool enabled = isEnabled(qint32(id));
+      // As isEnabled and offReason answer, the command's rule and own reason looked at once.
+      QString reason;
+      bool enabled = true;
+      if (ownsCommand(qint32(id))) {
+        reason = offReason(qint32(id));
+        enabled = carriesOut(qint32(id)) && reason.isEmpty();
+      }
+      if (enabled) reason.clear();
       // The shell shows why an entry is off: a new reason is told as the entry is grayed again.
-      const QString reason = enabled ? QString() : offReason(qint32(id));
       const auto told = toldOffReasons_.constFind(qint32(id));
       const bool newReason = !enabled && (told == toldOffReasons_.cend() || *told != reason);
       toldOffReasons_.insert(qint32(id), reason);
@@ -400,10 +419,29 @@ void EngineMenus::updateStates() {
   }
 }
 
+// The command ids of the menu's entries, its popups' included (GetMenuState by command finds
+// exactly these), gathered in one walk: asking the menu for each command searched it whole.
+static QSet<qint32> menuCommandIds(HMENU top) {
+  QSet<qint32> ids;
+  QList<std::pair<HMENU, int>> menus{{top, 0}};  // menu, depth (the menu search stops below 32)
+  for (qsizetype m = 0; m < menus.size(); ++m) {
+    const auto [menu, depth] = menus[m];
+    for (int pos = 0; pos < GetMenuItemCount(menu); ++pos) {
+      if (const HMENU sub = GetSubMenu(menu, pos)) {
+        if (depth < 32) menus.append({sub, depth + 1});
+        continue;
+      }
+      if (!(GetMenuState(menu, UINT(pos), MF_BYPOSITION) & MF_SEPARATOR)) ids.insert(qint32(GetMenuItemID(menu, pos)));
+    }
+  }
+  return ids;
+}
+
 void EngineMenus::updateBarStates() {
+  const QSet<qint32> inMenu = menuCommandIds(main_);
   for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
     const qint32 command = it.key();
-    if (menuState(main_, command) != -1) continue;  // an item of the menu: its tool mirrors it
+    if (inMenu.contains(command)) continue;  // an item of the menu: its tool mirrors it
     // Enabled, checked and the reason it is off: the tool shows all three. A command of the
     // tables is carried out: it is on exactly when nothing keeps it off (one look at its rule).
     const bool checked = isChecked(command);

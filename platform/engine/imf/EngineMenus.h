@@ -242,6 +242,7 @@ class EngineMenus : public EngineStateListener {
   // only): the shell hears each one whose state (enabled, checked) changed since last told.
   void updateBarStates();
   QHash<qint32, QString> barStates_;  // command -> enabled, checked and reason, as last told
+  int statesHeld_ = 0;  // commands of the tables running: their states are told as they end
   // Whether each need of the state rules holds now, each looked at when first asked: one for a
   // single question, one for a whole list of commands (EngineMenus.cpp).
   class Needs;

@@ -145,13 +145,15 @@ QString language() {
 }
 
 // The dictionary: the program's own folder first, then the system's Hunspell dictionaries.
-QString dictionaryBase() {
+QString dictionaryBase(const QString& lang) {
   for (const QString& folder : {engineDataFolder() + QStringLiteral("/dictionaries"), QStringLiteral("/usr/share/hunspell")}) {
-    const QString base = folder + u'/' + language();
+    const QString base = folder + u'/' + lang;
     if (QFileInfo(base + QStringLiteral(".aff")).isFile() && QFileInfo(base + QStringLiteral(".dic")).isFile()) return base;
   }
   return {};
 }
+
+QString dictionaryBase() { return dictionaryBase(language()); }
 
 QString userDictionaryPath() {
   return qx::win::specialFolderPath(qx::win::CSIDL_LOCAL_APPDATA) + QStringLiteral("/qxmodeler/spelling/user.dic");
@@ -271,8 +273,10 @@ QStringList spellingSuggestions(const QString& word, bool* misspelt, bool* ok) {
 }
 
 QString spellingOffReason(qint32) {
-  if (dictionaryBase().isEmpty())
-    return QStringLiteral("The spelling dictionary \"%1\" is not installed (Hunspell's %1.aff and %1.dic).").arg(language());
+  // The language setting read once (each state pass asks this).
+  const QString lang = language();
+  if (dictionaryBase(lang).isEmpty())
+    return QStringLiteral("The spelling dictionary \"%1\" is not installed (Hunspell's %1.aff and %1.dic).").arg(lang);
   if (!state().diagram(state().currentDiagram())) return QStringLiteral("Open a diagram: its names and texts are checked.");
   return {};
 }

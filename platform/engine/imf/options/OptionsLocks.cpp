@@ -121,10 +121,14 @@ QList<qint32> lockTargets() {
   QList<qint32> ids;
   const OpenDiagram* d = state().diagram(state().currentDiagram());
   if (!d) return ids;
+  QSet<qint32> seen;  // a selection of thousands: no search of the list for each
   for (const qint32 handle : d->selection)
     if (const DiagramSymbol* s = d->document.symbol(handle)) {
       const qint32 id = s->definitionId ? s->definitionId : s->ddId();
-      if (id && !ids.contains(id)) ids << id;
+      if (id && !seen.contains(id)) {
+        seen.insert(id);
+        ids << id;
+      }
     }
   if (ids.isEmpty() && d->document.ddId()) ids << d->document.ddId();
   return ids;
