@@ -3,7 +3,7 @@
 // many rectangle items with a QUndoStack. Each undo and each redo is followed by drawing the
 // moved area, as the user then sees it. Goal: the control costs at most three times the plain
 // scene (processor time; the ratio is printed at the end).
-#include "bench/BenchDiagrams.h"
+#include "bench/BenchDiagramView.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
 #include "platform/engine/DiagramDocument.h"
@@ -37,15 +37,9 @@ constexpr qint32 kDiagramType = 2, kEntity = 50;  // application systems
 const QPoint kMove(60, 40);
 const QSize kTarget(1600, 1000);
 
-QRect nodeRect(int i) { return QRect((i % kColumns) * 220 + 40, (i / kColumns) * 170 + 40, 160, 110); }
+QRect nodeRect(int i) { return qx::bench::gridRect(i, kColumns); }
 
-void render(QGraphicsScene& scene) {
-  QImage image(kTarget, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  scene.render(&p, QRectF(QPointF(0, 0), QSizeF(kTarget)), scene.itemsBoundingRect());
-  benchmark::DoNotOptimize(image.constBits());
-}
+void render(QGraphicsScene& scene) { qx::bench::renderInto(scene, kTarget); }
 
 struct Fixture {
   QTemporaryDir dir;
@@ -54,16 +48,11 @@ struct Fixture {
 
   Fixture() {
     const qint32 diagramId = qx::bench::openDiagramOfNodes(dir, kDiagramType, "Moved", kEntity, kNodes, "System", nodeRect);
-    EngineState& s = EngineState::instance();
-    EngineMenus::instance().build();
-    Error err;
-    // Opened under the control's handle, the diagram shows in it.
-    handle = s.openDiagram(diagramId, false, qint32(qx::ui::handleOf(&view)), &err);
-    if (!handle || view.diagramHandle() != handle) qFatal("the diagram did not open in the control");
-    s.setCurrentDiagram(handle);
+    handle = qx::bench::showInView(diagramId, view);
     // The move, made by an engine call as one step of the window's undo history.
+    Error err;
     QList<qint32> all;
-    for (const DiagramSymbol& sym : s.diagram(handle)->document.symbols()) all << sym.handle;
+    for (const DiagramSymbol& sym : EngineState::instance().diagram(handle)->document.symbols()) all << sym.handle;
     const bool moved = DiagramOps::changeSymbols(
         handle, all,
         [](DiagramSymbol& sym, Error*) {

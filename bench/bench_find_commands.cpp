@@ -2,7 +2,7 @@
 // shown in the diagram control, against Paste of the same 200 symbols copied to the clipboard
 // and its undo: both place copies of the symbols as one change. Goal: duplicating costs at most
 // 1.5 times pasting (processor time; the ratio is printed at the end).
-#include "bench/BenchDiagrams.h"
+#include "bench/BenchDiagramView.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
 #include "platform/engine/DiagramDocument.h"
@@ -30,7 +30,7 @@ constexpr int kColumns = 20;
 constexpr qint32 kDiagramType = 2, kEntity = 50;  // application systems
 constexpr qint32 kCommandDuplicate = 170;
 
-QRect nodeRect(int i) { return QRect((i % kColumns) * 220 + 40, (i / kColumns) * 170 + 40, 160, 110); }
+QRect nodeRect(int i) { return qx::bench::gridRect(i, kColumns); }
 
 struct Fixture {
   QTemporaryDir dir;
@@ -40,13 +40,8 @@ struct Fixture {
 
   Fixture() {
     const qint32 diagramId = qx::bench::openDiagramOfNodes(dir, kDiagramType, "Copied", kEntity, kNodes, "System", nodeRect);
-    EngineState& s = EngineState::instance();
-    EngineMenus::instance().build();
-    Error err;
-    handle = s.openDiagram(diagramId, false, qint32(qx::ui::handleOf(&view)), &err);
-    if (!handle || view.diagramHandle() != handle) qFatal("the diagram did not open in the control");
-    s.setCurrentDiagram(handle);
-    for (const DiagramSymbol& sym : s.diagram(handle)->document.symbols()) all << sym.handle;
+    handle = qx::bench::showInView(diagramId, view);
+    for (const DiagramSymbol& sym : EngineState::instance().diagram(handle)->document.symbols()) all << sym.handle;
   }
   void selectAll() { DiagramOps::setSelection(handle, all); }
 };

@@ -5,7 +5,7 @@
 // QUndoStack. After the changes and after the redo the diagram is drawn, as the user then
 // sees it. Goal: the control costs at most three times the plain scene (processor time; the
 // ratio is printed at the end).
-#include "bench/BenchDiagrams.h"
+#include "bench/BenchDiagramView.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
 #include "platform/engine/DiagramDocument.h"
@@ -42,15 +42,9 @@ const QSize kTarget(1600, 1000);
 const SymbolFont kFont{QStringLiteral("Sans"), 140, 2};
 constexpr qint32 kFill = 0x336699;
 
-QRect nodeRect(int i) { return QRect((i % kColumns) * 220 + 40, (i / kColumns) * 170 + 40, 160, 110); }
+QRect nodeRect(int i) { return qx::bench::gridRect(i, kColumns); }
 
-void render(QGraphicsScene& scene) {
-  QImage image(kTarget, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  scene.render(&p, QRectF(QPointF(0, 0), QSizeF(kTarget)), scene.itemsBoundingRect());
-  benchmark::DoNotOptimize(image.constBits());
-}
+void render(QGraphicsScene& scene) { qx::bench::renderInto(scene, kTarget); }
 
 struct Fixture {
   QTemporaryDir dir;
@@ -60,13 +54,8 @@ struct Fixture {
 
   Fixture() {
     const qint32 diagramId = qx::bench::openDiagramOfNodes(dir, kDiagramType, "Formatted", kEntity, kNodes, "System", nodeRect);
-    EngineState& s = EngineState::instance();
-    EngineMenus::instance().build();
-    Error err;
-    handle = s.openDiagram(diagramId, false, qint32(qx::ui::handleOf(&view)), &err);
-    if (!handle || view.diagramHandle() != handle) qFatal("the diagram did not open in the control");
-    s.setCurrentDiagram(handle);
-    for (const DiagramSymbol& sym : s.diagram(handle)->document.symbols()) all << sym.handle;
+    handle = qx::bench::showInView(diagramId, view);
+    for (const DiagramSymbol& sym : EngineState::instance().diagram(handle)->document.symbols()) all << sym.handle;
     DiagramOps::setSelection(handle, all);
   }
 

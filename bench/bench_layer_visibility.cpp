@@ -3,7 +3,7 @@
 // kept among the diagram's fields and the control's items shown or hidden), against
 // QGraphicsItem::setVisible on as many items of a plain scene, off and on. Goal: the control
 // costs at most three times the plain scene (processor time; the ratio is printed at the end).
-#include "bench/BenchDiagrams.h"
+#include "bench/BenchDiagramView.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
 #include "platform/engine/DiagramDocument.h"
@@ -35,7 +35,7 @@ constexpr int kColumns = 40;
 constexpr qint32 kDiagramType = 2, kEntity = 50;  // application systems
 constexpr qint32 kShowLayer2 = 751;
 
-QRect nodeRect(int i) { return QRect((i % kColumns) * 220 + 40, (i / kColumns) * 170 + 40, 160, 110); }
+QRect nodeRect(int i) { return qx::bench::gridRect(i, kColumns); }
 
 struct Fixture {
   QTemporaryDir dir;
@@ -44,14 +44,9 @@ struct Fixture {
 
   Fixture() {
     const qint32 diagramId = qx::bench::openDiagramOfNodes(dir, kDiagramType, "Layered", kEntity, kNodes, "System", nodeRect);
-    EngineState& s = EngineState::instance();
-    EngineMenus::instance().build();
-    Error err;
-    handle = s.openDiagram(diagramId, false, qint32(qx::ui::handleOf(&view)), &err);
-    if (!handle || view.diagramHandle() != handle) qFatal("the diagram did not open in the control");
-    s.setCurrentDiagram(handle);
+    handle = qx::bench::showInView(diagramId, view);
     // Every symbol on layer 2.
-    DiagramDocument& doc = s.diagram(handle)->document;
+    DiagramDocument& doc = EngineState::instance().diagram(handle)->document;
     DiagramLayers::setLayers(doc, {DiagramLayer{1, "Layer 1"}, DiagramLayer{2, "Systems"}});
     for (const DiagramSymbol& sym : doc.symbols()) doc.edit(sym.handle)->fields.insert(kSymbolLayerField, "2");
     DiagramOps::changedAll(handle);
