@@ -10,6 +10,7 @@
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/LayerFiles.h"
+#include "platform/engine/imf/ToolsReports.h"
 #include "platform/engine/Metamodel.h"
 
 #include "platform/ui/ModalDialogs.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <functional>
@@ -667,39 +667,12 @@ qint32 layerReport(qint32) {
   const Metamodel* mm = metamodel();
   const QList<DiagramLayer> layers = DiagramLayers::layers(d->document);
   const ShownSymbols shown(d->document);
-  const QString caption = QStringLiteral("Layer Report: %1").arg(d->document.record().item.name);
-  static const QStringList columns{QStringLiteral("Layer"),  QStringLiteral("Layer Name"), QStringLiteral("Layer State"),
-                                   QStringLiteral("Symbol"), QStringLiteral("Type"),       QStringLiteral("Symbol State")};
-  QString text;
-  QXmlStreamWriter w(&text);
-  w.writeStartElement(QStringLiteral("QXReport"));
-  w.writeStartElement(QStringLiteral("QXReportDefinition"));
-  w.writeAttribute(QStringLiteral("Name"), caption);
-  w.writeStartElement(QStringLiteral("QXSchema"));
-  w.writeStartElement(QStringLiteral("QXSchemaLevel"));
-  w.writeAttribute(QStringLiteral("Number"), QStringLiteral("1"));
-  for (const QString& c : columns) {
-    w.writeStartElement(QStringLiteral("QXColumn"));
-    w.writeAttribute(QStringLiteral("Name"), c);
-    w.writeEndElement();
-  }
-  w.writeEndElement();
-  w.writeEndElement();
-  w.writeEndElement();
-  w.writeStartElement(QStringLiteral("QXLevel"));
-  w.writeAttribute(QStringLiteral("Number"), QStringLiteral("1"));
-  auto row = [&](const Item& item, const QStringList& values) {
-    w.writeStartElement(QStringLiteral("QXItem"));
-    w.writeAttribute(QStringLiteral("DDID"), QString::number(item.ddId));
-    w.writeAttribute(QStringLiteral("Class"), QString::number(item.itemClass));
-    w.writeAttribute(QStringLiteral("Type"), QString::number(item.type));
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-      w.writeStartElement(QStringLiteral("QXProperty"));
-      w.writeAttribute(QStringLiteral("QXPrpName"), columns[i]);
-      w.writeAttribute(QStringLiteral("QXPrpValue"), values.value(i));
-      w.writeEndElement();
-    }
-    w.writeEndElement();
+  tools::ReportTable table;
+  table.name = QStringLiteral("Layer Report: %1").arg(d->document.record().item.name);
+  table.columns = {QStringLiteral("Layer"),  QStringLiteral("Layer Name"), QStringLiteral("Layer State"),
+                   QStringLiteral("Symbol"), QStringLiteral("Type"),       QStringLiteral("Symbol State")};
+  auto row = [&table](const Item& item, const QStringList& values) {
+    table.rows << tools::ReportTable::Row{item.ddId, item.itemClass, item.type, values};
   };
   for (const DiagramLayer& l : layers) {
     QStringList layerState;
@@ -721,9 +694,7 @@ qint32 layerReport(qint32) {
       row(d->document.record().item,
           {QString::number(l.number), l.name, layerState.join(QStringLiteral(", ")), QStringLiteral("(empty)"), QString(), QString()});
   }
-  w.writeEndElement();
-  w.writeEndElement();
-  state().callHost(QStringLiteral("ShowReportWindow"), {caption, text});
+  tools::showReport(table);
   return IME_OK;
 }
 

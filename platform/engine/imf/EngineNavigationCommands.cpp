@@ -10,6 +10,7 @@
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/imf/ToolsReports.h"
 #include "platform/engine/imf/areas/DiagramAreaSupport.h"
 
 #include "platform/ui/PromptDialogs.h"
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSet>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <functional>
@@ -110,40 +110,9 @@ qint32 showList(const QString& caption, const QStringList& columns, const QList<
     state().callHost(QStringLiteral("StatusTextCallback"), {1, empty});
     return IME_OK;
   }
-  QString text;
-  QXmlStreamWriter w(&text);
-  w.writeStartElement(QStringLiteral("QXReport"));
-  w.writeStartElement(QStringLiteral("QXReportDefinition"));
-  w.writeAttribute(QStringLiteral("Name"), caption);
-  w.writeStartElement(QStringLiteral("QXSchema"));
-  w.writeStartElement(QStringLiteral("QXSchemaLevel"));
-  w.writeAttribute(QStringLiteral("Number"), QStringLiteral("1"));
-  for (const QString& c : columns) {
-    w.writeEmptyElement(QStringLiteral("QXColumn"));
-    w.writeAttribute(QStringLiteral("Name"), c);
-  }
-  w.writeEndElement();
-  w.writeEndElement();
-  w.writeEndElement();
-  w.writeEmptyElement(QStringLiteral("QXReportHeader"));
-  w.writeAttribute(QStringLiteral("Name"), caption);
-  w.writeStartElement(QStringLiteral("QXLevel"));
-  w.writeAttribute(QStringLiteral("Number"), QStringLiteral("1"));
-  for (const Row& r : rows) {
-    w.writeStartElement(QStringLiteral("QXItem"));
-    w.writeAttribute(QStringLiteral("DDID"), QString::number(r.ddId));
-    w.writeAttribute(QStringLiteral("Class"), QString::number(r.itemClass));
-    w.writeAttribute(QStringLiteral("Type"), QString::number(r.type));
-    for (qsizetype c = 0; c < columns.size(); ++c) {
-      w.writeEmptyElement(QStringLiteral("QXProperty"));
-      w.writeAttribute(QStringLiteral("QXPrpName"), columns[c]);
-      w.writeAttribute(QStringLiteral("QXPrpValue"), r.values.value(c));
-    }
-    w.writeEndElement();
-  }
-  w.writeEndElement();
-  w.writeEndElement();
-  state().callHost(QStringLiteral("ShowReportWindow"), {caption, text});
+  tools::ReportTable table{caption, caption, columns, {}};
+  for (const Row& r : rows) table.rows << tools::ReportTable::Row{r.ddId, r.itemClass, r.type, r.values};
+  tools::showReport(table);
   return IME_OK;
 }
 

@@ -23,6 +23,8 @@ Selection currentSelection();
 // A table for the program's report grid (the shell's ShowReportWindow).
 struct ReportTable {
   QString name;
+  // Written as the report's header when not empty.
+  QString header;
   QStringList columns;
   struct Row {
     qint32 id = 0, itemClass = 0, type = 0;

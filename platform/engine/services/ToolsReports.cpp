@@ -59,6 +59,10 @@ QString reportDocument(const ReportTable& table) {
   w.writeEndElement();
   w.writeEndElement();
   w.writeEndElement();
+  if (!table.header.isEmpty()) {
+    w.writeEmptyElement(QStringLiteral("QXReportHeader"));
+    w.writeAttribute(QStringLiteral("Name"), table.header);
+  }
   w.writeStartElement(QStringLiteral("QXLevel"));
   w.writeAttribute(QStringLiteral("Number"), QStringLiteral("1"));
   for (const ReportTable::Row& row : table.rows) {
