@@ -379,7 +379,9 @@ qint32 EngineMenus::execute(qint32 command) {
 
 void EngineMenus::updateStates() {
   if (!main_ || statesHeld_) return;
-  updateBarStates();
+  // The pass's context (encyclopedia, diagram, selection, ...), each need looked at once.
+  Needs needs;
+  updateBarStates(needs);
   QList<HMENU> menus{main_};
   for (qsizetype m = 0; m < menus.size(); ++m) {
     const HMENU menu = menus[m];
@@ -396,7 +398,7 @@ void EngineMenus::updateStates() {
       QString reason;
       bool enabled = true;
       if (ownsCommand(qint32(id))) {
-        reason = offReason(qint32(id));
+        reason = offReason(qint32(id), needs);
         enabled = carriesOut(qint32(id)) && reason.isEmpty();
       }
       if (enabled) reason.clear();
@@ -437,7 +439,7 @@ static QSet<qint32> menuCommandIds(HMENU top) {
   return ids;
 }
 
-void EngineMenus::updateBarStates() {
+void EngineMenus::updateBarStates(Needs& needs) {
   const QSet<qint32> inMenu = menuCommandIds(main_);
   for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
     const qint32 command = it.key();
@@ -445,7 +447,7 @@ void EngineMenus::updateBarStates() {
     // Enabled, checked and the reason it is off: the tool shows all three. A command of the
     // tables is carried out: it is on exactly when nothing keeps it off (one look at its rule).
     const bool checked = isChecked(command);
-    const QString why = offReason(command);
+    const QString why = offReason(command, needs);
     const QString now = QString::number(why.isEmpty() ? 1 : 0) + (checked ? u'1' : u'0') + why;
     const auto known = barStates_.constFind(command);
     if (known != barStates_.cend() && *known == now) continue;

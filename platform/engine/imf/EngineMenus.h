@@ -240,12 +240,12 @@ class EngineMenus : public EngineStateListener {
   void clearPopup(qx::win::HMENU menu);
   // The engine's commands of fixed ids that no menu item carries (tools of the shell's bars
   // only): the shell hears each one whose state (enabled, checked) changed since last told.
-  void updateBarStates();
+  // Whether each need of the state rules holds now, each looked at when first asked: one for a
+  // single question, one for a whole list of commands or a pass over the menus (EngineMenus.cpp).
+  class Needs;
+  void updateBarStates(Needs& needs);
   QHash<qint32, QString> barStates_;  // command -> enabled, checked and reason, as last told
   int statesHeld_ = 0;  // commands of the tables running: their states are told as they end
-  // Whether each need of the state rules holds now, each looked at when first asked: one for a
-  // single question, one for a whole list of commands (EngineMenus.cpp).
-  class Needs;
   // The state rule of a command: the menus' own, else its command row's.
   QStringList ruleOf(qint32 command) const;
   // Why the command cannot run now: its rule's first unmet need, else its row's own reason; "".
