@@ -40,6 +40,7 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -601,7 +602,9 @@ std::map<QString, Expectation> readExpectations(const QString& path, QStringList
     const QString where = QStringLiteral("line %1: ").arg(number);
     if (fields.size() != 3 || fields[2].trimmed().isEmpty())
       *faults << where + QStringLiteral("a row is a command, its outcome and what it does, apart by tabs");
-    else if (!kOutcomeKinds.contains(fields[1].section(u' ', 0, 0)))
+    else if (const QStringList alternatives = fields[1].split(QStringLiteral(" | "));
+             std::any_of(alternatives.begin(), alternatives.end(),
+                         [](const QString& a) { return !kOutcomeKinds.contains(a.section(u' ', 0, 0)); }))
       *faults << where + QStringLiteral("no such outcome: ") + fields[1];
     else if (!rows.emplace(fields[0], Expectation{fields[1], fields[2]}).second)
       *faults << where + QStringLiteral("a second row of ") + fields[0];
@@ -610,10 +613,14 @@ std::map<QString, Expectation> readExpectations(const QString& path, QStringList
 }
 
 // Whether an outcome is the one a row expects: the same kind, and what shows which starting with
-// the row's text (a dialog's name, the start of a reason or of a message).
+// the row's text (a dialog's name, the start of a reason or of a message); a row that lists
+// alternatives (" | ") is met by any of them.
 bool meets(const QString& outcome, const QString& expected) {
-  return outcome.section(u' ', 0, 0) == expected.section(u' ', 0, 0) &&
-         outcome.section(u' ', 1).simplified().startsWith(expected.section(u' ', 1));
+  const QStringList alternatives = expected.split(QStringLiteral(" | "));
+  return std::any_of(alternatives.begin(), alternatives.end(), [&outcome](const QString& e) {
+    return outcome.section(u' ', 0, 0) == e.section(u' ', 0, 0) &&
+           outcome.section(u' ', 1).simplified().startsWith(e.section(u' ', 1));
+  });
 }
 
 // An outcome as a row expects it: a dialog by its first name, a text by its start.
