@@ -17,6 +17,13 @@
 
 namespace qx::bench {
 
+// Prints "<label> = <ratio> (goal <= <goal>)": two decimals, or three significant digits for a
+// ratio below 0.1, which two decimals would round to nothing.
+inline void printRatioLine(const char* label, double ratio, double goal) {
+  if (ratio > 0 && ratio < 0.1) std::printf("%s = %.3g (goal <= %.2f)\n", label, ratio, goal);
+  else std::printf("%s = %.2f (goal <= %.2f)\n", label, ratio, goal);
+}
+
 // The name the library gives a case run a fixed number of times: "Case/iterations:<n>", with
 // one iteration in a smoke run.
 inline std::string caseName(const std::string& name, std::int64_t count) {
@@ -43,7 +50,26 @@ class RatioRecorder : public benchmark::ConsoleReporter {
     const auto& times = wallClock ? real : cpu;
     const auto m = times.find(measured), b = times.find(baseline);
     if (m != times.end() && b != times.end() && b->second > 0)
-      std::printf("%s = %.2f (goal <= %.2f)\n", label, m->second / b->second, goal);
+      printRatioLine(label, m->second / b->second, goal);
+  }
+};
+
+// A reporter for benchmarks whose paired case works out its ratio itself: keeps the "ratio"
+// and "goal" counters of each case and prints them at the end.
+class CounterRatioRecorder : public RatioRecorder {
+ public:
+  std::map<std::string, std::pair<double, double>> ratios;  // case -> (ratio, goal)
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const auto ratio = r.counters.find("ratio"), goal = r.counters.find("goal");
+      if (!r.error_occurred && ratio != r.counters.end() && goal != r.counters.end())
+        ratios[r.run_name.function_name] = {ratio->second.value, goal->second.value};
+    }
+    RatioRecorder::ReportRuns(runs);
+  }
+  void printRatio(const std::string& name, const char* label) const {
+    const auto it = ratios.find(name);
+    if (it != ratios.end()) printRatioLine(label, it->second.first, it->second.second);
   }
 };
 

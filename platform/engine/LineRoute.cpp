@@ -138,29 +138,44 @@ QList<QPoint> routeInWindow(const QPoint& a, const QPoint& b, const QRect& from,
   const int start = index(xs, a.x()) + index(ys, a.y()) * nx;
   const int goal = index(xs, b.x()) + index(ys, b.y()) * nx;
   auto pointAt = [&](int i) { return QPoint(xs[size_t(i % nx)], ys[size_t(i / nx)]); };
-  // Shortest route by length with a cost per bend; states are (grid point, direction).
+  // Shortest route by length with a cost per bend; states are (grid point, direction). Searched
+  // best first by the cost so far plus the least cost still to come without walls (the length
+  // to the goal and the bends it needs at least), which never overestimates and holds step by
+  // step: the route's cost is the same as an exhaustive search finds, but only the states near
+  // the best routes are looked at, not the whole window.
   constexpr int kBend = 60;
   const size_t states = n * 4;
+  const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+  const int goalX = index(xs, b.x()), goalY = index(ys, b.y());
+  auto toCome = [&](int x, int y, int dir) -> qint64 {
+    const qint64 length = std::abs(xs[size_t(goalX)] - xs[size_t(x)]) + std::abs(ys[size_t(goalY)] - ys[size_t(y)]);
+    const int sx = goalX > x ? 1 : goalX < x ? -1 : 0, sy = goalY > y ? 1 : goalY < y ? -1 : 0;
+    const bool ahead = (dx[dir] != 0 && dx[dir] == sx) || (dy[dir] != 0 && dy[dir] == sy);
+    int bends = 0;
+    if (sx != 0 && sy != 0) bends = ahead ? 1 : 2;  // an L at best
+    else if (sx != 0 || sy != 0) bends = ahead ? 0 : 1;  // straight on, or one turn
+    return length + qint64(bends) * kBend;
+  };
   std::vector<qint64> cost(states, std::numeric_limits<qint64>::max());
   std::vector<int> previous(states, -1);
-  using Entry = std::pair<qint64, int>;
+  using Entry = std::pair<qint64, int>;  // (cost so far + least to come, state)
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
   for (int d = 0; d < 4; ++d) {
     cost[size_t(start * 4 + d)] = 0;
-    queue.push({0, start * 4 + d});
+    queue.push({toCome(start % nx, start / nx, d), start * 4 + d});
   }
-  const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
   int reached = -1;
   while (!queue.empty()) {
-    const auto [c, state] = queue.top();
+    const auto [f, state] = queue.top();
     queue.pop();
-    if (c != cost[size_t(state)]) continue;
     const int at = state / 4, dir = state % 4;
+    const int ax = at % nx, ay = at / nx;
+    const qint64 c = cost[size_t(state)];
+    if (f != c + toCome(ax, ay, dir)) continue;  // a stale entry
     if (at == goal) {
       reached = state;
       break;
     }
-    const int ax = at % nx, ay = at / nx;
     for (int d = 0; d < 4; ++d) {
       const int x = ax + dx[d], y = ay + dy[d];
       if (x < 0 || x >= nx || y < 0 || y >= ny) continue;
@@ -172,7 +187,7 @@ QList<QPoint> routeInWindow(const QPoint& a, const QPoint& b, const QRect& from,
       if (nc < cost[size_t(next * 4 + d)]) {
         cost[size_t(next * 4 + d)] = nc;
         previous[size_t(next * 4 + d)] = state;
-        queue.push({nc, next * 4 + d});
+        queue.push({nc + toCome(x, y, d), next * 4 + d});
       }
     }
   }
