@@ -63,12 +63,18 @@ QString folder() {
 QString definitionName(int i) { return QStringLiteral("Entity %1").arg(i, 6, 10, QLatin1Char('0')); }
 QString description(int i) { return QStringLiteral("Entity number %1").arg(i); }
 
+// The schema beside the source documents.
+void copySchema() {
+  static const bool copied = QFile::copy(QFileInfo(sampleSourcePath()).dir().filePath(QStringLiteral("sample.xsd")),
+                                         folder() + QStringLiteral("/sample.xsd"));
+  Q_UNUSED(copied);
+}
+
 // The source document with its schema beside it, written once.
 QString source() {
   static const QString path = [] {
     const QString file = folder() + QStringLiteral("/model.xml");
-    QFile::copy(QFileInfo(sampleSourcePath()).dir().filePath(QStringLiteral("sample.xsd")),
-                folder() + QStringLiteral("/sample.xsd"));
+    copySchema();
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
     out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -210,7 +216,7 @@ const int kDiagramSymbols = qx::bench::scaled(2000, 60);
 QString diagramSource(const GridDiagram& g) {
   static QHash<int, QString> written;
   if (written.contains(g.symbols)) return written.value(g.symbols);
-  source();  // the schema beside it
+  copySchema();
   const QString file = folder() + QStringLiteral("/diagram%1.xml").arg(g.symbols);
   QFile out(file);
   if (!out.open(QIODevice::WriteOnly)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
@@ -356,7 +362,8 @@ void DiagramVersusGraphviz(benchmark::State& state) {
   state.counters["ratio"] = qx::bench::median(ratios);
   state.counters["goal"] = 2;
 }
-BENCHMARK(DiagramVersusGraphviz)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+// One turn: Graphviz takes a quarter of an hour on this graph (see docs/bench.md).
+BENCHMARK(DiagramVersusGraphviz)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
