@@ -362,7 +362,7 @@ void DiagramVersusGraphviz(benchmark::State& state) {
   state.counters["ratio"] = qx::bench::median(ratios);
   state.counters["goal"] = 2;
 }
-// One turn: Graphviz takes a quarter of an hour on this graph (see docs/bench.md).
+// One turn: Graphviz takes about 17 minutes of processor time on this graph (docs/bench.md).
 BENCHMARK(DiagramVersusGraphviz)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
