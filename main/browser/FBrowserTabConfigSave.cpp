@@ -66,7 +66,8 @@ bool SaveTabsDocument(const qx::xml::Document& doc, const QString& path, QString
     if (failure) *failure = QStringLiteral("no file name");
     return false;
   }
-  return doc.save(qx::win::resolvePathCase(qx::win::toDiskPath(path)), failure);
+  // Written at every start: a file that already holds the same text is not replaced (and synced).
+  return doc.saveUnlessSame(qx::win::resolvePathCase(qx::win::toDiskPath(path)), failure);
 }
 
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -22,6 +23,30 @@
 
 namespace qx::engine {
 namespace {
+
+// The metamodel of an encyclopedia's stored text. A built metamodel never changes, so an open
+// whose stored text is the same to the character as one already built shares it instead of
+// parsing again: the shipped metamodel (which the engine reads at its start, and which a new
+// encyclopedia stores), or the one last built from a file (a log-in opens the same file twice,
+// read-only for the workspace lookup, then for use).
+std::shared_ptr<const Metamodel> storedMetamodel(const QString& xml, const QString& source, Error* err) {
+  static QMutex mutex;
+  static QString lastXml;
+  static std::shared_ptr<const Metamodel> last;
+  {
+    QMutexLocker lock(&mutex);
+    if (last && lastXml == xml) return last;
+  }
+  if (std::shared_ptr<const Metamodel> shipped = MetamodelLoader::defaultMetamodel(); shipped && shipped->sourceXml() == xml)
+    return shipped;
+  std::shared_ptr<const Metamodel> built = MetamodelLoader::loadText(xml, source, err);
+  if (built) {
+    QMutexLocker lock(&mutex);
+    lastXml = xml;
+    last = built;
+  }
+  return built;
+}
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -191,7 +216,7 @@ bool Encyclopedia::loadMetamodel(Error* err) {
   if (!xml.isValid())
     return fail(err, ErrorCode::BadMetamodel,
                 QStringLiteral("\"%1\" holds no metamodel: %2").arg(connection_.path(), e.message));
-  metamodel_ = MetamodelLoader::loadText(xml.toString(), QStringLiteral("of \"%1\"").arg(connection_.path()), err);
+  metamodel_ = storedMetamodel(xml.toString(), QStringLiteral("of \"%1\"").arg(connection_.path()), err);
   return metamodel_ != nullptr;
 }
 

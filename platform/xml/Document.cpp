@@ -6,6 +6,7 @@
 #include "platform/xml/detail/Schemas.h"
 #include "platform/xml/detail/Serializer.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -117,6 +118,19 @@ bool Document::save(const QString& path, QString* errorText) const {
   }
   if (!f.commit()) return fail(f.errorString());
   return true;
+}
+
+bool Document::saveUnlessSame(const QString& path, QString* errorText) const {
+  const QString p = localPath(path);
+  QFile existing(p);
+  if (!p.isEmpty() && existing.open(QIODevice::ReadOnly)) {
+    QBuffer wanted;
+    wanted.open(QIODevice::WriteOnly);
+    if (serializeTo(reinterpret_cast<xmlNodePtr>(core()->doc), DeclarationForm::Utf8, &wanted) &&
+        existing.size() == wanted.data().size() && existing.readAll() == wanted.data())
+      return true;
+  }
+  return save(path, errorText);
 }
 
 ParseError Document::parseError() const { return core()->parseError; }

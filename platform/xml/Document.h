@@ -36,6 +36,9 @@ class Document : public Node {
   // Writes the document as UTF-8, replacing the file; with the XML declaration only when the
   // document has one (its encoding then says UTF-8). False, with a reason, when it cannot.
   bool save(const QString& path, QString* errorText = nullptr) const;
+  // As save, but a file that already holds these very bytes is left as it is (not rewritten,
+  // its time kept): for a file written at every start whose content seldom changes.
+  bool saveUnlessSame(const QString& path, QString* errorText = nullptr) const;
 
   ParseError parseError() const;
   Node documentElement() const;

@@ -2,6 +2,7 @@
 #include "platform/engine/EncySchema.h"
 #include "platform/engine/EncyTransaction.h"
 #include "platform/engine/Encyclopedia.h"
+#include "platform/engine/MetamodelLoader.h"
 
 #include "testsupport/TestEnvironment.h"
 
@@ -57,6 +58,40 @@ TEST(Encyclopedia, CreateCloseReopenKeepsStoredFile) {
   QByteArray data;
   ASSERT_TRUE(ency->files().read("QXMODELER.MST", &data));
   EXPECT_EQ(data, QByteArray("[Options]\r\nGrid=1\r\n"));
+}
+
+// An open shares a metamodel already built from the same stored text: a new file's is the
+// shipped one, and a log-in opens the same file twice (read-only for the workspace lookup, then
+// for use); a stored metamodel that changed is read afresh, and again shared by the next open.
+TEST(Encyclopedia, AnOpenSharesTheMetamodelOfTheSameStoredTextAndReadsAChangedOneAfresh) {
+  const QString path = pathIn("model.qxe");
+  Error err;
+  ASSERT_TRUE(Encyclopedia::create(path, {}, &err)) << err.message.toStdString();
+  OpenOptions readOnly;
+  readOnly.readOnly = true;
+  std::shared_ptr<const Metamodel> first;
+  {
+    auto lookup = Encyclopedia::open(path, readOnly, &err);
+    ASSERT_TRUE(lookup) << err.message.toStdString();
+    first = lookup->metamodelPointer();
+  }
+  EXPECT_EQ(first, MetamodelLoader::defaultMetamodel());
+  {
+    auto use = Encyclopedia::open(path, {}, &err);
+    ASSERT_TRUE(use) << err.message.toStdString();
+    EXPECT_EQ(use->metamodelPointer(), first);
+  }
+  rawSql(path, {"UPDATE MetaModel SET Xml = replace(Xml, 'name=\"Default\" version', 'name=\"Renamed\" version') WHERE Id = 1"});
+  auto changed = Encyclopedia::open(path, {}, &err);
+  ASSERT_TRUE(changed) << err.message.toStdString();
+  EXPECT_NE(changed->metamodelPointer(), first);
+  EXPECT_EQ(changed->metamodel().name(), "Renamed");
+  EXPECT_EQ(first->name(), "Default");
+  OpenOptions lookupAgain;
+  lookupAgain.readOnly = true;
+  auto again = Encyclopedia::open(path, lookupAgain, &err);
+  ASSERT_TRUE(again) << err.message.toStdString();
+  EXPECT_EQ(again->metamodelPointer(), changed->metamodelPointer());
 }
 
 TEST(Encyclopedia, NewFileHasTheWholeSchemaMarkedAndForeignKeysOn) {

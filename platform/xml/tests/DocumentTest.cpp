@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace qx::xml;
@@ -284,4 +286,34 @@ TEST(XmlDocument, EmptyHandlesRaiseInsteadOfCrashing) {
   } catch (const Error& e) {
     EXPECT_EQ(e.code(), Error::EmptyObject);
   }
+}
+
+// A file written at every start is left alone when it already holds the document's bytes (the
+// same file, not a replacement), and replaced whole when any byte differs, or made when missing.
+TEST(XmlDocument, SaveUnlessSameLeavesAFileOfTheSameBytesAndReplacesAnyOther) {
+  const QString file = path("tabs.xml");
+  Document d = loaded("<?xml version=\"1.0\" encoding=\"UTF-8\"?><tabs><tab name=\"All\"/></tabs>");
+  ASSERT_TRUE(d.saveUnlessSame(file));
+  const QByteArray written = readFile(file);
+  ASSERT_TRUE(written.contains("<tab name=\"All\"/>"));
+  const auto inode = [&] {
+    struct stat st{};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const ino_t first = inode();
+  ASSERT_TRUE(d.saveUnlessSame(file));
+  EXPECT_EQ(inode(), first);
+  EXPECT_EQ(readFile(file), written);
+
+  QFile edit(file);
+  ASSERT_TRUE(edit.open(QIODevice::Append));
+  edit.write(" ");
+  edit.close();
+  ASSERT_TRUE(d.saveUnlessSame(file));
+  EXPECT_EQ(readFile(file), written);
+  EXPECT_NE(inode(), first);
+
+  QString why;
+  EXPECT_FALSE(d.saveUnlessSame(path("no/such/folder/x.xml"), &why));
+  EXPECT_FALSE(why.isEmpty());
 }
