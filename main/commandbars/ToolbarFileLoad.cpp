@@ -188,6 +188,8 @@ void QXToolbar::Load(const QString& DefinitionFile, const QString& UserFile) {
   std::optional<ToolbarUpdateHold> hold;
   try {
     if (!m_toolBar) throw ComError(qx::com::ObjectVariableNotSet);
+    // The options the load sets (the full menus, then the look) reach the bars once, at its end.
+    const qx::ui::OptionsBatch options(m_toolBar.get());
     InitColorTable();
     m_userFileLoaded = true;
     const QString locale = currentLocale();

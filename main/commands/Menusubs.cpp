@@ -117,7 +117,12 @@ bool GetTool(const QString& name, qx::com::Ptr<QXToolbarTool>* tool) {
 }
 
 bool BandExists(QXToolbarBands* bands, const QString& name) {
-  const qint32 count = required(bands)->Count();
+  // Every band is kept under its own name, ignoring case: a name that no key matches names no
+  // band, and the band the key finds is the one asked for unless their names differ in case.
+  const QXToolbarBand* keyed = required(bands)->find(name);
+  if (!keyed) return false;
+  if (keyed->BandName() == name) return true;
+  const qint32 count = bands->Count();
   for (qint32 i = 0; i < count; ++i) {
     const QXToolbarBand* band = bands->Item(i);
     if (band && band->BandName() == name) return true;

@@ -36,17 +36,37 @@
 namespace qx::main {
 namespace {
 
+// Whether a name is made of ASCII letters, digits and underscores only, as resource names are.
+bool isResourceName(const QString& name) {
+  if (name.isEmpty()) return false;
+  for (const QChar c : name) {
+    const char16_t u = c.unicode();
+    if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_'))
+      return false;
+  }
+  return true;
+}
+
 // A picture resource file of the program; nothing for a kind other than 0 and 1, a name that
-// is no resource name, or a missing file.
+// is no resource name, or a missing file. The command bars ask for some thousand of them, most
+// missing, so the path is put together in one string.
 qx::com::ObjectRef loadResourcePicture(const QString& name, qint32 kind) {
-  static const QRegularExpression resourceName(QStringLiteral("^[A-Za-z0-9_]+$"));
-  if ((kind != 0 && kind != 1) || !resourceName.match(name).hasMatch()) return {};
+  if ((kind != 0 && kind != 1) || !isResourceName(name)) return {};
   const QString folder = GetAppPath();
   if (folder.isEmpty()) return {};
-  const QString path = qx::win::findExistingPath(
-      QDir(folder).filePath(QStringLiteral("data/resources/") + name.toLower() + (kind == 1 ? QStringLiteral(".ico") : QStringLiteral(".bmp"))));
+  const QLatin1StringView subFolder("data/resources/");
+  const QLatin1StringView extension(kind == 1 ? ".ico" : ".bmp");
+  QString wanted;
+  wanted.reserve(folder.size() + 1 + subFolder.size() + name.size() + extension.size());
+  wanted += folder;
+  if (!wanted.endsWith(u'/')) wanted += u'/';
+  wanted += subFolder;
+  wanted += name.toLower();
+  wanted += extension;
+  const QString path = qx::win::findExistingPath(wanted);
+  if (path.isEmpty()) return {};
   QFile file(path);
-  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
+  if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = file.readAll();
   if (bytes.isEmpty()) return {};
   return qx::com::toObjectRef(qx::com::call(QXUtilitiesObject(), "QX_Util_PictureFromByteArray", {bytes}));

@@ -133,6 +133,7 @@ TEST_F(MenusubsTest, LookupsFindTheFirstExactMatchOrAnswerNothing) {
   EXPECT_FALSE(ToolExists(tools, "QXIDM_999999"));
   EXPECT_TRUE(BandExists(atb->Bands(), "id_File"));
   EXPECT_FALSE(BandExists(atb->Bands(), "id_Nowhere"));
+  EXPECT_FALSE(BandExists(atb->Bands(), "id_file"));  // names compare exactly
 
   Ptr<QXToolbarTool> variable = tool("QXIDM_1");
   EXPECT_FALSE(GetTool("QXIDM_999999", &variable));
