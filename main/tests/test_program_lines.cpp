@@ -8,6 +8,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/tests/ProgramFixture.h"
 
+#include "platform/engine/diagram/DiagramLayers.h"
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/diagram/LineStyles.h"
 #include "platform/engine/diagramview/DiagramItem.h"
@@ -293,7 +294,7 @@ TEST_F(ProgramLinesTest, TidyPutsTheSelectionOnTheGridAndAutoArrangeKeepsALocked
   // and leaves it.
   const qint32 locked = nodes[0];
   ASSERT_TRUE(engine::DiagramOps::change(view->diagramHandle(), locked, [](DiagramSymbol& s, engine::Error*) {
-    s.fields.insert(1300, QStringLiteral("1"));
+    s.fields.insert(engine::kSymbolPositionLockedField, QStringLiteral("1"));
     return true;
   }));
   QHash<qint32, QRect> before;

@@ -26,6 +26,32 @@ struct EngineCommandRow {
 
 using EngineCommandTable = std::span<const EngineCommandRow>;
 
+// One pass over the commands' states (the menus' and bars' pass after a change, or one question
+// for a list of commands or for one command): its number while it runs, 0 outside a pass.
+quint64 currentStatePass();
+
+// A value the state rules of one pass share (the items the lock commands act on, the subject of
+// the navigation commands): worked out when a rule of the pass first asks for it and kept to the
+// end of the pass; outside a pass it is worked out at each ask. Nothing a rule reads changes
+// while a pass runs.
+template <class T>
+class PassShared {
+ public:
+  template <class Make>
+  const T& get(Make&& make) {
+    const quint64 pass = currentStatePass();
+    if (!pass || pass != pass_) {
+      value_ = make();
+      pass_ = pass;
+    }
+    return value_;
+  }
+
+ private:
+  quint64 pass_ = 0;
+  T value_{};
+};
+
 // The encyclopedia and its diagrams as a whole: About, open and close the encyclopedia, save the
 // current or every diagram, lay out, draw again (EngineSessionCommands.cpp).
 EngineCommandTable engineSessionCommands();

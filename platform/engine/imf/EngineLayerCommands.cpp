@@ -581,7 +581,14 @@ qint32 toggleFrameworkLayers(qint32 command) {
 QString frameworkOff(qint32) {
   if (const QString locked = lockedReason(); !locked.isEmpty()) return locked;
   const OpenDiagram* d = current();
-  return d && std::none_of(d->document.symbols().cbegin(), d->document.symbols().cend(), isFramework)
+  // Asked on every change: each symbol type is looked at once (a diagram's symbols share few).
+  qint32 lastType = -1;
+  return d && std::none_of(d->document.symbols().cbegin(), d->document.symbols().cend(),
+                           [&lastType](const DiagramSymbol& s) {
+                             if (s.type() == lastType) return false;
+                             lastType = s.type();
+                             return isFramework(s);
+                           })
              ? QStringLiteral("The diagram has no framework symbols (pools, lanes or frames).")
              : QString();
 }

@@ -2,6 +2,7 @@
 #include "platform/engine/imf/EngineCommandTable.h"
 
 #include "platform/engine/LineRoute.h"
+#include "platform/engine/diagram/DiagramLayers.h"
 #include "platform/engine/diagram/DiagramLayout.h"
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/diagram/DiagramServices.h"
@@ -32,12 +33,8 @@ constexpr qint32 kJumpHorizontal = 18, kJumpVertical = 19, kJumpBoth = 20, kJump
 constexpr qint32 kTidy = 418, kAutoArrange = 92;
 
 // Whether the node keeps its place when the diagram is arranged or tidied: the position lock
-// that the layer commands set among the symbol's fields.
-bool positionLocked(const DiagramSymbol& s) {
-  constexpr qint32 kPositionLockField = 1300;
-  const QString v = s.fields.value(kPositionLockField);
-  return !v.isEmpty() && v != QLatin1String("0");
-}
+// that the layer commands set among the symbol's fields (not its layer's number beside it).
+bool positionLocked(const DiagramSymbol& s) { return DiagramLayers::positionLocked(s); }
 
 OpenDiagram* current(qint32* handle = nullptr) {
   const qint32 h = state().currentDiagram();
@@ -388,15 +385,15 @@ qint32 autoArrange(qint32) {
 QString autoArrangeOff(qint32) {
   const OpenDiagram* d = current();
   if (!d) return QString();
-  bool any = false, movable = false;
+  // Asked on every change: the first symbol free to move ends the look.
+  bool any = false;
   for (const DiagramSymbol& s : d->document.symbols())
     if (!s.isLine()) {
+      if (!positionLocked(s)) return QString();
       any = true;
-      movable = movable || !positionLocked(s);
     }
-  if (!any) return QStringLiteral("The diagram has no symbols to arrange.");
-  if (!movable) return QStringLiteral("Every symbol of the diagram is locked in place.");
-  return QString();
+  return any ? QStringLiteral("Every symbol of the diagram is locked in place.")
+             : QStringLiteral("The diagram has no symbols to arrange.");
 }
 
 constexpr EngineCommandRow kLineCommands[] = {

@@ -6,6 +6,7 @@
 #include "platform/engine/imf/EngineCommandTable.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/imf/options/OptionsWork.h"
 #include "platform/engine/MetamodelLoader.h"
 
 
@@ -17,6 +18,9 @@
 #include <QUndoStack>
 #include <QVarLengthArray>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <vector>
 
 namespace qx::engine {
 
@@ -213,17 +217,32 @@ QStringList EngineMenus::ruleOf(qint32 command) const {
   return *it;
 }
 
+namespace {
+quint64 gStatePass = 0;     // the pass running now (0: none)
+quint64 gStatePasses = 0;   // passes begun
+}  // namespace
+
+quint64 currentStatePass() { return gStatePass; }
+
 // Each need is looked at when a rule first asks for it, and kept: the context (the encyclopedia,
 // the current diagram) is read once, as one Needs serves a single question or a whole list.
+// A Needs is one pass (PassShared values live as long as it): a pass begun inside another (a
+// question the shell asks while it hears of a change) has its own number, and the outer one goes
+// on with its own after it.
 class EngineMenus::Needs {
  public:
-  Needs() : e_(ency()), d_(state().currentDiagram() ? state().diagram(state().currentDiagram()) : nullptr) {}
-  bool holds(const QString& need) {
-    for (const auto& [known, holds] : known_)
-      if (known == need) return holds;
-    const bool holds = lookAt(need);
-    known_.append({need, holds});
-    return holds;
+  Needs() : e_(ency()), d_(state().currentDiagram() ? state().diagram(state().currentDiagram()) : nullptr) {
+    gStatePass = ++gStatePasses;
+  }
+  ~Needs() { gStatePass = outer_; }
+  Needs(const Needs&) = delete;
+  Needs& operator=(const Needs&) = delete;
+  bool holds(const QString& need) { return known(need).holds; }
+  // Why a need that does not hold keeps a command off (worked out once per pass).
+  const QString& reasonFor(const QString& need) {
+    Known& k = known(need);
+    if (k.reason.isNull()) k.reason = reasonOf(need);
+    return k.reason;
   }
 
  private:
@@ -239,9 +258,22 @@ class EngineMenus::Needs {
     return diagramEditRuleHolds(need);
   }
 
+  struct Known {
+    QString need;
+    bool holds = false;
+    QString reason;  // null until asked
+  };
+  Known& known(const QString& need) {
+    for (Known& k : known_)
+      if (k.need == need) return k;
+    known_.append({need, lookAt(need), QString()});
+    return known_.back();
+  }
+
+  const quint64 outer_ = gStatePass;  // initialised before the constructor's body takes a new number
   Encyclopedia* e_;
   const OpenDiagram* d_;
-  QVarLengthArray<std::pair<QString, bool>, 16> known_;  // need -> holds
+  QVarLengthArray<Known, 16> known_;
 };
 
 QString EngineMenus::offReason(qint32 command) const {
@@ -251,7 +283,7 @@ QString EngineMenus::offReason(qint32 command) const {
 
 QString EngineMenus::offReason(qint32 command, Needs& needs) const {
   const QString need = unmetNeed(ruleOf(command), needs);
-  if (!need.isEmpty()) return reasonOf(need);
+  if (!need.isEmpty()) return needs.reasonFor(need);
   const EngineCommandRow* row = fixedCommand(command);
   return row && row->offReason ? row->offReason(command) : QString();
 }
@@ -423,8 +455,8 @@ void EngineMenus::updateStates() {
 
 // The command ids of the menu's entries, its popups' included (GetMenuState by command finds
 // exactly these), gathered in one walk: asking the menu for each command searched it whole.
-static QSet<qint32> menuCommandIds(HMENU top) {
-  QSet<qint32> ids;
+static std::vector<qint32> menuCommandIds(HMENU top) {
+  std::vector<qint32> ids;
   QList<std::pair<HMENU, int>> menus{{top, 0}};  // menu, depth (the menu search stops below 32)
   for (qsizetype m = 0; m < menus.size(); ++m) {
     const auto [menu, depth] = menus[m];
@@ -433,25 +465,26 @@ static QSet<qint32> menuCommandIds(HMENU top) {
         if (depth < 32) menus.append({sub, depth + 1});
         continue;
       }
-      if (!(GetMenuState(menu, UINT(pos), MF_BYPOSITION) & MF_SEPARATOR)) ids.insert(qint32(GetMenuItemID(menu, pos)));
+      if (!(GetMenuState(menu, UINT(pos), MF_BYPOSITION) & MF_SEPARATOR)) ids.push_back(qint32(GetMenuItemID(menu, pos)));
     }
   }
+  std::sort(ids.begin(), ids.end());
   return ids;
 }
 
 void EngineMenus::updateBarStates(Needs& needs) {
-  const QSet<qint32> inMenu = menuCommandIds(main_);
+  const std::vector<qint32> inMenu = menuCommandIds(main_);
   for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
     const qint32 command = it.key();
-    if (inMenu.contains(command)) continue;  // an item of the menu: its tool mirrors it
+    if (std::binary_search(inMenu.cbegin(), inMenu.cend(), command)) continue;  // an item of the menu: its tool mirrors it
     // Enabled, checked and the reason it is off: the tool shows all three. A command of the
     // tables is carried out: it is on exactly when nothing keeps it off (one look at its rule).
     const bool checked = isChecked(command);
-    const QString why = offReason(command, needs);
-    const QString now = QString::number(why.isEmpty() ? 1 : 0) + (checked ? u'1' : u'0') + why;
-    const auto known = barStates_.constFind(command);
-    if (known != barStates_.cend() && *known == now) continue;
-    barStates_.insert(command, now);
+    BarState now{checked, offReason(command, needs)};
+    const auto known = barStates_.find(command);
+    if (known != barStates_.end() && *known == now) continue;
+    if (known != barStates_.end()) *known = std::move(now);
+    else barStates_.insert(command, std::move(now));
     state().callHost(QStringLiteral("CommandStateChanged"), {command, checked ? 1 : 0});
   }
 }
@@ -621,6 +654,17 @@ int EngineMenus::takeOutDrawPopup() {
   drawKept_ = false;
   drawMenuType_ = 0;
   return position;
+}
+
+void EngineMenus::encyclopediaOpened() {
+  toldOffReasons_.clear();
+  options::settingsMayHaveChanged();
+  updateReports();
+}
+
+void EngineMenus::encyclopediaClosed() {
+  options::settingsMayHaveChanged();
+  updateReports();
 }
 
 void EngineMenus::encyclopediaClosing() {

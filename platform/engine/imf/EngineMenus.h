@@ -215,12 +215,10 @@ class EngineMenus : public EngineStateListener {
   // EngineStateListener: command states follow the session.
   // Around opening and closing, the shell sets its tools' states itself: every disabled entry's
   // reason is told again at the next update.
-  void encyclopediaOpened() override {
-    toldOffReasons_.clear();
-    updateReports();
-  }
+  // What the states keep of the settings is read again as an encyclopedia opens or closes.
+  void encyclopediaOpened() override;
   void encyclopediaClosing() override;
-  void encyclopediaClosed() override { updateReports(); }
+  void encyclopediaClosed() override;
   void workspaceChanged() override { updateReports(); }
   void diagramOpened(qint32 handle) override;
   void diagramClosed(qint32) override {
@@ -244,7 +242,12 @@ class EngineMenus : public EngineStateListener {
   // single question, one for a whole list of commands or a pass over the menus (EngineMenus.cpp).
   class Needs;
   void updateBarStates(Needs& needs);
-  QHash<qint32, QString> barStates_;  // command -> enabled, checked and reason, as last told
+  struct BarState {
+    bool checked = false;
+    QString reason;  // "" while enabled
+    bool operator==(const BarState&) const = default;
+  };
+  QHash<qint32, BarState> barStates_;  // command -> checked and the reason it is off, as last told
   int statesHeld_ = 0;  // commands of the tables running: their states are told as they end
   // The state rule of a command: the menus' own, else its command row's.
   QStringList ruleOf(qint32 command) const;

@@ -93,7 +93,10 @@ Item subject() {
 }
 
 QString noSubject(qint32) {
-  return subject().ddId ? QString() : QStringLiteral("Select a symbol, or an item in the explorer, first.");
+  // Eight commands ask this: a pass over the commands reads the subject once.
+  static PassShared<bool> any;
+  return any.get([] { return subject().ddId != 0; }) ? QString()
+                                                     : QStringLiteral("Select a symbol, or an item in the explorer, first.");
 }
 
 // ---- the results window -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "platform/engine/imf/options/OptionsWork.h"
 
 #include "platform/engine/Encyclopedia.h"
+#include "platform/engine/imf/EngineCommandTable.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/ImfSupport.h"
 
@@ -218,9 +219,13 @@ QByteArray glossaryHtml(const QList<GlossaryEntry>& entries) {
 
 QString noGlossary(qint32) {
   if (!ency()) return {};
-  // Asked at every change of the selection: the kept text is looked at, not read as a list.
-  const QString kept = ency()->property(kGlossaryProperty).trimmed();
-  return kept.isEmpty() || kept == u"[]" ? QStringLiteral("The encyclopedia has no glossary yet: create it from a diagram first.")
+  // Asked at every change of the selection: the kept text is looked at, not read as a list, and
+  // once per pass over the commands (three ask).
+  static PassShared<bool> none;
+  return none.get([] {
+    const QString kept = ency()->property(kGlossaryProperty).trimmed();
+    return kept.isEmpty() || kept == u"[]";
+  }) ? QStringLiteral("The encyclopedia has no glossary yet: create it from a diagram first.")
                                          : QString();
 }
 

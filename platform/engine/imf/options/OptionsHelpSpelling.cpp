@@ -272,17 +272,49 @@ QStringList spellingSuggestions(const QString& word, bool* misspelt, bool* ok) {
   return out;
 }
 
+namespace {
+
+// The dictionary as the spelling command's state shows it: the language setting and whether its
+// dictionary is installed, read when first asked and again after the settings may have changed
+// (every state pass asked the settings component and looked for the files).
+struct DictionaryState {
+  bool known = false;
+  QString lang;
+  bool installed = false;
+};
+
+DictionaryState& dictionaryKept() {
+  static DictionaryState s;
+  return s;
+}
+
+const DictionaryState& dictionaryState() {
+  DictionaryState& s = dictionaryKept();
+  if (!s.known) {
+    s.lang = language();
+    s.installed = !dictionaryBase(s.lang).isEmpty();
+    s.known = true;
+  }
+  return s;
+}
+
+}  // namespace
+
+void settingsMayHaveChanged() {
+  dictionaryKept().known = false;
+}
+
 QString spellingOffReason(qint32) {
-  // The language setting read once (each state pass asks this).
-  const QString lang = language();
-  if (dictionaryBase(lang).isEmpty())
-    return QStringLiteral("The spelling dictionary \"%1\" is not installed (Hunspell's %1.aff and %1.dic).").arg(lang);
+  const DictionaryState& dictionary = dictionaryState();
+  if (!dictionary.installed)
+    return QStringLiteral("The spelling dictionary \"%1\" is not installed (Hunspell's %1.aff and %1.dic).").arg(dictionary.lang);
   if (!state().diagram(state().currentDiagram())) return QStringLiteral("Open a diagram: its names and texts are checked.");
   return {};
 }
 
 qint32 spelling(qint32) {
   const QString caption = QStringLiteral("Spelling");
+  settingsMayHaveChanged();  // the check reads the settings as they are now
   if (!spellingOffReason(0).isEmpty()) return IME_NOPERMISSION;
   const bool ignoreCaps = [] {
     const QString v = readSetting(QStringLiteral("Spelling"), QStringLiteral("IgnoreAllCaps"), QStringLiteral("T")).left(1).toUpper();

@@ -5,6 +5,7 @@
 
 #include "platform/engine/EncyConnection.h"
 #include "platform/engine/Encyclopedia.h"
+#include "platform/engine/imf/EngineCommandTable.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/ImfSupport.h"
 
@@ -134,23 +135,41 @@ QList<qint32> lockTargets() {
   return ids;
 }
 
+namespace {
+
+// What the lock commands' states look at: whether there are items to act on, and the marks
+// among the first 20 of them (a pass over the commands reads them once for all seven).
+struct TargetMarks {
+  bool locked = false, checkedOut = false, frozen = false;
+};
+
+TargetMarks targetMarks() {
+  TargetMarks marks;
+  for (const qint32 id : lockTargets().mid(0, 20)) {
+    Item it;
+    if (!ency()->store().read(id, &it)) continue;
+    marks.locked = marks.locked || !it.lockedBy.isEmpty();
+    marks.checkedOut = marks.checkedOut || !it.checkedOutBy.isEmpty();
+    marks.frozen = marks.frozen || !it.frozenBy.isEmpty();
+  }
+  return marks;
+}
+
+}  // namespace
+
 QString lockOffReason(qint32 command) {
   if (!ency()) return {};
-  const QList<qint32> ids = lockTargets();
-  if (ids.isEmpty()) return QStringLiteral("Open a diagram or select symbols on it: the command acts on their items.");
+  static PassShared<bool> anyTarget;
+  if (!anyTarget.get([] { return !lockTargets().isEmpty(); }))
+    return QStringLiteral("Open a diagram or select symbols on it: the command acts on their items.");
   // Releasing needs a mark to release.
-  if (command == 332 || command == 319 || command == 403 || command == 426) {
-    for (const qint32 id : ids.mid(0, 20)) {
-      Item it;
-      if (!ency()->store().read(id, &it)) continue;
-      if (command == 332 && !it.lockedBy.isEmpty()) return {};
-      if ((command == 319 || command == 403) && !it.checkedOutBy.isEmpty()) return {};
-      if (command == 426 && !it.frozenBy.isEmpty()) return {};
-    }
-    return command == 332 ? QStringLiteral("None of the chosen items is locked.")
-           : command == 426 ? QStringLiteral("None of the chosen items is frozen.")
-                            : QStringLiteral("None of the chosen items is checked out.");
-  }
+  static PassShared<TargetMarks> shared;
+  if (command != 332 && command != 426 && command != 319 && command != 403) return {};
+  const TargetMarks& marks = shared.get(targetMarks);
+  if (command == 332) return marks.locked ? QString() : QStringLiteral("None of the chosen items is locked.");
+  if (command == 426) return marks.frozen ? QString() : QStringLiteral("None of the chosen items is frozen.");
+  if (command == 319 || command == 403)
+    return marks.checkedOut ? QString() : QStringLiteral("None of the chosen items is checked out.");
   return {};
 }
 

@@ -62,6 +62,7 @@ QString readSetting(const QString& section, const QString& key, const QString& d
 }
 
 bool writeSetting(const QString& section, const QString& key, const QString& value, QString* why) {
+  settingsMayHaveChanged();
   const com::Ptr<com::Object> settings = settingsForwarder();
   const QString failed = QStringLiteral("The setting \"%1\" cannot be kept").arg(key);
   if (!settings) {

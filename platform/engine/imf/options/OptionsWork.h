@@ -28,6 +28,9 @@ QString mainSection();
 QString readSetting(const QString& section, const QString& key, const QString& defaultValue = {});
 // False (with *why) when the settings cannot be written.
 bool writeSetting(const QString& section, const QString& key, const QString& value, QString* why = nullptr);
+// What the commands' states keep of the settings (the spelling dictionary) is read again when
+// next asked: the engine wrote a setting, an encyclopedia opened or closed, a command reads them.
+void settingsMayHaveChanged();
 
 // ---- glossary -----------------------------------------------------------------------------
 struct GlossaryEntry {

@@ -5,6 +5,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/diagram/DiagramLayers.h"
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/imf/EngineCommandTable.h"
 #include "platform/engine/imf/EngineDialogs.h"
@@ -241,6 +242,36 @@ TEST_F(DiagramCommandsTest, StatesAndReasonsFollowTheSelection) {
   for (qint32 command : {290, 397, 87, 96, 101, 194, 394, 128, 399, 6, 5, 149, 67, 146, 113, 150, 62, 71, 75, 29, 551, 555}) {
     EXPECT_FALSE(menus().isEnabled(command)) << command;
     EXPECT_EQ(menus().disabledReason(command), "Open a diagram first.") << command;
+  }
+}
+
+// Auto-Arrange is off only when every node is locked in place: a node's layer number beside its
+// position lock locks nothing.
+TEST_F(DiagramCommandsTest, AutoArrangeIsOffOnlyWhenEveryNodeIsLockedInPlace) {
+  constexpr qint32 kAutoArrange = 92;
+  const qint32 a = node({40, 40, 80, 40}), b = node({200, 40, 80, 40});
+  DiagramDocument& doc = state().diagram(dgm_)->document;
+  DiagramLayers::setLayers(doc, {DiagramLayer{1, "Layer 1"}, DiagramLayer{2, "Second"}});
+  const struct {
+    const char* fieldsOfA;
+    const char* fieldsOfB;
+    qint32 field;
+    QString reason;
+  } cases[] = {
+      {"2", "2", kSymbolLayerField, QString()},
+      {"1", "", kSymbolPositionLockedField, QString()},
+      {"1", "1", kSymbolPositionLockedField, QStringLiteral("Every symbol of the diagram is locked in place.")},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.fieldsOfA + std::string("/") + k.fieldsOfB);
+    for (const auto& [symbol, value] : {std::pair{a, k.fieldsOfA}, std::pair{b, k.fieldsOfB}}) {
+      DiagramSymbol* s = doc.edit(symbol);
+      s->fields.remove(kSymbolLayerField);
+      s->fields.remove(kSymbolPositionLockedField);
+      if (*value) s->fields.insert(k.field, QString::fromLatin1(value));
+    }
+    EXPECT_EQ(menus().disabledReason(kAutoArrange), k.reason);
+    EXPECT_EQ(menus().isEnabled(kAutoArrange), k.reason.isEmpty());
   }
 }
 
