@@ -345,7 +345,8 @@ QString Resource::lookup(qint32 id, Form form, bool withNote) {
         note.clear();
       }
       err = saved;
-      return note.isEmpty() ? text : note + QStringLiteral(": ") + text;
+      if (!note.isEmpty()) text = note + QStringLiteral(": ") + text;
+      return text;  // one count of the shared text, not a copy of the copy
     }
   }
   const qx::com::ErrObject saved = qx::com::Err();
