@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -25,6 +26,8 @@
 #include <QtDebug>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 
 namespace qx::res {
 namespace {
@@ -89,6 +92,33 @@ QIcon productIcon(const QString& group) {
     icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
+}
+
+// A monotonic clock in milliseconds, cheap enough to read at every lookup (it only decides
+// when a missing annotator is sought again).
+qint64 coarseMilliseconds() {
+#ifdef CLOCK_MONOTONIC_COARSE
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+#else
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+#endif
+}
+
+// When the annotator's Annotate is declared as the lookups call it, QString Annotate(qint32&),
+// it can be called without variants: the static call of its declaring class (in `call`) and
+// its index there; -1 otherwise.
+int directAnnotate(QObject* annotator, QMetaObject::Data::StaticMetacallFunction& call) {
+  const int index = qx::com::methodIndex(annotator, "Annotate", 1);
+  if (index < 0) return -1;
+  const QMetaMethod method = annotator->metaObject()->method(index);
+  const QByteArray param = method.parameterTypes().value(0);
+  if (method.returnMetaType() != QMetaType::fromType<QString>() || (param != "qint32&" && param != "int&")) return -1;
+  const QMetaObject* declaring = method.enclosingMetaObject();
+  call = declaring->d.static_metacall;
+  return call ? index - declaring->methodOffset() : -1;
 }
 
 }  // namespace
@@ -253,16 +283,21 @@ void Resource::loadText(qint32 id, Form form, Stamp& stamp, QString& text) {
   }
 }
 
+bool Resource::annotatorDue(qint64 nowMs) const {
+  return !m_annotatorSought || qx::com::registrationGeneration() != m_annotatorGeneration ||
+         nowMs - m_annotatorSoughtAtMs >= 1000;
+}
+
 QString Resource::annotation(qint32 id) {
   if (!m_annotator) {
     // Seeking a class that is not there walks the registry: not again while nothing changed.
-    const auto now = std::chrono::steady_clock::now();
-    const quint64 generation = qx::com::registrationGeneration();
-    if (!m_annotatorSought || generation != m_annotatorGeneration || now - m_annotatorSoughtAt >= std::chrono::seconds(1)) {
+    const qint64 now = coarseMilliseconds();
+    if (annotatorDue(now)) {
       m_annotatorSought = true;
-      m_annotatorGeneration = generation;
-      m_annotatorSoughtAt = now;
+      m_annotatorGeneration = qx::com::registrationGeneration();
+      m_annotatorSoughtAtMs = now;
       m_annotator = qx::com::tryCreateObject(kAnnotatorClsid);
+      m_annotateIndex = m_annotator ? directAnnotate(m_annotator.get(), m_annotateCall) : -1;
     }
   }
   if (!m_annotator) {
@@ -270,17 +305,57 @@ QString Resource::annotation(qint32 id) {
     if (!m_recordWarnings) return QString();
     throw ComError(qx::com::CantCreateObject, {}, kAnnotatorClsid);
   }
+  if (m_annotateIndex >= 0) {
+    // The same call as below without packing the id and the note into variants.
+    qint32 idArg = id;
+    QString note;
+    void* argv[] = {&note, &idArg};
+    m_annotateCall(m_annotator.get(), QMetaObject::InvokeMetaMethod, m_annotateIndex, argv);
+    return note;
+  }
   QVariant idArg = id;
   return qx::vb::CStr(qx::com::call(m_annotator, "Annotate", {qx::com::byRef(idArg)}));
 }
 
+void Resource::remember(qint32 id, const QString& text) {
+  if (m_narrowTextsGeneration != m_textsGeneration) {
+    m_narrowTexts.clear();
+    m_narrowTextsGeneration = m_textsGeneration;
+  }
+  m_narrowTexts.insert(id, text);
+}
+
 QString Resource::lookup(qint32 id, Form form, bool withNote) {
+  // The common road: a narrow text met before with these tables, no log to write and no
+  // annotator to seek; the note, when an annotator is there, comes as below.
+  const bool remembered = form == Form::Narrow && !m_recordWarnings && !m_reloadNeeded && !m_loading &&
+                          m_narrowTextsGeneration == m_textsGeneration;
+  if (remembered) {
+    const auto it = m_narrowTexts.constFind(id);
+    if (it != m_narrowTexts.cend()) {
+      if (!withNote || (!m_annotator && !annotatorDue(coarseMilliseconds()))) return *it;
+      // As below without a log to write: a failing annotator leaves the bare text.
+      QString text = *it;  // the annotator may look up texts too, which may grow the hash
+      qx::com::ErrObject& err = qx::com::Err();
+      const qx::com::ErrObject saved = err;
+      QString note;
+      try {
+        note = annotation(id);
+      } catch (...) {
+        note.clear();
+      }
+      err = saved;
+      if (!note.isEmpty()) text = note + QStringLiteral(": ") + text;
+      return text;  // one count of the shared text, not a copy of the copy
+    }
+  }
   const qx::com::ErrObject saved = qx::com::Err();
   Stamp stamp;
   QString text;
   QString result;
   try {
     loadText(id, form, stamp, text);
+    if (form == Form::Narrow && !m_recordWarnings && !m_reloadNeeded && !m_loading && isLoaded()) remember(id, text);
     const QString note = withNote ? annotation(id) : QString();
     result = note.isEmpty() ? text : note + QStringLiteral(": ") + text;
   } catch (...) {

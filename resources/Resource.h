@@ -21,6 +21,7 @@
 #include "platform/com/Object.h"
 #include "platform/com/Variant.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -88,6 +89,8 @@ class Resource : public qx::com::Object {
   void loadText(qint32 id, Form form, Stamp& stamp, QString& text);
   QString lookup(qint32 id, Form form, bool withNote);
   QString annotation(qint32 id);
+  bool annotatorDue(qint64 nowMs) const;
+  void remember(qint32 id, const QString& text);
   QString logFile() const;
   void writeLog(const QStringList& lines);
 
@@ -111,7 +114,15 @@ class Resource : public qx::com::Object {
   // or a second has passed (the registration may have come from another process).
   bool m_annotatorSought = false;
   quint64 m_annotatorGeneration = 0;
-  std::chrono::steady_clock::time_point m_annotatorSoughtAt;
+  qint64 m_annotatorSoughtAtMs = 0;
+  // Annotate called without variants (see directAnnotate): its class's static call and its
+  // index there, or -1.
+  QMetaObject::Data::StaticMetacallFunction m_annotateCall = nullptr;
+  int m_annotateIndex = -1;
+  // Narrow texts already looked up (after the US fallback), valid for the tables of
+  // m_narrowTextsGeneration: a repeated lookup searches one hash, not two tables.
+  QHash<qint32, QString> m_narrowTexts;
+  qint64 m_narrowTextsGeneration = -1;
   bool m_libraryWarningWritten = false;
   bool m_earlyWarningNarrowWritten = false;
   bool m_earlyWarningWideWritten = false;

@@ -14,6 +14,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 namespace qx::main {
 
 namespace {
@@ -25,11 +27,22 @@ struct ToolTexts {
   QString caption, tip;
 };
 
-// The texts of one band: its caption and those of the tools on it, by tool name.
+// The texts of the tool at one place of a band, as the last pass found it there: its name,
+// its texts and the category it had with its caption, so that a pass over the same tools in
+// the same order compares names instead of searching the tables.
+struct PlacedTool {
+  QString name;
+  ToolTexts texts;
+  bool categoryKnown = false;
+  QString categoryKey, category;
+};
+
+// The texts of one band: its caption and those of the tools on it, by tool name and by place.
 struct BandTexts {
   bool captionKnown = false;
   QString caption;
   QHash<QString, ToolTexts> tools;
+  std::vector<PlacedTool> placed;
 };
 
 // The texts the localisation looked up. Each string-table request goes through the Resource
@@ -81,6 +94,28 @@ class LocalisedTexts {
     return *band.tools.insert(toolName, texts);
   }
 
+  // The tool at place `at` of the band (or of the main collection).
+  PlacedTool& toolAt(BandTexts& band, size_t at, const QString& bandName, const QString& toolName) {
+    if (at >= band.placed.size()) band.placed.resize(at + 1);
+    PlacedTool& placed = band.placed[at];
+    if (placed.name != toolName || placed.name.isNull()) {
+      placed.texts = tool(band, bandName, toolName);
+      placed.name = toolName;
+      placed.categoryKnown = false;
+    }
+    return placed;
+  }
+
+  // The caption of the tool's category `key`, from the place when it had that one last time.
+  const QString& category(PlacedTool& placed, const QString& key) {
+    if (!placed.categoryKnown || placed.categoryKey != key) {
+      placed.category = category(key);
+      placed.categoryKey = key;
+      placed.categoryKnown = true;
+    }
+    return placed.category;
+  }
+
   const QString& category(const QString& key) {
     auto it = m_categories.find(key);
     if (it == m_categories.end()) it = m_categories.insert(key, GetCategoryCaption(key, false));
@@ -99,19 +134,21 @@ LocalisedTexts& localisedTexts() {
 }
 
 // A text that is not found leaves the value as it is.
-void localiseTool(QXToolbarTool* tool, const ToolTexts& texts, LocalisedTexts& all) {
+void localiseTool(QXToolbarTool* tool, PlacedTool& placed, LocalisedTexts& all) {
+  const ToolTexts& texts = placed.texts;
   if (!texts.caption.isEmpty()) tool->setCaption(texts.caption);
   if (!texts.tip.isEmpty()) tool->setToolTipText(texts.tip);
-  const QString& category = all.category(tool->Category());
+  const QString& category = all.category(placed, tool->Category());
   if (!category.isEmpty()) tool->setCategory(category);
 }
 
 // The same on a band's control directly, without a band copy of the tool: only while the tool
 // check is off, since the check hears of a tool's changes through the copy.
-void localiseControl(CommandBarControl* control, const ToolTexts& texts, LocalisedTexts& all) {
+void localiseControl(CommandBarControl* control, PlacedTool& placed, LocalisedTexts& all) {
+  const ToolTexts& texts = placed.texts;
   if (!texts.caption.isEmpty() && control->Caption() != texts.caption) control->setCaption(texts.caption);
   if (!texts.tip.isEmpty()) control->setTooltipText(texts.tip);
-  const QString& category = all.category(control->Category());
+  const QString& category = all.category(placed, control->Category());
   if (!category.isEmpty()) control->setCategory(category);
 }
 
@@ -123,14 +160,16 @@ void localiseBand(QXToolbarBand* band, LocalisedTexts& all) {
   if (!commandLineOptions().gToolCheck && tools->bandBar()) {
     // A copy of the list: setting a text never adds or removes controls, but stays safe if it did.
     const QList<qx::com::Ptr<CommandBarControl>> controls = tools->bandBar()->controls();
+    size_t at = 0;
     for (const auto& control : controls)
-      if (control) localiseControl(control.get(), all.tool(texts, bandName, control->Parameter()), all);
+      if (control) localiseControl(control.get(), all.toolAt(texts, at++, bandName, control->Parameter()), all);
     return;
   }
   const qint32 count = tools->Count();
+  size_t at = 0;
   for (qint32 i = 0; i < count; ++i) {
     const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i);
-    if (tool) localiseTool(tool.get(), all.tool(texts, bandName, tool->name()), all);
+    if (tool) localiseTool(tool.get(), all.toolAt(texts, at++, bandName, tool->name()), all);
   }
 }
 
@@ -157,9 +196,10 @@ void LocaliseToolbar(QXToolbar* toolbar) {
   // The main collection's tools in one list (by position each would be a lookup of its own).
   QXToolbarTools* mainTools = toolbar->Tools();
   const QVariantList tools = mainTools->Count() > 0 ? mainTools->enumerate() : QVariantList();
+  size_t at = 0;
   for (const QVariant& item : tools) {
     const qx::com::Ptr<QXToolbarTool> tool = qx::com::toPtr<QXToolbarTool>(item);
-    if (tool) localiseTool(tool.get(), all.tool(mainTexts, QString(), tool->name()), all);
+    if (tool) localiseTool(tool.get(), all.toolAt(mainTexts, at++, QString(), tool->name()), all);
   }
 }
 

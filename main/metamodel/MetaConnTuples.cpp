@@ -165,13 +165,16 @@ void closeAtExit(const std::shared_ptr<MetaDataSession>& session) {
 class MetaDataTable {
  public:
   // One change of a column of the row: element replaced by the one in newXml, or removed.
-  // source, when given, is newXml's document element, already parsed.
+  // source, when given, is newXml's document element, already parsed. elementText: newXml is
+  // the text of one element of that name as the serializer writes it, so that an empty column
+  // takes it as it stands.
   struct Change {
     QString column;
     QString element;
     QString newXml;
     bool remove = false;
     qx::xml::Node source = {};
+    bool elementText = false;
   };
 
   MetaDataTable() = default;
@@ -214,6 +217,9 @@ class MetaDataTable {
 // The column's text with the change made: the element replaced, added or removed. Empty when
 // nothing is left (the column is then written Null).
 QString changedText(const QVariant& value, const MetaDataTable::Change& change) {
+  // An empty column gets a document of the one element: a document's text is its children's,
+  // one to a line.
+  if (change.elementText && !change.remove && isNullValue(value)) return change.newXml + QLatin1Char('\n');
   qx::xml::Document row = qx::xml::Document::create();
   qx::xml::Node node;
   // An empty row document has no such element: it is looked for only in a text that was loaded.
@@ -455,6 +461,9 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
       document.documentElement().setAttribute(QStringLiteral("dgmTypeNum"), QString::number(t));
       document.documentElement().setAttribute(QStringLiteral("dgmTypeName"), TypeName());
     });
+    // The symbol types' rules are written as text after the document's start tag, as a copy of
+    // each inside the document would be written.
+    QString symbolRules;
     qx::com::ignoreAnyError([&] {
       const qx::com::Ptr<QXCollection> supported = SupportedMetaItems();
       const qint32 n = supported->Count();
@@ -469,19 +478,24 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
           qx::xml::Node root = rules.documentElement();
           if (!root.isNull() && root.hasChildNodes()) {
             root.setAttribute(QStringLiteral("symTypeName"), metaItemOf(symbol).TypeName());
-            document.documentElement().appendChild(document.importNode(root, true));
+            symbolRules += root.xml();
           }
         });
       }
     });
     qx::com::ignoreAnyError([&] { writeStatus(QString()); });
     QCoreApplication::processEvents();
-    const QString built = document.documentElement().xml();
+    // The element without children ends in "/>"; with them, its start tag, them and its end tag.
+    QString built = document.documentElement().xml();
+    if (!symbolRules.isEmpty() && built.endsWith(QLatin1String("/>"))) {
+      built.chop(2);
+      built.reserve(built.size() + 1 + symbolRules.size() + 14);
+      built += QLatin1Char('>') + symbolRules + QLatin1String("</Connections>");
+    }
     strXML = built;
     cache(built);
     qx::com::ignoreAnyError([&] {
-      table.write(c, t, {{QStringLiteral("ConnTuples"), QStringLiteral("Connections"), built, false,
-                          document.documentElement()}});
+      table.write(c, t, {{QStringLiteral("ConnTuples"), QStringLiteral("Connections"), built, false, {}, true}});
     });
     return true;
   }
@@ -497,7 +511,7 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
       rules.documentElement().setAttribute(QStringLiteral("symTypeName"), TypeName());
       strXML = rules.documentElement().xml();
       table.write(c, t, {{QStringLiteral("ConnTuples"), QStringLiteral("Connections"), strXML, false,
-                          rules.documentElement()}});
+                          rules.documentElement(), true}});
     });
     return true;
   }

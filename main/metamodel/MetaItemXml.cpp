@@ -31,18 +31,7 @@ constexpr qint32 kGeneratedPageName = 443;
 // EditFlags bit of a property the dialogs do not show.
 constexpr qint32 kInvisibleEditFlag = 0x20;
 
-// ` name="value"`
-QString tight(const char* name, const QString& value) {
-  return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + value + QLatin1Char('"');
-}
-QString tight(const char* name, qint32 value) { return tight(name, QString::number(value)); }
-// ` name = "value"`
-QString spaced(const char* name, const QString& value) {
-  return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral(" = \"") + value + QLatin1Char('"');
-}
-QString spaced(const char* name, qint32 value) { return spaced(name, QString::number(value)); }
-
-// The same, appended to a text in place (no text made per attribute).
+// Appended to a text in place (no text made per attribute): ` name="value"`.
 void addTight(QString& out, QLatin1StringView name, QStringView value) {
   out += QLatin1Char(' ');
   out += name;
@@ -51,6 +40,7 @@ void addTight(QString& out, QLatin1StringView name, QStringView value) {
   out += QLatin1Char('"');
 }
 void addTight(QString& out, QLatin1StringView name, qint32 value) { addTight(out, name, QString::number(value)); }
+// ` name = "value"`
 void addSpaced(QString& out, QLatin1StringView name, QStringView value) {
   out += QLatin1Char(' ');
   out += name;
@@ -59,6 +49,24 @@ void addSpaced(QString& out, QLatin1StringView name, QStringView value) {
   out += QLatin1Char('"');
 }
 void addSpaced(QString& out, QLatin1StringView name, qint32 value) { addSpaced(out, name, QString::number(value)); }
+
+// The same as a text of its own, made in one allocation.
+QString tight(const char* name, const QString& value) {
+  const QLatin1StringView n(name);
+  QString text;
+  text.reserve(n.size() + value.size() + 4);
+  addTight(text, n, value);
+  return text;
+}
+QString tight(const char* name, qint32 value) { return tight(name, QString::number(value)); }
+QString spaced(const char* name, const QString& value) {
+  const QLatin1StringView n(name);
+  QString text;
+  text.reserve(n.size() + value.size() + 6);
+  addSpaced(text, n, value);
+  return text;
+}
+QString spaced(const char* name, qint32 value) { return spaced(name, QString::number(value)); }
 
 QString upperTruth(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 // A Boolean as text, as the platform converts it.

@@ -87,6 +87,7 @@ struct Param {
 struct Method {
   QMetaObject::Data::StaticMetacallFunction call = nullptr;
   int local = 0;
+  int index = -1;  // in the class's meta-object
   int argc = 0;
   QMetaType ret;
   ValueKind retKind = ValueKind::Void;
@@ -211,6 +212,7 @@ Method makeMethod(const QMetaObject* mo, const QMetaMethod& mm) {
   auto [declaring, local] = owner(mo, mm.methodIndex(), [](const QMetaObject* x) { return x->methodOffset(); });
   m.call = declaring->d.static_metacall;
   m.local = local;
+  m.index = mm.methodIndex();
   m.argc = mm.parameterCount();
   m.ret = mm.returnMetaType();
   m.retKind = kindOf(m.ret);
@@ -728,6 +730,15 @@ void put(const Target& t, QAnyStringView name, const QVariant& value, std::initi
 }
 void putRef(const Target& t, QAnyStringView name, const QVariant& value, std::initializer_list<Arg> args) {
   callWith(t, name, CallKind::PutRef, args, &value);
+}
+
+int methodIndex(QObject* obj, QAnyStringView name, int argc) {
+  if (!obj) return -1;
+  const ClassTable& t = tableFor(obj->metaObject());
+  const Member* m = t.names.find(name);
+  if (!m || (argc == 0 && m->readableProperty())) return -1;
+  const Method* method = byCount(m->methods, argc);
+  return method && !method->paramArray ? method->index : -1;
 }
 
 bool hasMember(QObject* obj, QAnyStringView name) {

@@ -115,6 +115,11 @@ void put(const Target& t, QAnyStringView name, const QVariant& value, std::initi
 // Property put by reference (VB: Set obj.Name(args) = value); value must be an object or Nothing.
 void putRef(const Target& t, QAnyStringView name, const QVariant& value, std::initializer_list<Arg> args = {});
 
+// The meta-method a call of `name` with argc arguments (none of them Missing) reaches, for a
+// caller that calls it often and passes arguments of exactly its declared types through
+// QMetaObject::metacall; -1 when such a call reaches no single plain method (a property, a
+// ParamArray, a dynamic member or none).
+int methodIndex(QObject* obj, QAnyStringView name, int argc);
 // True when the object publishes a member of that name (any case).
 bool hasMember(QObject* obj, QAnyStringView name);
 // The class name VB's TypeName shows for an object (the C++ class name without namespaces).

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qx::res;
@@ -33,6 +34,13 @@ class FakeAnnotator : public qx::com::Object {
     if (fails) throw qx::com::ComError(5);
     return id == noteFor ? QVariant(QStringLiteral("N%1").arg(id)) : QVariant(QString());
   }
+};
+
+// The same annotator declared with the note as text, as the lookups call it.
+class TypedAnnotator : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE QString Annotate(qint32& id) { return FakeAnnotator().Annotate(id).toString(); }
 };
 
 void registerFakeAnnotator() {
@@ -379,6 +387,37 @@ TEST_F(ResourceTest, AnnotatorNotesGoBeforeTheText) {
   EXPECT_EQ(r->GetLocalStringWForVB(1), QStringLiteral("N1: One"));
   FakeAnnotator::fails = true;
   EXPECT_EQ(r->GetLocalString(1), QStringLiteral("One"));
+}
+
+// Lookups repeated (texts already met) give what the first gave, through either declaration
+// of the annotator, and follow a change of locale; a failing annotator leaves the bare text
+// and Err as it was.
+TEST_F(ResourceTest, RepeatedLookupsGiveTheSameTextsWithEitherAnnotator) {
+  const std::function<Ptr<qx::com::Object>()> annotators[] = {
+      [] { return Ptr<qx::com::Object>(new FakeAnnotator); }, [] { return Ptr<qx::com::Object>(new TypedAnnotator); }};
+  for (const auto& create : annotators) {
+    qx::com::registerClass(QStringLiteral("QXTest.Annotator"), create,
+                           QUuid::fromString(QLatin1String("{A776F8B5-B130-458E-BD5E-782E9EEA9B3E}")));
+    FakeAnnotator::noteFor = 1;
+    FakeAnnotator::fails = false;
+    Ptr<Resource> r = makeResource();
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(r->GetLocalString(1), QStringLiteral("N1: One"));
+      EXPECT_EQ(r->GetLocalString(2), QStringLiteral("Two"));
+      EXPECT_EQ(r->GetLocalString(5), QStringLiteral("Cut"));
+      EXPECT_EQ(r->GetLocalString(77), QString());
+    }
+    r->SetLocale(QStringLiteral("407"));
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(r->GetLocalString(2), QStringLiteral("Zwei"));
+      EXPECT_EQ(r->GetLocalString(3), QStringLiteral("Three"));  // empty here: the US text
+    }
+    FakeAnnotator::fails = true;
+    qx::com::Err().Number = 11;
+    EXPECT_EQ(r->GetLocalString(1), QStringLiteral("One"));
+    EXPECT_EQ(qx::com::Err().Number, 11);
+    qx::com::Err().Clear();
+  }
 }
 
 // The texts' generation lets a caller keep texts: the same number while lookups give the same

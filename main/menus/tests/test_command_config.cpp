@@ -92,6 +92,35 @@ TEST_F(CommandConfigTest, LocalisingGivesBandsToolsAndCategoriesTheirTexts) {
   EXPECT_NO_THROW(LocaliseBand(atb.get(), "no such band"));
 }
 
+// A pass after the tools changed: another tool at a place, a tool given its category back,
+// gets the texts of what stands there now.
+TEST_F(CommandConfigTest, ALaterPassFollowsTheToolsAtEachPlace) {
+  auto bars = qx::com::makePtr<qx::ui::CommandBars>();
+  auto atb = qx::com::makePtr<QXToolbar>(bars.get());
+  QXToolbarTools* tools = atb->Tools();
+  tools->AddWithCaption(64, "QXIDM_64", "old zoom", 0)->setCategory("View");
+  tools->AddWithCaption(503, "QXIDM_503", "old workspace", 0);
+  QXToolbarBand* zoom = atb->Bands()->Add("Zoom", 0);
+  zoom->Tools()->add(0, "QXIDM_64");
+  LocaliseToolbar(atb.get());
+  ASSERT_EQ(tools->item("QXIDM_64")->Category(), LocalString(45892));
+
+  tools->item("QXIDM_64")->setCategory("View");
+  tools->Remove(QVariant(QStringLiteral("QXIDM_64")));  // QXIDM_503 now stands first
+  tools->AddWithCaption(64, "QXIDM_64", "old zoom", 0)->setCategory("View");
+  zoom->Tools()->RemoveAll();
+  zoom->Tools()->add(0, "QXIDM_503");
+  ASSERT_FALSE(GetToolCaption("QXIDM_503", false).isEmpty());
+  for (int pass = 0; pass < 2; ++pass) {
+    LocaliseToolbar(atb.get());
+    EXPECT_EQ(tools->item("QXIDM_503")->Caption(), GetToolCaption("QXIDM_503", false));
+    EXPECT_EQ(tools->item("QXIDM_64")->Caption(), LocalString(46031));
+    EXPECT_EQ(tools->item("QXIDM_64")->Category(), LocalString(45892));
+    EXPECT_EQ(zoom->Tools()->itemAt(0)->name(), QStringLiteral("QXIDM_503"));
+    EXPECT_EQ(zoom->Tools()->itemAt(0)->Caption(), tools->item("QXIDM_503")->Caption());
+  }
+}
+
 namespace {
 
 // A string annotator under the Resource object's annotator class id: a note before every text.

@@ -10,6 +10,8 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
+#include "main/metamodel/ConnectionRules.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/com/Dispatch.h"
@@ -23,6 +25,8 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <functional>
 #include <utility>
@@ -148,6 +152,45 @@ TEST_F(SampleRulesTest, AFirstCallBuildsShowsItsProgressAndStoresTheRules) {
   EXPECT_EQ(stored(1, 1, "ConnTuples", "Connections"), doc.documentElement().xml());
   // Without a current diagram nothing is kept for the session.
   EXPECT_TRUE(!objectModelState().gConnTuplesCache || objectModelState().gConnTuplesCache->Count() == 0);
+}
+
+// The built rules are, to the byte, the document element of one document that holds the type's
+// attributes and a copy of each symbol type's rules that has any; the column holds that document.
+TEST_F(SampleRulesTest, TheBuiltTextAndTheStoredColumnAreThoseOfOneDocument) {
+  execute(QStringLiteral("DELETE FROM MetaData WHERE Class = 1 AND Type = 1"));
+  QString text;
+  ASSERT_TRUE(diagramType(1)->GetXmlOfConnTuples(text));
+
+  qx::xml::Document expected = qx::xml::Document::create();
+  ASSERT_TRUE(expected.loadXML(QStringLiteral("<Connections/>")));
+  expected.documentElement().setAttribute(QStringLiteral("dgmTypeNum"), QStringLiteral("1"));
+  expected.documentElement().setAttribute(QStringLiteral("dgmTypeName"), diagramType(1)->TypeName());
+  const Ptr<qx::main::QXCollection> supported = diagramType(1)->SupportedMetaItems();
+  qsizetype withRules = 0;
+  for (qint32 i = 1; i <= supported->Count(); ++i) {
+    const MetaItem& symbol = qx::main::wrapperOf<MetaItem>(supported->Item(i));
+    qx::xml::Document rules = qx::main::GetConnectionTuplesXML(static_cast<qint16>(symbol.TypeNumber()), QVariant());
+    qx::xml::Node root = rules.documentElement();
+    if (!root.hasChildNodes()) continue;
+    root.setAttribute(QStringLiteral("symTypeName"), symbol.TypeName());
+    expected.documentElement().appendChild(expected.importNode(root, true));
+    ++withRules;
+  }
+  ASSERT_GT(withRules, 0);
+  EXPECT_EQ(text, expected.documentElement().xml());
+
+  QString column;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rawColumn"));
+    db.setDatabaseName(qx::test::testRoot() + QStringLiteral("/Rules.qxe"));
+    ASSERT_TRUE(db.open());
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT ConnTuples FROM MetaData WHERE Class = 1 AND Type = 1")));
+    ASSERT_TRUE(query.next());
+    column = query.value(0).toString();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("rawColumn"));
+  EXPECT_EQ(column, expected.xml());
 }
 
 TEST_F(SampleRulesTest, WithACurrentDiagramASecondCallIsAnsweredFromTheCache) {
