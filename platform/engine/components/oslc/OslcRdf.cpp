@@ -65,6 +65,19 @@ struct RdfParse {
     return graph.m_resources[index];
   }
 
+  // The first element child of a node, and the next element after one (null at the end):
+  // walked in place, without a list of the children.
+  static Node firstElement(const Node& parent) {
+    Node c = parent.firstChild();
+    while (c && c.nodeType() != NodeType::Element) c = c.nextSibling();
+    return c;
+  }
+  static Node nextElement(const Node& element) {
+    Node c = element.nextSibling();
+    while (c && c.nodeType() != NodeType::Element) c = c.nextSibling();
+    return c;
+  }
+
   static QList<Node> elements(const Node& parent) {
     QList<Node> out;
     for (Node c = parent.firstChild(); c; c = c.nextSibling())
@@ -92,7 +105,7 @@ struct RdfParse {
   // `index`: the place of the resource `id`, -1 until it is made.
   void properties(const QString& id, qsizetype& index, const Node& element) {
     static const QString rdfType = ns::rdf + QStringLiteral("type");
-    for (const Node& p : elements(element)) {
+    for (Node p = firstElement(element); p; p = nextElement(p)) {
       const QString property = uri(p);
       const RdfAttributes a = rdfAttributes(p);
       if (!a.resource.isNull()) {
@@ -108,9 +121,8 @@ struct RdfParse {
         of(id, index).links.append({property, inner});
         continue;
       }
-      const QList<Node> nested = elements(p);
-      if (!nested.isEmpty()) {
-        for (const Node& n : nested) {
+      if (Node n = firstElement(p)) {
+        for (; n; n = nextElement(n)) {
           QString object = node(n);
           of(id, index).links.append({property, std::move(object)});
         }
