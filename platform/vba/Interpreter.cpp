@@ -128,7 +128,7 @@ struct Binder {
       }
       in.moduleLevelNamesBuilt = true;
     }
-    return in.moduleLevelNames.contains(key);
+    return in.moduleLevelNames.count(key) != 0;
   }
 
   // A name declared at the level of module `mod` (own: private ones too).
