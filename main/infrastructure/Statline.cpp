@@ -33,6 +33,8 @@ StatusBarTarget* setStatusBar(StatusBarTarget* statusBar) {
   return previous;
 }
 
+bool HasStatusBar() { return installed() != nullptr; }
+
 void RegisterStatusCallback() {
   engineCallbacks().SetStatusTextCallback(&StatusTextCallback);
   engineCallbacks().SetStatusPanelCallback(&SetStatusPanelState);

@@ -24,6 +24,8 @@ class StatusBarTarget {
 
 // Installs the status bar (null: none); returns the one installed before.
 StatusBarTarget* setStatusBar(StatusBarTarget* statusBar);
+// Whether a status bar is installed: a caller can skip making a text nobody would see.
+bool HasStatusBar();
 
 // System colours restored by ResetStatusPanelColours: button text on button face.
 inline constexpr qint32 kStatusTextColour = qint32(0x80000012u);

@@ -293,6 +293,8 @@ class RunningStatus {
     return list;
   }
   static void show() {
+    // A run without a main window has nothing to say it on: the text is not made.
+    if (!HasStatusBar()) return;
     try {
       SetStatusPanelText(kStatusMessagePanel, names().isEmpty() ? QString()
                                                                 : FormatLocalString(LocalString(kStringRunningStatus),

@@ -765,15 +765,14 @@ const Builtin kBuiltins[] = {
 
 }  // namespace
 
-const Builtin* findBuiltin(const QString& name) {
+const Builtin* findBuiltin(const QString& lowerName) {
   static const QHash<QString, const Builtin*> table = [] {
     QHash<QString, const Builtin*> t;
     for (const Builtin& b : kBuiltins) t.insert(QString::fromLatin1(b.name).toLower(), &b);
     return t;
   }();
-  QString key = name.toLower();
-  if (key.endsWith(u'$')) key.chop(1);
-  return table.value(key, nullptr);
+  if (lowerName.endsWith(u'$')) return table.value(lowerName.chopped(1), nullptr);
+  return table.value(lowerName, nullptr);
 }
 
 bool findConstant(const QString& name, QVariant& out) {

@@ -81,7 +81,7 @@ struct Binder {
           return set(Binding::Global, -2, other.get());
     }
     if (auto it = in.globalIndex.constFind(key); it != in.globalIndex.constEnd()) return set(Binding::Global, *it);
-    if (const Builtin* b = findBuiltin(e.name)) return set(Binding::Builtin, -1, b);
+    if (const Builtin* b = findBuiltin(key)) return set(Binding::Builtin, -1, b);
     QVariant c;
     if (findConstant(e.name, c)) {
       in.constants.push_back(c);
@@ -128,7 +128,7 @@ struct Binder {
       }
       in.moduleLevelNamesBuilt = true;
     }
-    return in.moduleLevelNames.contains(key);
+    return in.moduleLevelNames.count(key) != 0;
   }
 
   // A name declared at the level of module `mod` (own: private ones too).

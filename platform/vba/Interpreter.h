@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace qx::vba {
@@ -62,7 +63,17 @@ class Interpreter : public std::enable_shared_from_this<Interpreter> {
   // The lower-case names declared at the level of any standard module, and those modules' own
   // names: a name outside it needs no search through the other modules. Built on the first
   // lookup, dropped when the modules change (unbindAll).
-  QSet<QString> moduleLevelNames;
+  // Every unresolved name is looked up here: FNV-1a from the process's random hash seed is
+  // cheaper than Qt's string hash for these short names.
+  struct NameHash {
+    size_t operator()(const QString& name) const noexcept {
+      static const size_t basis = 1469598103934665603ull ^ size_t(QHashSeed::globalSeed());
+      size_t h = basis;
+      for (const QChar c : name) h = (h ^ c.unicode()) * 1099511628211ull;
+      return h ^ (h >> 29);
+    }
+  };
+  std::unordered_set<QString, NameHash> moduleLevelNames;
   bool moduleLevelNamesBuilt = false;
   // The Enums of every module by lower-case name, built on the first lookup and dropped with
   // the modules' bindings; when it is built, the declarations of an Enum's type become Long.

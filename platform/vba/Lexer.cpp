@@ -3,12 +3,14 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Errors.h"
 
-#include <QHash>
+#include <QHashFunctions>
+
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 namespace qx::vba {
 
@@ -171,13 +173,13 @@ class Lexer {
   };
   const Name& name(int start, int length) {
     const QStringView view = QStringView(s).mid(start, length);
-    auto it = names.constFind(view);
-    if (it == names.constEnd()) {
+    auto it = names.find(view);
+    if (it == names.end()) {
       Name n{view.toString()};
       n.reserved = isReserved(n.text);
-      it = names.insert(view, std::move(n));
+      it = names.emplace(view, std::move(n)).first;
     }
-    return *it;
+    return it->second;
   }
 
   bool atStatementStart() const {
@@ -348,7 +350,18 @@ class Lexer {
   int line;
   int lineStart = 0;
   std::vector<Token>& tokens;
-  QHash<QStringView, Name> names;  // views into s
+  // Names are short and looked up at every occurrence: FNV-1a over the UTF-16 units is far
+  // cheaper than Qt's string hash; it starts from the process's random hash seed, so that a
+  // crafted file cannot count on names that collide.
+  struct ViewHash {
+    size_t operator()(QStringView v) const noexcept {
+      static const size_t basis = 1469598103934665603ull ^ size_t(QHashSeed::globalSeed());
+      size_t h = basis;
+      for (const QChar c : v) h = (h ^ c.unicode()) * 1099511628211ull;
+      return h ^ (h >> 29);
+    }
+  };
+  std::unordered_map<QStringView, Name, ViewHash> names;  // views into s
 };
 
 }  // namespace

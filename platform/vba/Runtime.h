@@ -54,8 +54,9 @@ struct Builtin {
   int maxArgs;  // -1: any number
   BuiltinFn fn;
 };
-// The built-in of a name (any case, a trailing $ ignored), or null.
-const Builtin* findBuiltin(const QString& name);
+// The built-in of a name given in lower case (the binder has it folded already; a trailing $
+// ignored), or null.
+const Builtin* findBuiltin(const QString& lowerName);
 // A path given to the file statements: not empty, no NUL (52); '\' taken as '/'.
 QString checkedPath(const QString& path);
 

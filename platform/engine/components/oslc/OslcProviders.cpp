@@ -14,7 +14,8 @@ namespace {
 constexpr int kUserConfigFolder = 26;  // the roaming application data of the user
 
 QString title(const RdfResource& r) {
-  const QString t = r.literal(ns::dcterms + QStringLiteral("title"));
+  static const QString property = ns::dcterms + QStringLiteral("title");
+  const QString t = r.literal(property);
   return t.isEmpty() ? r.id : t;
 }
 
@@ -225,14 +226,17 @@ QList<OslcService> providerServices(const RdfGraph& graph) {
 
 qsizetype queryMembers(const RdfGraph& graph, QList<QueryResult>* results, qsizetype limit) {
   // The members are the objects of rdfs:member of any resource of the answer.
+  // The property names are made once, not per resource and member.
+  static const QString memberProperty = ns::rdfs + QStringLiteral("member");
+  static const QString identifierProperty = ns::dcterms + QStringLiteral("identifier");
   qsizetype offered = 0;
   for (const RdfResource& r : graph.resources())
-    for (const QString& member : r.linksOf(ns::rdfs + QStringLiteral("member"))) {
+    for (const auto& [property, member] : r.links) {
+      if (property != memberProperty) continue;
       ++offered;
       if (results->size() >= limit) continue;
       const RdfResource* m = graph.find(member);
-      results->append(QueryResult{member, m ? title(*m) : member,
-                                  m ? m->literal(ns::dcterms + QStringLiteral("identifier")) : QString()});
+      results->append(QueryResult{member, m ? title(*m) : member, m ? m->literal(identifierProperty) : QString()});
     }
   return offered;
 }

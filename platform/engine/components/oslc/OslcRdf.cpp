@@ -3,6 +3,8 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/NamedNodeMap.h"
 
+#include <QStringBuilder>
+
 namespace qx::oslc {
 
 using qx::xml::Node;
@@ -13,7 +15,7 @@ struct RdfParse {
   QUrl base;
   int blank = 0;
 
-  static QString uri(const Node& n) { return n.namespaceURI() + n.baseName(); }
+  static QString uri(const Node& n) { return n.namespaceURI() % n.baseName(); }
 
   // The rdf: attributes of an element, read in one pass (null when absent).
   struct RdfAttributes {
@@ -46,12 +48,34 @@ struct RdfParse {
     return hasScheme(reference) ? reference : base.resolved(QUrl(reference)).toString();
   }
 
-  RdfResource& resource(const QString& id) {
-    auto it = graph.m_index.constFind(id);
-    if (it != graph.m_index.constEnd()) return graph.m_resources[*it];
-    graph.m_index.insert(id, graph.m_resources.size());
+  // The resource of that id (made when new), by its place in the graph. A place stays valid
+  // while nested nodes add resources, so a node's id is looked up once, not at every property;
+  // a node without type or properties adds no resource.
+  qsizetype resource(const QString& id) {
+    // One hash of the id: the slot is made when new (the count tells).
+    const qsizetype known = graph.m_index.size();
+    qsizetype& slot = graph.m_index[id];
+    if (graph.m_index.size() == known) return slot;
+    slot = graph.m_resources.size();
     graph.m_resources.append(RdfResource{id, {}, {}, {}});
-    return graph.m_resources.last();
+    return slot;
+  }
+  RdfResource& of(const QString& id, qsizetype& index) {
+    if (index < 0) index = resource(id);
+    return graph.m_resources[index];
+  }
+
+  // The first element child of a node, and the next element after one (null at the end):
+  // walked in place, without a list of the children.
+  static Node firstElement(const Node& parent) {
+    Node c = parent.firstChild();
+    while (c && c.nodeType() != NodeType::Element) c = c.nextSibling();
+    return c;
+  }
+  static Node nextElement(const Node& element) {
+    Node c = element.nextSibling();
+    while (c && c.nodeType() != NodeType::Element) c = c.nextSibling();
+    return c;
   }
 
   static QList<Node> elements(const Node& parent) {
@@ -72,38 +96,39 @@ struct RdfParse {
   QString node(const Node& element) {
     const QString id = nodeId(element);
     static const QString description = ns::rdf + QStringLiteral("Description");
-    if (const QString type = uri(element); type != description) resource(id).types.append(type);
-    properties(id, element);
+    qsizetype index = -1;
+    if (const QString type = uri(element); type != description) of(id, index).types.append(type);
+    properties(id, index, element);
     return id;
   }
 
-  void properties(const QString& id, const Node& element) {
+  // `index`: the place of the resource `id`, -1 until it is made.
+  void properties(const QString& id, qsizetype& index, const Node& element) {
     static const QString rdfType = ns::rdf + QStringLiteral("type");
-    for (const Node& p : elements(element)) {
+    for (Node p = firstElement(element); p; p = nextElement(p)) {
       const QString property = uri(p);
       const RdfAttributes a = rdfAttributes(p);
       if (!a.resource.isNull()) {
-        const QString object = resolve(a.resource);
-        if (property == rdfType) resource(id).types.append(object);
-        else resource(id).links.append({property, object});
+        QString object = resolve(a.resource);
+        if (property == rdfType) of(id, index).types.append(std::move(object));
+        else of(id, index).links.append({property, std::move(object)});
         continue;
       }
       if (a.parseType == u"Resource") {
         const QString inner = QStringLiteral("_:b%1").arg(++blank);
-        resource(inner);
-        properties(inner, p);
-        resource(id).links.append({property, inner});
+        qsizetype innerIndex = resource(inner);
+        properties(inner, innerIndex, p);
+        of(id, index).links.append({property, inner});
         continue;
       }
-      const QList<Node> nested = elements(p);
-      if (!nested.isEmpty()) {
-        for (const Node& n : nested) {
-          const QString object = node(n);
-          resource(id).links.append({property, object});
+      if (Node n = firstElement(p)) {
+        for (; n; n = nextElement(n)) {
+          QString object = node(n);
+          of(id, index).links.append({property, std::move(object)});
         }
         continue;
       }
-      resource(id).literals.append({property, p.text()});
+      of(id, index).literals.append({property, p.text()});
     }
   }
 };
