@@ -90,6 +90,9 @@ class ToolStateWalk {
   // asked by its number are read from those answers, not asked again one at a time. An engine
   // without that member (or that answers nothing) is asked one at a time as before.
   void askEngine(const QList<qint32>& commands);
+  // The walk is at the command of that position of askEngine's list (-1: none): its answer is
+  // read there, without looking the command up.
+  void useAnswer(qsizetype position);
   ToolStateWalk(const ToolStateWalk&) = delete;
   ToolStateWalk& operator=(const ToolStateWalk&) = delete;
 
