@@ -49,7 +49,7 @@ struct WalkAnswers {
   std::optional<std::vector<Missing>> missing;
   QXToolbar* missingToolbar = nullptr;  // the main window's toolbar when they were worked out
   std::optional<QString> notNow, notBuilt;
-  std::optional<bool> readOnlyRules;  // workspaces on and the encyclopedia's enabled
+  std::optional<bool> readOnlyRules;  // workspaces on and enabled for the encyclopedia
   // The commands asked for the walk at once and the engine's answers, by position.
   QList<qint32> commands;
   std::vector<EngineAnswer> answers;

@@ -24,6 +24,8 @@
 
 #include <QSet>
 
+#include <bitset>
+
 namespace qx::main {
 
 using qx::com::Object;
@@ -147,10 +149,27 @@ const QSet<QString>& judgedTools() {
   return names;
 }
 
+// A quick first test by a name's last two characters, so that most tools are told apart
+// without hashing their name: false only for a name that is not judged.
+size_t tailKey(const QString& name) {
+  const qsizetype n = name.size();
+  if (n < 2) return size_t(n);
+  return (size_t(name[n - 1].unicode() & 31u) << 5) | size_t(name[n - 2].unicode() & 31u);
+}
+
+bool mayBeJudged(const QString& name) {
+  static const std::bitset<1024> tails = [] {
+    std::bitset<1024> set;
+    for (const QString& judged : judgedTools()) set.set(tailKey(judged));
+    return set;
+  }();
+  return tails.test(tailKey(name));
+}
+
 }  // namespace
 
 QString FQXMain::MissingComponentOf(const QString& toolName) {
-  if (!judgedTools().contains(toolName)) return {};
+  if (!mayBeJudged(toolName) || !judgedTools().contains(toolName)) return {};
   const QString component = componentTools().value(toolName);
   if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
   // The encyclopedia manager is a member of the repository dialogs component, which this build's
