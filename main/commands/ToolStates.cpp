@@ -23,6 +23,7 @@
 
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace qx::main {
 namespace {
@@ -39,17 +40,36 @@ struct EngineAnswer {
 
 // What a ToolStateWalk keeps, each part filled when first needed.
 struct WalkAnswers {
-  std::optional<QMap<QString, QString>> missing;  // tool name -> missing component
+  // The tools whose outside component is missing: a few, compared in turn. A tool of the main
+  // window's collection is told by the object (its name is not read), any other by its name.
+  struct Missing {
+    QString toolName, component;
+    qx::com::Ptr<QXToolbarTool> mainTool;  // the main window's tool of that name, if any
+  };
+  std::optional<std::vector<Missing>> missing;
+  QXToolbar* missingToolbar = nullptr;  // the main window's toolbar when they were worked out
   std::optional<QString> notNow, notBuilt;
-  QHash<qint32, EngineAnswer> engine;  // command -> the engine's answer, asked for the walk at once
+  std::optional<bool> readOnlyRules;  // workspaces on and enabled for the encyclopedia
+  // The commands asked for the walk at once and the engine's answers, by position.
+  QList<qint32> commands;
+  std::vector<EngineAnswer> answers;
+  qsizetype current = -1;              // the position the walk reads now (useAnswer)
+  QHash<qint32, qsizetype> positions;  // command -> position, made at the first look elsewhere
 };
 std::optional<WalkAnswers> walk;
 
 // The engine's answer the walk holds for the command; null when it asked nothing about it.
 const EngineAnswer* walkAnswer(qint32 command) {
-  if (!walk || walk->engine.isEmpty()) return nullptr;
-  const auto it = walk->engine.constFind(command);
-  return it == walk->engine.cend() ? nullptr : &*it;
+  if (!walk || walk->answers.empty()) return nullptr;
+  const qsizetype n = qsizetype(walk->answers.size());
+  if (walk->current >= 0 && walk->current < n && walk->commands[walk->current] == command)
+    return &walk->answers[size_t(walk->current)];
+  if (walk->positions.isEmpty()) {
+    walk->positions.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) walk->positions.insert(walk->commands[i], i);
+  }
+  const auto it = walk->positions.constFind(command);
+  return it == walk->positions.cend() ? nullptr : &walk->answers[size_t(*it)];
 }
 
 // The commands of the macro host: asked of the engine only while the host runs.
@@ -101,8 +121,24 @@ bool has(qint32 value, qint32 bits) { return (value & bits) == bits; }
 
 QString missingComponentOf(QXToolbarTool* tool) {
   if (!walk) return mainToolbarCalls().MissingComponentOfTool(tool);
-  if (!walk->missing) walk->missing = mainToolbarCalls().MissingComponents();
-  return walk->missing->isEmpty() ? QString() : walk->missing->value(tool->name());
+  if (!walk->missing) {
+    const QMap<QString, QString> missing = mainToolbarCalls().MissingComponents();
+    walk->missing.emplace();
+    walk->missingToolbar = MainToolbar();
+    for (auto it = missing.cbegin(); it != missing.cend(); ++it)
+      walk->missing->push_back({it.key(), it.value(), MainTool(it.key())});
+  }
+  if (walk->missing->empty()) return {};
+  if (tool->isMain() && walk->missingToolbar && tool->toolbar() == walk->missingToolbar) {
+    // The main collection holds one tool per name: the same name is the same object.
+    for (const auto& m : *walk->missing)
+      if (m.mainTool.get() == tool) return m.component;
+    return {};
+  }
+  const QString name = tool->name();
+  for (const auto& m : *walk->missing)
+    if (m.toolName == name) return m.component;
+  return {};
 }
 
 QString offReasonText(qint32 result) {
@@ -136,7 +172,7 @@ constexpr qint32 kNoNumber = std::numeric_limits<qint32>::min();
 // together with the others (kind 0 only), else QueryCommandState's. number is the key's value
 // when the caller knows it (the key may then be empty), else kNoNumber.
 qint32 askEngine(qint32 kind, const QString& text, qint32 number, qint32& flags) {
-  if (kind == kQueryCommand && walk && !walk->engine.isEmpty()) {
+  if (kind == kQueryCommand && walk && !walk->answers.empty()) {
     bool isNumber = number != kNoNumber;
     const qint32 command = isNumber ? number : text.trimmed().toInt(&isNumber);
     if (const EngineAnswer* known = isNumber ? walkAnswer(command) : nullptr) {
@@ -148,6 +184,14 @@ qint32 askEngine(qint32 kind, const QString& text, qint32 number, qint32& flags)
   const qint32 result = qx::com::call(state().gServicesEngine, "QueryCommandState", args).toInt();
   flags = args.value(2).toInt();
   return result;
+}
+
+// Whether the read-only rules of workspaces apply: asked once per walk.
+bool readOnlyRulesApply() {
+  if (walk && walk->readOnlyRules) return *walk->readOnlyRules;
+  const bool apply = commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn;
+  if (walk) walk->readOnlyRules = apply;
+  return apply;
 }
 
 qint32 commandStateOf(qint32 kind, const QString& text, qint32 number, qint32& flags, QXToolbarTool* tool) {
@@ -162,7 +206,7 @@ qint32 commandStateOf(qint32 kind, const QString& text, qint32 number, qint32& f
   if (!tool && kind == kQueryCommand && result == 0 && !(flags & kCommandStateEnabled) &&
       !engineOffReasonOf(commandNumber()).isEmpty())
     flags |= kCommandStateShown | kCommandStateEnabled;
-  const bool readOnlyRules = commandHandlers().IsWorkspaceEnabled() && commandLineOptions().gWorkspacesOn;
+  const bool readOnlyRules = readOnlyRulesApply();
   if (kind != kQueryCommand && !readOnlyRules) return result;
   qx::com::Ptr<QXToolbarTool> found;
   if (!tool && kind == kQueryCommand) {
@@ -246,10 +290,18 @@ void ToolStateWalk::askEngine(const QList<qint32>& commands) {
   const QStringList reasons = args[3].toStringList();
   const qsizetype n = commands.size();
   if (states.size() != n || results.size() != n || reasons.size() != n) return;  // no answer: one at a time
-  QHash<qint32, EngineAnswer>& answers = walk->engine;
-  answers.reserve(n);
+  walk->commands = commands;
+  walk->positions.clear();
+  walk->current = -1;
+  std::vector<EngineAnswer>& answers = walk->answers;
+  answers.clear();
+  answers.reserve(size_t(n));
   for (qsizetype i = 0; i < n; ++i)
-    answers.insert(commands[i], EngineAnswer{states[i] & ~kCommandStateChecked, results[i], reasons[i]});
+    answers.push_back(EngineAnswer{states[i] & ~kCommandStateChecked, results[i], reasons[i]});
+}
+
+void ToolStateWalk::useAnswer(qsizetype position) {
+  if (outer_) walk->current = position;
 }
 
 bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {

@@ -78,9 +78,9 @@ QString ToolOffReason(QXToolbarTool* tool, qint32 result);
 
 // While one lives (the pending-update pass holds one over its walk through the tools), what
 // stays the same for the whole walk is worked out once instead of per tool: which tools start
-// an outside component that is not installed (MainToolbarCalls::MissingComponents) and the texts of
-// CommandOffReason. The engine is asked about every tool, about many at once with askEngine.
-// An inner one changes nothing.
+// an outside component that is not installed (MainToolbarCalls::MissingComponents), whether the
+// read-only rules of workspaces apply and the texts of CommandOffReason. The engine is asked
+// about every tool, about many at once with askEngine. An inner one changes nothing.
 class ToolStateWalk {
  public:
   ToolStateWalk();
@@ -90,6 +90,9 @@ class ToolStateWalk {
   // asked by its number are read from those answers, not asked again one at a time. An engine
   // without that member (or that answers nothing) is asked one at a time as before.
   void askEngine(const QList<qint32>& commands);
+  // The walk is at the command of that position of askEngine's list (-1: none): its answer is
+  // read there, without looking the command up.
+  void useAnswer(qsizetype position);
   ToolStateWalk(const ToolStateWalk&) = delete;
   ToolStateWalk& operator=(const ToolStateWalk&) = delete;
 

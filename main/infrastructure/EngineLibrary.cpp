@@ -17,22 +17,36 @@ struct EngineModule {
   bool missing = false;
 };
 
-QFunctionPointer libraryFunction(EngineModule& library, const QString& libraryName, const char* name) {
+// Loads the library at the first look; false when it is missing.
+bool loaded(EngineModule& library, const QString& libraryName) {
   if (!library.handle && !library.missing) {
     library.handle = qx::win::LoadLibrary(libraryName + QStringLiteral(".dll"));
     library.missing = !library.handle;
   }
-  if (library.missing) qx::com::raiseError(53, QStringLiteral("File not found: %1").arg(libraryName), libraryName);
+  return !library.missing;
+}
+
+QFunctionPointer libraryFunction(EngineModule& library, const QString& libraryName, const char* name) {
+  if (!loaded(library, libraryName)) qx::com::raiseError(53, QStringLiteral("File not found: %1").arg(libraryName), libraryName);
   if (QFunctionPointer f = qx::win::GetProcAddress(library.handle, name)) return f;
   qx::com::raiseError(453, QStringLiteral("Can't find DLL entry point %1 in %2").arg(QLatin1String(name), libraryName),
                       libraryName);
 }
 
+EngineModule& engineModule() {
+  static EngineModule library;
+  return library;
+}
+
 }  // namespace
 
 QFunctionPointer EngineLibraryFunction(const char* name) {
-  static EngineModule library;
-  return libraryFunction(library, QStringLiteral("qxdesign"), name);
+  return libraryFunction(engineModule(), QStringLiteral("qxdesign"), name);
+}
+
+bool EngineLibraryHasFunction(const char* name) {
+  EngineModule& library = engineModule();
+  return loaded(library, QStringLiteral("qxdesign")) && qx::win::GetProcAddress(library.handle, name);
 }
 
 QFunctionPointer EditLibraryFunction(const char* name) {

@@ -8,6 +8,9 @@
 namespace qx::main {
 
 QFunctionPointer EngineLibraryFunction(const char* name);
+// Whether the engine library loads and exports that function, without raising: for the
+// questions asked on every tool-state pass.
+bool EngineLibraryHasFunction(const char* name);
 
 QFunctionPointer EditLibraryFunction(const char* name);
 

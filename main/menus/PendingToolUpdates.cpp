@@ -153,12 +153,20 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
 }
 
 // The commands of the numbered tools with something pending: the engine is asked about them at
-// once for the pass (the tools a pair turns on are asked again).
-QList<qint32> pendingCommands(const std::vector<qx::com::Ptr<QXToolbarTool>>& tools) {
+// once for the pass (the tools a pair turns on are asked again). positions receives, per tool,
+// the position of its command in the list (-1 for a tool not asked).
+QList<qint32> pendingCommands(const std::vector<qx::com::Ptr<QXToolbarTool>>& tools, std::vector<qsizetype>& positions) {
   QList<qint32> commands;
   commands.reserve(qsizetype(tools.size()));
-  for (const auto& tool : tools)
-    if (tool && (tool->UpdateFlags() & kToolPendingBits) && !IsMacroToolID(tool->toolID())) commands.append(tool->toolID());
+  positions.assign(tools.size(), -1);
+  for (size_t i = 0; i < tools.size(); ++i) {
+    const QXToolbarTool* tool = tools[i].get();
+    if (!tool || !(tool->UpdateFlags() & kToolPendingBits)) continue;
+    const qint32 id = tool->toolID();
+    if (IsMacroToolID(id)) continue;
+    positions[i] = commands.size();
+    commands.append(id);
+  }
   return commands;
 }
 
@@ -234,13 +242,18 @@ void ApplyPendingToolUpdates() {
   const qint32 count = tools->Count();
   std::vector<qx::com::Ptr<QXToolbarTool>> standing(size_t(std::max(count, 0)));
   for (qint32 i = 0; i < count; ++i) standing[size_t(i)] = tools->itemAt(i);
-  walk.askEngine(pendingCommands(standing));
+  // Each standing tool's answer is read at its position in the question.
+  std::vector<qsizetype> positions;
+  walk.askEngine(pendingCommands(standing, positions));
   for (qint32 i = tools->Count() - 1; i >= 0; --i) {
     if (i >= tools->Count()) i = tools->Count() - 1;
     if (i < 0) break;
-    const qx::com::Ptr<QXToolbarTool> tool = tools->Count() == count ? standing[size_t(i)] : tools->itemAt(i);
+    const bool standingTool = tools->Count() == count;
+    const qx::com::Ptr<QXToolbarTool> tool = standingTool ? standing[size_t(i)] : tools->itemAt(i);
+    walk.useAnswer(standingTool ? positions[size_t(i)] : -1);
     if (tool) applyTool(atb, tool.get());
   }
+  walk.useAnswer(-1);
   for (const char* name : {"id_Window", "QXIDM_500", "QXIDM_503", "QXIDM_506"})
     if (const auto tool = MainTool(QLatin1String(name))) tool->setEnabled(true);
   QXDockSystem* dock = mainWindowCalls().MainDock();

@@ -22,6 +22,10 @@
 #include "platform/win/Process.h"
 #include "platform/ui/WindowHandles.h"
 
+#include <QSet>
+
+#include <bitset>
+
 namespace qx::main {
 
 using qx::com::Object;
@@ -133,9 +137,39 @@ const QStringList kNamedComponentChecks{QStringLiteral("QXIDM_731"),
                                         QStringLiteral("QXIDM_422"), QStringLiteral("QXIDM_423"),
                                         QStringLiteral("QXIDM_421")};
 
+// Every tool name MissingComponentOf judges: one look-up tells the other tools apart (it is asked
+// for every tool a marking or a pass looks at).
+const QSet<QString>& judgedTools() {
+  static const QSet<QString> names = [] {
+    QSet<QString> all(kNamedComponentChecks.cbegin(), kNamedComponentChecks.cend());
+    for (const auto* table : {&componentTools(), &otherModuleRoutines()})
+      for (auto it = table->keyBegin(); it != table->keyEnd(); ++it) all.insert(*it);
+    return all;
+  }();
+  return names;
+}
+
+// A quick first test by a name's last two characters, so that most tools are told apart
+// without hashing their name: false only for a name that is not judged.
+size_t tailKey(const QString& name) {
+  const qsizetype n = name.size();
+  if (n < 2) return size_t(n);
+  return (size_t(name[n - 1].unicode() & 31u) << 5) | size_t(name[n - 2].unicode() & 31u);
+}
+
+bool mayBeJudged(const QString& name) {
+  static const std::bitset<1024> tails = [] {
+    std::bitset<1024> set;
+    for (const QString& judged : judgedTools()) set.set(tailKey(judged));
+    return set;
+  }();
+  return tails.test(tailKey(name));
+}
+
 }  // namespace
 
 QString FQXMain::MissingComponentOf(const QString& toolName) {
+  if (!mayBeJudged(toolName) || !judgedTools().contains(toolName)) return {};
   const QString component = componentTools().value(toolName);
   if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
   // The encyclopedia manager is a member of the repository dialogs component, which this build's
@@ -160,12 +194,7 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
   }
   // Merging workspaces starts with the engine library's merge preparation.
   if (toolName == u"QXIDM_421") {
-    try {
-      EngineLibraryFunction("MergeExtractPreparation");
-      return {};
-    } catch (const qx::com::ComError&) {
-      return QStringLiteral("MergeExtractPreparation");
-    }
+    return EngineLibraryHasFunction("MergeExtractPreparation") ? QString() : QStringLiteral("MergeExtractPreparation");
   }
   // A command carried out by a routine of a module this build does not have.
   const QString routine = otherModuleRoutines().value(toolName);

@@ -267,6 +267,44 @@ TEST_F(ToolStateTest, ThePassAppliesThePairsAndAsksTheEngineAgain) {
   }
 }
 
+// The pass asks about all its pending tools at once and gives each tool its own command's
+// answer, also after a hide took a tool out of the collection and the tools before it are read
+// by position again.
+TEST_F(ToolStateTest, EachToolGetsItsOwnAnswerFromTheOneQuestion) {
+  services->answer("QueryCommandStates", [this](QVariantList& a) {
+    const QList<qint32> commands = a[0].value<QList<qint32>>();
+    QList<qint32> states;
+    for (const qint32 command : commands) states << answers.value(QString::number(command), kShownEnabled);
+    a[1] = QVariant::fromValue(states);
+    a[2] = QVariant::fromValue(QList<qint32>(commands.size(), 0));
+    a[3] = QStringList(commands.size(), QString());
+    return 0;
+  });
+  const auto second = atb->Tools()->add(4502, QStringLiteral("QXIDM_4502"));
+  const auto third = atb->Tools()->add(4503, QStringLiteral("QXIDM_4503"));
+  // An internal tool (the last in the collection, met first) is taken out by its hide.
+  const auto internal = atb->Tools()->add(11500, QStringLiteral("QXIDM_11500"));
+  answers["4501"] = kCommandStateShown;
+  answers["4503"] = 0;
+  for (const bool withHide : {false, true}) {
+    for (const auto& t : {tool, second, third}) {
+      t->setEnabled(false);
+      t->setVisible(true);
+      t->setUpdateFlags((t->UpdateFlags() & ~kToolPendingBits) | kToolEnablePending | kToolShowPending);
+    }
+    if (withHide) internal->setUpdateFlags(internal->UpdateFlags() | kToolHidePending);
+    commandBarsState().gMenusDirty = true;
+    asked.clear();
+    ApplyPendingToolUpdates();
+    EXPECT_FALSE(tool->Enabled()) << withHide;
+    EXPECT_TRUE(tool->Visible()) << withHide;
+    EXPECT_TRUE(second->Enabled() && second->Visible()) << withHide;
+    EXPECT_FALSE(third->Enabled() || third->Visible()) << withHide;
+    EXPECT_EQ(asked, QStringList()) << withHide << ": asked one at a time";
+  }
+  EXPECT_FALSE(atb->Tools()->item(QStringLiteral("QXIDM_11500")));
+}
+
 TEST_F(ToolStateTest, AHideTakesTheToolOutOfEveryBand) {
   tool->setVisible(true);
   ASSERT_TRUE(bandCopy());
