@@ -714,8 +714,21 @@ bool Encyclopedia::mergeEntry(qint32 target, const MergeEntry& entry, bool delet
     }
   }
   if (!connection_.exec(writeEntity, row, err)) return false;
-  if (!connection_.exec(historyOfRow(), {target, inTarget ? QStringLiteral("C") : QStringLiteral("A"), when,
-                                                             userName(), cr.cr1, cr.cr2, cr.cr3, source, target, entry.ddId},
+  // The history row as historyOfRow() makes it, its memo read first: a statement writing
+  // History that reads History too would go through a temporary table.
+  SqlValue memo;
+  {
+    SqlQuery q = connection_.query(
+        QStringLiteral("SELECT Memo FROM History WHERE ddId = ? AND WID = ? ORDER BY HistId DESC LIMIT 1"), {entry.ddId, source});
+    if (q.next()) memo = q.value(0);
+    if (q.failed()) return fail(err, q.error());
+  }
+  if (memo.isNull()) memo = SqlValue(QStringLiteral(""));
+  static const QString historyWithMemo = QStringLiteral(
+      "INSERT INTO History (ddId, WID, Class, Type, Name, GUID, Version, ChangeKind, Date, AuditId, CR1, CR2, CR3, Memo) "
+      "SELECT e.ddId, ?, e.Class, e.Type, e.Name, e.GUID, e.Version, ?, ?, ?, ?, ?, ?, ? FROM Entity e WHERE e.WID = ? AND e.ddId = ?");
+  if (!connection_.exec(historyWithMemo, {target, inTarget ? QStringLiteral("C") : QStringLiteral("A"), when, userName(), cr.cr1,
+                                          cr.cr2, cr.cr3, memo, target, entry.ddId},
                         err))
     return false;
   *line = QStringLiteral("%1 %2 as version %3.").arg(inTarget ? QStringLiteral("Changed") : QStringLiteral("Added"), what).arg(version);
