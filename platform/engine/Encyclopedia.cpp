@@ -479,6 +479,12 @@ const char* const kHistoryOfRow =
     "SELECT e.ddId, ?, e.Class, e.Type, e.Name, e.GUID, e.Version, ?, ?, ?, ?, ?, ?, "
     "COALESCE((SELECT h.Memo FROM History h WHERE h.ddId = e.ddId AND h.WID = ? ORDER BY h.HistId DESC LIMIT 1), '') "
     "FROM Entity e WHERE e.WID = ? AND e.ddId = ?";
+// Its text made once: the statement runs once per item, and the connection finds its prepared
+// statement by the text.
+const QString& historyOfRow() {
+  static const QString text = QString::fromLatin1(kHistoryOfRow);
+  return text;
+}
 // The item tables copied item by item (relations and files apart).
 const char* const kItemTables[] = {"Entity", "Properties", "DiagramData", "SymbolData", "SymbolField", "LinePoint"};
 }  // namespace
@@ -526,7 +532,7 @@ bool Encyclopedia::replaceWorkspace(qint32 copyId, qint32 targetId, Error* err) 
   const QString when = now().toString(kDateFormat);
   const ChangeRequest& cr = changeRequest_;
   for (qint32 id : std::as_const(gone))
-    if (!connection_.exec(QString::fromLatin1(kHistoryOfRow),
+    if (!connection_.exec(historyOfRow(),
                           {targetId, QStringLiteral("D"), when, userName(), cr.cr1, cr.cr2, cr.cr3, targetId, targetId, id}, err))
       return false;
   for (const char* sql : {"DELETE FROM Relationship WHERE WID = ?", "DELETE FROM Entity WHERE WID = ?", "DELETE FROM Files WHERE WID = ?",
@@ -534,7 +540,7 @@ bool Encyclopedia::replaceWorkspace(qint32 copyId, qint32 targetId, Error* err) 
     if (!connection_.exec(QString::fromLatin1(sql), {targetId}, err)) return false;
   if (!passFaultPoint("Encyclopedia.replaceWorkspace", err) || !copyWorkspaceContent(copyId, targetId, err)) return false;
   for (const Change& c : std::as_const(changes))
-    if (!connection_.exec(QString::fromLatin1(kHistoryOfRow),
+    if (!connection_.exec(historyOfRow(),
                           {targetId, QLatin1String(c.kind), when, userName(), cr.cr1, cr.cr2, cr.cr3, copyId, targetId, c.ddId}, err))
       return false;
   if (!tx.commit(err)) return false;
@@ -628,7 +634,9 @@ bool Encyclopedia::mergeEntry(qint32 target, const MergeEntry& entry, bool delet
   if (!passFaultPoint("Encyclopedia.mergeEntry", err)) return false;
   const QString what = QStringLiteral("%1 %2 %3 \"%4\"").arg(entry.itemClass).arg(entry.type).arg(entry.ddId).arg(entry.name);
   const qint32 source = workspaceId_;
-  // The item's rows in the target and in the current workspace, read with one statement.
+  // The item's rows in the target and in the current workspace, read with one statement: the
+  // item's rows of all workspaces are few and next to each other in the key, and a list of
+  // workspaces (WID IN (?, ?)) would make the store build a table of it at every run.
   struct Row {
     bool present = false;
     qint32 itemClass = 0, type = 0, version = 0;
@@ -637,10 +645,12 @@ bool Encyclopedia::mergeEntry(qint32 target, const MergeEntry& entry, bool delet
   Row inTargetRow, inSourceRow;
   {
     SqlQuery q = connection_.query(QStringLiteral("SELECT WID, Class, Type, Name, Version, LockedBy, FrozenBy, CheckedOutBy "
-                                                  "FROM Entity WHERE ddId = ? AND WID IN (?, ?)"),
-                                   {entry.ddId, target, source});
+                                                  "FROM Entity WHERE ddId = ?"),
+                                   {entry.ddId});
     while (q.next()) {
-      Row& r = q.int32(0) == target ? inTargetRow : inSourceRow;
+      const qint32 wid = q.int32(0);
+      if (wid != target && wid != source) continue;
+      Row& r = wid == target ? inTargetRow : inSourceRow;
       r = Row{true, q.int32(1), q.int32(2), q.int32(4), q.text(3), q.text(5), q.text(6), q.text(7)};
     }
     if (q.failed()) return fail(err, q.error());
@@ -675,17 +685,16 @@ bool Encyclopedia::mergeEntry(qint32 target, const MergeEntry& entry, bool delet
   const QString when = now().toString(kDateFormat);
   const ChangeRequest& cr = changeRequest_;
   const auto dropFromTarget = [&]() {
-    // One statement per end: each finds its rows by an index.
-    return connection_.exec(QStringLiteral("DELETE FROM Relationship WHERE WID = ? AND Id1 = ?"), {target, entry.ddId}, err) &&
-           connection_.exec(QStringLiteral("DELETE FROM Relationship WHERE WID = ? AND Id2 = ?"), {target, entry.ddId}, err) &&
-           connection_.exec(QStringLiteral("DELETE FROM Entity WHERE WID = ? AND ddId = ?"), {target, entry.ddId}, err);
+    // The entity row takes its properties, drawing data and relations (at either end) along:
+    // the tables' foreign keys cascade, each finding its rows by an index.
+    return connection_.exec(QStringLiteral("DELETE FROM Entity WHERE WID = ? AND ddId = ?"), {target, entry.ddId}, err);
   };
   if (deletion) {
     if (!inTarget) {
       *line = QStringLiteral("Deleted %1: not in the target already.").arg(what);
       return true;
     }
-    if (!connection_.exec(QString::fromLatin1(kHistoryOfRow),
+    if (!connection_.exec(historyOfRow(),
                           {target, QStringLiteral("D"), when, userName(), cr.cr1, cr.cr2, cr.cr3, target, target, entry.ddId}, err) ||
         !dropFromTarget())
       return false;
@@ -696,18 +705,55 @@ bool Encyclopedia::mergeEntry(qint32 target, const MergeEntry& entry, bool delet
   if (!inSource) return fail(err, ErrorCode::NoSuchItem, QStringLiteral("%1 is not in the current workspace.").arg(what));
   if (inTarget && !dropFromTarget()) return false;
   // The entity row with its new version (and no lock: the column is left out); the item's
-  // other rows are copied for all entries at once (mergeInto). The text is made once: the
-  // connection keeps its prepared statement.
-  static const QString copyEntity = [] {
-    const QString cols = QString::fromLatin1(kEntityColumns);
-    QString picked = cols;
-    picked.replace(QStringLiteral(" Version,"), QStringLiteral(" ?,"));
-    return QStringLiteral("INSERT INTO Entity (WID, %1) SELECT ?, %2 FROM Entity WHERE WID = ? AND ddId = ?").arg(cols, picked);
+  // other rows are copied for all entries at once (mergeInto). The row is read and written
+  // with two statements: an INSERT ... SELECT from its own table would make the store put the
+  // row in a table of its own first. The texts are made once: the connection keeps their
+  // prepared statements.
+  static const QString readEntity =
+      QStringLiteral("SELECT %1 FROM Entity WHERE WID = ? AND ddId = ?").arg(QString::fromLatin1(kEntityColumns));
+  static const QStringList entityColumns = QString::fromLatin1(kEntityColumns).split(QStringLiteral(", "));
+  static const qsizetype versionColumn = entityColumns.indexOf(QStringLiteral("Version"));
+  static const QString writeEntity = [] {
+    QString marks = QStringLiteral("?");
+    for (qsizetype i = 0; i < entityColumns.size(); ++i) marks += QStringLiteral(", ?");
+    return QStringLiteral("INSERT INTO Entity (WID, %1) VALUES (%2)").arg(QString::fromLatin1(kEntityColumns), marks);
   }();
   const qint32 version = inTarget ? targetVersion + 1 : sourceVersion;
-  if (!connection_.exec(copyEntity, {target, version, source, entry.ddId}, err)) return false;
-  if (!connection_.exec(QString::fromLatin1(kHistoryOfRow), {target, inTarget ? QStringLiteral("C") : QStringLiteral("A"), when,
-                                                             userName(), cr.cr1, cr.cr2, cr.cr3, source, target, entry.ddId},
+  QList<SqlValue> row;
+  row.reserve(entityColumns.size() + 1);
+  row << target;
+  {
+    SqlQuery q = connection_.query(readEntity, {source, entry.ddId});
+    if (!q.next()) {
+      if (q.failed()) return fail(err, q.error());
+      return fail(err, ErrorCode::NoSuchItem, QStringLiteral("%1 is not in the current workspace.").arg(what));
+    }
+    for (int i = 0; i < int(entityColumns.size()); ++i) {
+      if (i == versionColumn) {
+        row << version;
+        continue;
+      }
+      SqlValue v = q.value(i);
+      if (v.isNull() && !q.isNull(i)) v = SqlValue(QStringLiteral(""));  // an empty text stays text
+      row << v;
+    }
+  }
+  if (!connection_.exec(writeEntity, row, err)) return false;
+  // The history row as historyOfRow() makes it, its memo read first: a statement writing
+  // History that reads History too would go through a temporary table.
+  SqlValue memo;
+  {
+    SqlQuery q = connection_.query(
+        QStringLiteral("SELECT Memo FROM History WHERE ddId = ? AND WID = ? ORDER BY HistId DESC LIMIT 1"), {entry.ddId, source});
+    if (q.next()) memo = q.value(0);
+    if (q.failed()) return fail(err, q.error());
+  }
+  if (memo.isNull()) memo = SqlValue(QStringLiteral(""));
+  static const QString historyWithMemo = QStringLiteral(
+      "INSERT INTO History (ddId, WID, Class, Type, Name, GUID, Version, ChangeKind, Date, AuditId, CR1, CR2, CR3, Memo) "
+      "SELECT e.ddId, ?, e.Class, e.Type, e.Name, e.GUID, e.Version, ?, ?, ?, ?, ?, ?, ? FROM Entity e WHERE e.WID = ? AND e.ddId = ?");
+  if (!connection_.exec(historyWithMemo, {target, inTarget ? QStringLiteral("C") : QStringLiteral("A"), when, userName(), cr.cr1,
+                                          cr.cr2, cr.cr3, memo, target, entry.ddId},
                         err))
     return false;
   *line = QStringLiteral("%1 %2 as version %3.").arg(inTarget ? QStringLiteral("Changed") : QStringLiteral("Added"), what).arg(version);
