@@ -52,8 +52,21 @@ constexpr qint32 kMemoLength = 65531;
 constexpr qint32 kCopyPiece = 10000;
 constexpr qint32 kPathFileAccessError = 75;
 
+// Appended to a text in place: ` name="value"`.
+void addTight(QString& out, const char* name, QStringView value) {
+  out += QLatin1Char(' ');
+  out += QLatin1StringView(name);
+  out += QLatin1String("=\"");
+  out += value;
+  out += QLatin1Char('"');
+}
+void addTight(QString& out, const char* name, qint32 value) { addTight(out, name, QString::number(value)); }
+
 QString tight(const char* name, const QString& value) {
-  return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + value + QLatin1Char('"');
+  QString text;
+  text.reserve(qsizetype(qstrlen(name)) + value.size() + 4);
+  addTight(text, name, value);
+  return text;
 }
 QString tight(const char* name, qint32 value) { return tight(name, QString::number(value)); }
 
@@ -362,8 +375,11 @@ QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
     for (qint32 r = 0;; ++r) {
       QVariantList args{r, QString(), kRelationNameSize};
       if (ImfCall("QXGetRelationTypeName2", args) != 0) break;
-      relations += QStringLiteral("<MetaItem") + tight("TypeName", EscapeXml(args[1].toString())) +
-                   tight("TypeNumber", r) + QStringLiteral("/>") + kCrLf;
+      relations += QLatin1String("<MetaItem");
+      addTight(relations, "TypeName", EscapeXml(args[1].toString()));
+      addTight(relations, "TypeNumber", r);
+      relations += QLatin1String("/>");
+      relations += kCrLf;
     }
     a->WriteText(relations);
   });
@@ -423,9 +439,13 @@ void MetaModel::AppendStdTypeXML(QString& name, const QVariant& typeCode, qint32
     case 'T': dataType = QStringLiteral("time"); break;
     default: dataType = QStringLiteral("string"); break;
   }
-  m_strStdTypesXML += QStringLiteral("<MetaItem") + tight("TypeName", EscapeXml(name.toLower())) +
-                      tight("TypeNumber", m_lngStdTypeCount) + tight("DataType", dataType) +
-                      tight("MaxLength", length) + QStringLiteral(" />") + kCrLf;
+  m_strStdTypesXML += QLatin1String("<MetaItem");
+  addTight(m_strStdTypesXML, "TypeName", EscapeXml(name.toLower()));
+  addTight(m_strStdTypesXML, "TypeNumber", m_lngStdTypeCount);
+  addTight(m_strStdTypesXML, "DataType", dataType);
+  addTight(m_strStdTypesXML, "MaxLength", length);
+  m_strStdTypesXML += QLatin1String(" />");
+  m_strStdTypesXML += kCrLf;
 }
 
 }  // namespace qx::main
