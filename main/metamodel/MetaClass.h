@@ -66,6 +66,9 @@ class MetaClass : public qx::com::Object {
   QString WriteMetaClassXML(bool v_blnLibNet, bool v_blnSupportedOnly);
   // The same class element in an open UTF-8 text stream, for writers that copy it on at once.
   qx::com::Ptr<qx::ado::Stream> metaClassXmlStream(bool v_blnLibNet, bool v_blnSupportedOnly);
+  // The same class element written on at the end of an open text stream; after an error the
+  // stream holds part of it.
+  void writeMetaClassXml(qx::ado::Stream& out, bool v_blnLibNet, bool v_blnSupportedOnly);
   // Refreshes the update-status flags of a filled class; any error ends it quietly.
   void RefreshItemsUpdateStatus();
   bool itemsLoaded() const { return m_blnItemsLoaded; }

@@ -290,7 +290,10 @@ qx::com::ObjectRef MetaItem::subTypeOf() {
   if (!m_blnParentLookedUp) {
     m_blnParentLookedUp = true;
     try {
-      m_parentType = ownItem(qxdesign().DefSubTypeOf(m_lngTypeNumber, 0)).get();
+      // Most types have no parent (0): looked up by range, so that no error is raised for them.
+      const qint32 parent = qxdesign().DefSubTypeOf(m_lngTypeNumber, 0);
+      const qx::com::Ptr<MetaClass> owner = m_parent.lock();
+      m_parentType = owner ? owner->metaItem(parent).get() : nullptr;
     } catch (const qx::com::ComError&) {
       // No owning class, no parent, or one out of range: there is no parent type.
       m_parentType = nullptr;

@@ -20,6 +20,10 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 
+#include <QHash>
+
+#include <utility>
+
 namespace qx::main {
 
 namespace {
@@ -82,26 +86,42 @@ struct GroupOf {
   QString name, label;
 };
 
-// The group a property sits in: a group property with the same group number and name; a
-// later group that matches wins.
-GroupOf groupOf(const qx::com::Ptr<QXCollection>& groups, const MetaProperty& property) {
-  GroupOf result;
-  if (!groups) return result;
-  for (qint32 g = 1; g <= groups->Count(); ++g) {
-    const qx::com::Ptr<MetaGroup> group = at<MetaGroup>(groups, g);
-    if (!group) continue;
-    const qx::com::Ptr<QXCollection> members = group->MetaProperties();
-    if (!members) continue;
-    for (qint32 i = 1; i <= members->Count(); ++i) {
-      const qx::com::Ptr<MetaProperty> member = at<MetaProperty>(members, i);
-      if (member && group->GroupNumber() == property.GroupNumber() && member->name() == property.name()) {
-        result = {true, EscapeXml(group->GroupName()), EscapeXml(group->GroupLabel())};
-        break;
-      }
+// The group each property sits in, looked up by group number and property name: a group
+// property with the same group number and name; a later group that matches wins. Read from the
+// groups once, when the first property asks, instead of walking every group for each property.
+class GroupIndex {
+ public:
+  explicit GroupIndex(MetaItem& item) : m_item(item) {}
+
+  GroupOf of(const MetaProperty& property) {
+    if (!m_built) build();
+    return m_groups.value({property.GroupNumber(), property.name()});
+  }
+
+ private:
+  void build() {
+    const qx::com::Ptr<QXCollection> groups = m_item.MetaGroups();
+    m_built = true;
+    if (!groups) return;
+    const qint32 n = groups->Count();
+    for (qint32 g = 1; g <= n; ++g) {
+      const qx::com::Ptr<MetaGroup> group = at<MetaGroup>(groups, g);
+      if (!group) continue;
+      const qx::com::Ptr<QXCollection> members = group->MetaProperties();
+      if (!members) continue;
+      const qint32 count = members->Count();
+      if (count == 0) continue;
+      const GroupOf found{true, EscapeXml(group->GroupName()), EscapeXml(group->GroupLabel())};
+      for (qint32 i = 1; i <= count; ++i)
+        if (const qx::com::Ptr<MetaProperty> member = at<MetaProperty>(members, i))
+          m_groups.insert({group->GroupNumber(), member->name()}, found);
     }
   }
-  return result;
-}
+
+  MetaItem& m_item;
+  bool m_built = false;
+  QHash<std::pair<qint32, QString>, GroupOf> m_groups;
+};
 
 // The child elements of a property's full form, each followed by CRLF.
 QString propertyChildren(MetaProperty& property) {
@@ -274,11 +294,12 @@ QString MetaItem::GetMetaPropertiesXML(const qx::com::Ptr<QXCollection>& propert
                                        bool onlyEditFlags) {
   QString text;
   if (!properties) return text;
+  GroupIndex groups(*this);
   for (qint32 i = 1; i <= properties->Count(); ++i) {
     const qx::com::Ptr<MetaProperty> p = at<MetaProperty>(properties, i);
     if (!p) continue;
     if (!withInvisible && (p->EditFlags() & kInvisibleEditFlag) != 0) continue;
-    const GroupOf group = groupOf(MetaGroups(), *p);
+    const GroupOf group = groups.of(*p);
 
     if (onlyEditFlags) {
       text += QLatin1String("<MetaProperty");

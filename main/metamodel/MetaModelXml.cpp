@@ -52,8 +52,21 @@ constexpr qint32 kMemoLength = 65531;
 constexpr qint32 kCopyPiece = 10000;
 constexpr qint32 kPathFileAccessError = 75;
 
+// Appended to a text in place: ` name="value"`.
+void addTight(QString& out, const char* name, QStringView value) {
+  out += QLatin1Char(' ');
+  out += QLatin1StringView(name);
+  out += QLatin1String("=\"");
+  out += value;
+  out += QLatin1Char('"');
+}
+void addTight(QString& out, const char* name, qint32 value) { addTight(out, name, QString::number(value)); }
+
 QString tight(const char* name, const QString& value) {
-  return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + value + QLatin1Char('"');
+  QString text;
+  text.reserve(qsizetype(qstrlen(name)) + value.size() + 4);
+  addTight(text, name, value);
+  return text;
 }
 QString tight(const char* name, qint32 value) { return tight(name, QString::number(value)); }
 
@@ -92,20 +105,6 @@ void appendFile(const QString& path, std::initializer_list<Stream*> destinations
     throw;
   }
   file->Close();
-}
-
-// Appends the text of an open class stream to each destination stream, then closes it.
-void appendStream(const qx::com::Ptr<Stream>& source, std::initializer_list<Stream*> destinations) {
-  try {
-    for (Stream* destination : destinations) {
-      source->setPosition(0);
-      copyStreamText(*source, *destination);
-    }
-  } catch (...) {
-    closeQuietly(source);
-    throw;
-  }
-  source->Close();
 }
 
 void processPendingMessages() { QCoreApplication::processEvents(); }
@@ -238,33 +237,37 @@ QString MetaClass::WriteMetaClassXML(bool v_blnLibNet, bool v_blnSupportedOnly) 
 }
 
 qx::com::Ptr<Stream> MetaClass::metaClassXmlStream(bool v_blnLibNet, bool v_blnSupportedOnly) {
-  const qx::com::Ptr<MetaModel> model = m_parent.lock();
-  if (!model) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const qx::com::Ptr<Stream> stream = openTextStream();
   try {
-    stream->WriteText(QStringLiteral("<MetaClass") + tight("ClassName", EscapeXml(ClassName())) +
-                      tight("ClassNumber", Class()) + QStringLiteral(">") + kCrLf);
-    const qx::com::Ptr<QXCollection> items = v_blnSupportedOnly ? GetSupportedMetaItems() : MetaItems();
-    if (items) {
-      stream->WriteText(QStringLiteral("<MetaItems>"));
-      const qint32 n = items->Count();
-      for (qint32 i = 1; i <= n; ++i) {
-        model->showClassProgress(i - 1);
-        const qx::com::Ptr<MetaItem> item = qx::com::toPtr<MetaItem>(items->Item(i));
-        if (!item) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-        const QVariant element = v_blnLibNet ? item->GetMetaDataXMLForLibNet() : item->GetMetaDataXML2();
-        stream->WriteText(element.toString());
-        stream->WriteText(kCrLf + QStringLiteral("<MetaPages") + item->GetMetaDataXMLCore(false, false, false, true) +
-                          kCrLf + QStringLiteral("</MetaPages>") + kCrLf);
-      }
-      stream->WriteText(QStringLiteral("</MetaItems>"));
-    }
-    stream->WriteText(QStringLiteral("</MetaClass>"));
+    writeMetaClassXml(*stream, v_blnLibNet, v_blnSupportedOnly);
   } catch (...) {
     closeQuietly(stream);
     throw;
   }
   return stream;
+}
+
+void MetaClass::writeMetaClassXml(Stream& out, bool v_blnLibNet, bool v_blnSupportedOnly) {
+  const qx::com::Ptr<MetaModel> model = m_parent.lock();
+  if (!model) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  out.WriteText(QStringLiteral("<MetaClass") + tight("ClassName", EscapeXml(ClassName())) + tight("ClassNumber", Class()) +
+                QStringLiteral(">") + kCrLf);
+  const qx::com::Ptr<QXCollection> items = v_blnSupportedOnly ? GetSupportedMetaItems() : MetaItems();
+  if (items) {
+    out.WriteText(QStringLiteral("<MetaItems>"));
+    const qint32 n = items->Count();
+    for (qint32 i = 1; i <= n; ++i) {
+      model->showClassProgress(i - 1);
+      const qx::com::Ptr<MetaItem> item = qx::com::toPtr<MetaItem>(items->Item(i));
+      if (!item) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+      const QVariant element = v_blnLibNet ? item->GetMetaDataXMLForLibNet() : item->GetMetaDataXML2();
+      out.WriteText(element.toString());
+      out.WriteText(kCrLf + QStringLiteral("<MetaPages") + item->GetMetaDataXMLCore(false, false, false, true) + kCrLf +
+                    QStringLiteral("</MetaPages>") + kCrLf);
+    }
+    out.WriteText(QStringLiteral("</MetaItems>"));
+  }
+  out.WriteText(QStringLiteral("</MetaClass>"));
 }
 
 // ---- the whole metamodel -----------------------------------------------------------------
@@ -344,8 +347,9 @@ QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
     error.run([&] {
       const qx::com::Ptr<MetaClass> cls = qx::com::toPtr<MetaClass>(classes->Item(c));
       if (!cls) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-      // Each class's text goes on to the file's stream straight from memory: no file between.
-      appendStream(cls->metaClassXmlStream(true, v_blnSupportedOnly), {a.get()});
+      // Each class's text is written straight on to the file's stream: a class that fails ends
+      // the run, and its part is never saved.
+      cls->writeMetaClassXml(*a, true, v_blnSupportedOnly);
       const qx::com::Ptr<QXCollection> items = writtenItems(*cls, v_blnSupportedOnly);
       if (!state().gQuietMode) m_lngCacheProgressCount += items->Count();
       for (const QVariant& item : items->NewEnum()) written.insert({cls->Class(), metaItemOf(item).TypeNumber()});
@@ -371,8 +375,11 @@ QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
     for (qint32 r = 0;; ++r) {
       QVariantList args{r, QString(), kRelationNameSize};
       if (ImfCall("QXGetRelationTypeName2", args) != 0) break;
-      relations += QStringLiteral("<MetaItem") + tight("TypeName", EscapeXml(args[1].toString())) +
-                   tight("TypeNumber", r) + QStringLiteral("/>") + kCrLf;
+      relations += QLatin1String("<MetaItem");
+      addTight(relations, "TypeName", EscapeXml(args[1].toString()));
+      addTight(relations, "TypeNumber", r);
+      relations += QLatin1String("/>");
+      relations += kCrLf;
     }
     a->WriteText(relations);
   });
@@ -432,9 +439,13 @@ void MetaModel::AppendStdTypeXML(QString& name, const QVariant& typeCode, qint32
     case 'T': dataType = QStringLiteral("time"); break;
     default: dataType = QStringLiteral("string"); break;
   }
-  m_strStdTypesXML += QStringLiteral("<MetaItem") + tight("TypeName", EscapeXml(name.toLower())) +
-                      tight("TypeNumber", m_lngStdTypeCount) + tight("DataType", dataType) +
-                      tight("MaxLength", length) + QStringLiteral(" />") + kCrLf;
+  m_strStdTypesXML += QLatin1String("<MetaItem");
+  addTight(m_strStdTypesXML, "TypeName", EscapeXml(name.toLower()));
+  addTight(m_strStdTypesXML, "TypeNumber", m_lngStdTypeCount);
+  addTight(m_strStdTypesXML, "DataType", dataType);
+  addTight(m_strStdTypesXML, "MaxLength", length);
+  m_strStdTypesXML += QLatin1String(" />");
+  m_strStdTypesXML += kCrLf;
 }
 
 }  // namespace qx::main
