@@ -36,6 +36,15 @@ EncyConnection::~EncyConnection() { close(); }
 void EncyConnection::attach(std::unique_ptr<SqlBackend> backend) {
   close();
   backend_ = std::move(backend);
+  static quint64 opens = 0;
+  open_ = ++opens;
+}
+
+StoreMark EncyConnection::changeMark() const {
+  if (!backend_) return {};
+  const qint64 content = backend_->changeMark();
+  // A rolled-back bracket takes rows back: what was read inside it is gone.
+  return {open_, content < 0 ? -1 : content + qint64(rollbacks_)};
 }
 
 void EncyConnection::close() {

@@ -57,6 +57,15 @@ class SqlQuery {
   Error error_;
 };
 
+// Where the content of an open store stands: the open (each attach has its own number) and the
+// backend's change mark. Two equal marks with a mark (valid()) see the same content.
+struct StoreMark {
+  quint64 open = 0;
+  qint64 content = -1;
+  bool valid() const { return open && content >= 0; }
+  bool operator==(const StoreMark&) const = default;
+};
+
 class EncyConnection {
  public:
   EncyConnection();
@@ -94,6 +103,8 @@ class EncyConnection {
   // rows written inside a bracket (reserved ids) can tell it may be gone.
   quint64 rollbackCount() const { return rollbacks_; }
   void noteRollback() { ++rollbacks_; }
+  // The store's mark now (not valid() when closed or when the backend has no mark).
+  StoreMark changeMark() const;
 
  private:
   SqlQuery makeQuery(const QString& sql);
@@ -106,6 +117,7 @@ class EncyConnection {
   QHash<QString, Cached*> cache_;
   int depth_ = 0;
   quint64 rollbacks_ = 0;
+  quint64 open_ = 0;
 };
 
 }  // namespace qx::engine

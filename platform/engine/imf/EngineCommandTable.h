@@ -3,6 +3,8 @@
 // own table in its own file (the session, editing the active diagram, arranging, viewing and
 // printing diagrams); EngineMenus runs a command through them. Adding such a command is one row
 // in its concern's table, with its state rule there or in the metamodel's menus.
+#include "platform/engine/EncyConnection.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -49,6 +51,43 @@ class PassShared {
 
  private:
   quint64 pass_ = 0;
+  T value_{};
+};
+
+// The open encyclopedia's store mark with its current workspace, as the current pass sees it
+// (taken once per pass); not valid() outside a pass, with no encyclopedia, or for a store
+// without a change mark.
+struct PassStoreMark {
+  StoreMark store;
+  qint32 workspace = 0;
+  bool valid() const { return store.valid(); }
+  bool operator==(const PassStoreMark&) const = default;
+};
+PassStoreMark passStoreMark();
+
+// What a state rule read from the store, kept from one pass to the next while the store's mark
+// and the rule's other inputs (its Key: the diagram, the items, ...) stay the same. A store
+// without a mark keeps nothing: the rule reads at each ask. The value may be added to (a table
+// of answers filled as they are asked) until the mark moves.
+template <class T, class Key = int>
+class StoreKept {
+ public:
+  template <class Make>
+  T& get(const Key& key, Make&& make) {
+    const PassStoreMark mark = passStoreMark();
+    if (!mark.valid() || !kept_ || !(mark == mark_) || !(key == key_)) {
+      value_ = make();
+      kept_ = mark.valid();
+      mark_ = mark;
+      key_ = key;
+    }
+    return value_;
+  }
+
+ private:
+  bool kept_ = false;
+  PassStoreMark mark_;
+  Key key_{};
   T value_{};
 };
 

@@ -224,6 +224,15 @@ quint64 gStatePasses = 0;   // passes begun
 
 quint64 currentStatePass() { return gStatePass; }
 
+PassStoreMark passStoreMark() {
+  if (!currentStatePass()) return {};
+  static PassShared<PassStoreMark> mark;
+  return mark.get([] {
+    Encyclopedia* e = ency();
+    return e ? PassStoreMark{e->connection().changeMark(), e->currentWorkspace()} : PassStoreMark{};
+  });
+}
+
 // Each need is looked at when a rule first asks for it, and kept: the context (the encyclopedia,
 // the current diagram) is read once, as one Needs serves a single question or a whole list.
 // A Needs is one pass (PassShared values live as long as it): a pass begun inside another (a
@@ -413,17 +422,21 @@ void EngineMenus::updateStates() {
   if (!main_ || statesHeld_) return;
   // The pass's context (encyclopedia, diagram, selection, ...), each need looked at once.
   Needs needs;
-  updateBarStates(needs);
-  QList<HMENU> menus{main_};
+  // The menu's entries first; the walk also gathers their command ids for the bars' pass, which
+  // leaves those to the tools that mirror the menu (GetMenuState by command finds exactly the
+  // entries down to the menu search's depth of 32).
+  std::vector<qint32> inMenu;
+  QList<std::pair<HMENU, int>> menus{{main_, 0}};  // menu, depth
   for (qsizetype m = 0; m < menus.size(); ++m) {
-    const HMENU menu = menus[m];
+    const auto [menu, depth] = menus[m];
     for (int pos = 0; pos < GetMenuItemCount(menu); ++pos) {
       if (const HMENU sub = GetSubMenu(menu, pos)) {
-        menus << sub;
+        menus.append({sub, depth + 1});
         continue;
       }
       const UINT id = GetMenuItemID(menu, pos);
       const UINT flags = GetMenuState(menu, UINT(pos), MF_BYPOSITION);
+      if (!(flags & MF_SEPARATOR) && depth <= 32) inMenu.push_back(qint32(id));
       if (id == 0 || id == UINT(-1) || (flags & MF_SEPARATOR)) continue;
       const bool grayed = flags & MF_GRAYED;
       // As isEnabled and offReason answer, the command's rule and own reason looked at once.
@@ -451,29 +464,11 @@ void EngineMenus::updateStates() {
       }
     }
   }
+  std::sort(inMenu.begin(), inMenu.end());
+  updateBarStates(needs, inMenu);
 }
 
-// The command ids of the menu's entries, its popups' included (GetMenuState by command finds
-// exactly these), gathered in one walk: asking the menu for each command searched it whole.
-static std::vector<qint32> menuCommandIds(HMENU top) {
-  std::vector<qint32> ids;
-  QList<std::pair<HMENU, int>> menus{{top, 0}};  // menu, depth (the menu search stops below 32)
-  for (qsizetype m = 0; m < menus.size(); ++m) {
-    const auto [menu, depth] = menus[m];
-    for (int pos = 0; pos < GetMenuItemCount(menu); ++pos) {
-      if (const HMENU sub = GetSubMenu(menu, pos)) {
-        if (depth < 32) menus.append({sub, depth + 1});
-        continue;
-      }
-      if (!(GetMenuState(menu, UINT(pos), MF_BYPOSITION) & MF_SEPARATOR)) ids.push_back(qint32(GetMenuItemID(menu, pos)));
-    }
-  }
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
-void EngineMenus::updateBarStates(Needs& needs) {
-  const std::vector<qint32> inMenu = menuCommandIds(main_);
+void EngineMenus::updateBarStates(Needs& needs, const std::vector<qint32>& inMenu) {
   for (auto it = fixedCommands().cbegin(); it != fixedCommands().cend(); ++it) {
     const qint32 command = it.key();
     if (std::binary_search(inMenu.cbegin(), inMenu.cend(), command)) continue;  // an item of the menu: its tool mirrors it

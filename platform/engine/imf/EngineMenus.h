@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace qx::engine {
 
@@ -241,7 +242,8 @@ class EngineMenus : public EngineStateListener {
   // Whether each need of the state rules holds now, each looked at when first asked: one for a
   // single question, one for a whole list of commands or a pass over the menus (EngineMenus.cpp).
   class Needs;
-  void updateBarStates(Needs& needs);
+  // inMenu: the menu's command ids, sorted (their tools mirror the menu's entries).
+  void updateBarStates(Needs& needs, const std::vector<qint32>& inMenu);
   struct BarState {
     bool checked = false;
     QString reason;  // "" while enabled

@@ -92,11 +92,31 @@ Item subject() {
   return Item{};
 }
 
+// Whether the store holds the item, kept while the store is unchanged (the subject's candidates
+// are asked at every pass over the commands).
+bool isStored(qint32 ddId) {
+  static StoreKept<QHash<qint32, bool>> kept;
+  QHash<qint32, bool>& known = kept.get(0, [] { return QHash<qint32, bool>(); });
+  if (const auto it = known.constFind(ddId); it != known.cend()) return *it;
+  if (known.size() >= 256) known.clear();  // the selection moves on: no growing list
+  Item item;
+  return known[ddId] = readItem(ddId, &item);
+}
+
 QString noSubject(qint32) {
-  // Eight commands ask this: a pass over the commands reads the subject once.
+  // Eight commands ask this: a pass over the commands looks for the subject once; whether it
+  // is there, as subject() finds it, without reading it whole.
   static PassShared<bool> any;
-  return any.get([] { return subject().ddId != 0; }) ? QString()
-                                                     : QStringLiteral("Select a symbol, or an item in the explorer, first.");
+  return any.get([] {
+    if (const DiagramSymbol* s = selectedSymbol())
+      return (s->definitionId && isStored(s->definitionId)) || isStored(s->ddId()) || s->record.item.ddId != 0;
+    if (ency()) {
+      const qint32 chosen = state().callHost(QStringLiteral("SelectedExplorerItem")).toInt();
+      if (chosen > 0 && isStored(chosen)) return true;
+    }
+    const OpenDiagram* d = current();
+    return d && isStored(d->document.ddId());
+  }) ? QString() : QStringLiteral("Select a symbol, or an item in the explorer, first.");
 }
 
 // ---- the results window -----------------------------------------------------------------------
@@ -590,16 +610,24 @@ Opener openerOf(qint32 diagramId) {
       for (const DiagramSymbol& s : d->document.symbols())
         if (s.childDiagramId == diagramId) return {d->document.ddId(), s.ddId()};
   if (!ency()) return {};
-  Error e;
-  for (const qint32 s : ency()->store().related(kRelShowTo | 1, diagramId, &e)) {
-    Item sym;
+  // The stored symbols that open it and their diagrams, read again when the store changes.
+  static StoreKept<QList<Opener>> kept;
+  const QList<Opener> stored = kept.get(diagramId, [diagramId] {
+    QList<Opener> found;
+    Error e;
+    for (const qint32 s : ency()->store().related(kRelShowTo | 1, diagramId, &e)) {
+      Item sym;
+      if (readItem(s, &sym) && sym.diagramId) found << Opener{sym.diagramId, s};
+    }
+    return found;
+  });
+  for (const auto& [symDiagram, s] : stored) {
     // A link the open parent has dropped since it was saved does not count.
-    if (!readItem(s, &sym) || !sym.diagramId) continue;
-    const qint32 open = state().findDiagramWindow(sym.diagramId);
+    const qint32 open = state().findDiagramWindow(symDiagram);
     const OpenDiagram* d = open ? state().diagram(open) : nullptr;
     const DiagramSymbol* now = d ? d->document.symbolById(s) : nullptr;
     if (d && (!now || now->childDiagramId != diagramId)) continue;
-    return {sym.diagramId, s};
+    return {symDiagram, s};
   }
   return {};
 }
@@ -1068,9 +1096,11 @@ qint32 openDiagramCommand(qint32) {
 
 QString openDiagramOff(qint32) {
   if (const DiagramSymbol* s = selectedSymbol(); s && s->childDiagramId) return QString();
-  Error e;
-  return ency() && ency()->store().findNext(ItemFilter{kDiagramClass, 0, {}, 0}, 0, &e) ? QString()
-                                                                                      : QStringLiteral("The encyclopedia has no diagram.");
+  static StoreKept<bool> anyDiagram;  // read again when the store changes
+  return ency() && anyDiagram.get(0, [] {
+    Error e;
+    return ency()->store().findNext(ItemFilter{kDiagramClass, 0, {}, 0}, 0, &e) != 0;
+  }) ? QString() : QStringLiteral("The encyclopedia has no diagram.");
 }
 
 QString definitionOff(qint32) {

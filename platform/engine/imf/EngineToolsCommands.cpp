@@ -137,7 +137,10 @@ qint32 notHere(qint32) { return IME_NOPERMISSION; }
 // ---- the enterprise catalogue -----------------------------------------------------------------
 
 QString catalogueOffReason(qint32) {
-  return QFileInfo::exists(enterpriseCataloguePath())
+  // Looked for once per pass (the menus and the bars both ask); another program may make it
+  // at any time, so not kept beyond.
+  static PassShared<bool> exists;
+  return exists.get([] { return QFileInfo::exists(enterpriseCataloguePath()); })
              ? QString()
              : QStringLiteral("This machine keeps no enterprise catalogue yet: it is made when an encyclopedia is catalogued.");
 }

@@ -5,6 +5,7 @@
 
 #include "platform/engine/EncyTransaction.h"
 #include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/imf/EngineCommandTable.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/PropertyText.h"
@@ -424,11 +425,14 @@ void compareItems(const QList<ItemRecord>& a, const QList<ItemRecord>& b, const 
 QString compareDiagramsOffReason(qint32) {
   Encyclopedia* e = ency();
   if (!e) return QString();
-  ModelStore& store = e->store();
-  const qint32 first = store.findNext(ItemFilter{kDiagramClass, 0, {}, 0}, 0);
-  if (!first || !store.findNext(ItemFilter{kDiagramClass, 0, {}, 0}, first))
-    return QStringLiteral("The encyclopedia has no other diagram to compare with.");
-  return QString();
+  // Two diagrams or not: read again when the store changes.
+  static StoreKept<bool> two;
+  const bool twoDiagrams = two.get(0, [e] {
+    ModelStore& store = e->store();
+    const qint32 first = store.findNext(ItemFilter{kDiagramClass, 0, {}, 0}, 0);
+    return first && store.findNext(ItemFilter{kDiagramClass, 0, {}, 0}, first);
+  });
+  return twoDiagrams ? QString() : QStringLiteral("The encyclopedia has no other diagram to compare with.");
 }
 
 qint32 compareDiagrams(qint32) {

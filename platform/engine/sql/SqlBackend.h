@@ -44,6 +44,11 @@ class SqlBackend {
   virtual bool isReadOnly() const = 0;
   // The ado connection string that reaches the same database (for the shell's own reads).
   virtual QString connectionString() const = 0;
+  // A mark of the database's content: it moves whenever the content may have changed since it
+  // was last taken, by this connection (any write, committed or not, and any rollback) or by a
+  // commit of another connection. -1 when the backend has no such mark: what was read from it
+  // is then read again each time.
+  virtual qint64 changeMark() { return -1; }
 
   // Server databases know which of their connections are still there: a connection's key
   // (0 when the backend cannot tell, as for files), and whether the connection of a key is

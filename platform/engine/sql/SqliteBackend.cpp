@@ -24,7 +24,8 @@ ErrorCode codeOf(int rc) {
 
 class SqliteStatement final : public SqlStatementImpl {
  public:
-  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  SqliteStatement(SqliteBackend* backend, sqlite3_stmt* stmt)
+      : backend_(backend), db_(backend->handle()), stmt_(stmt), writes_(!sqlite3_stmt_readonly(stmt)) {}
   ~SqliteStatement() override { sqlite3_finalize(stmt_); }
 
   void bind(int i, const SqlValue& v) override {
@@ -41,6 +42,7 @@ class SqliteStatement final : public SqlStatementImpl {
   }
 
   bool step(Error* err) override {
+    if (writes_) backend_->noteWrite();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) {
@@ -81,8 +83,10 @@ class SqliteStatement final : public SqlStatementImpl {
   qint64 changes() const override { return changes_; }
 
  private:
+  SqliteBackend* backend_;
   sqlite3* db_;
   sqlite3_stmt* stmt_;
+  bool writes_;
   qint64 changes_ = 0;
 };
 
@@ -99,7 +103,20 @@ Error sqliteError(sqlite3* db, const QString& context) {
 SqliteBackend::SqliteBackend(sqlite3* db, const QString& path, bool readOnly)
     : db_(db), path_(path), readOnly_(readOnly) {}
 
-SqliteBackend::~SqliteBackend() { sqlite3_close_v2(db_); }
+SqliteBackend::~SqliteBackend() {
+  sqlite3_finalize(dataVersion_);
+  sqlite3_close_v2(db_);
+}
+
+qint64 SqliteBackend::changeMark() {
+  if (!dataVersion_ && sqlite3_prepare_v3(db_, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &dataVersion_, nullptr) != SQLITE_OK)
+    return -1;
+  const int rc = sqlite3_step(dataVersion_);
+  const qint64 version = rc == SQLITE_ROW ? sqlite3_column_int64(dataVersion_, 0) : -1;
+  sqlite3_reset(dataVersion_);
+  if (version < 0) return -1;
+  return (version << 32) + qint64(ownWrites_ + quint64(sqlite3_total_changes64(db_)));
+}
 
 std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& path, OpenMode mode, Error* err) {
   int flags = SQLITE_OPEN_NOMUTEX;
@@ -145,7 +162,7 @@ std::unique_ptr<SqlStatementImpl> SqliteBackend::prepare(const QString& sql, Err
     sqlite3_finalize(stmt);
     return nullptr;
   }
-  return std::make_unique<SqliteStatement>(db_, stmt);
+  return std::make_unique<SqliteStatement>(this, stmt);
 }
 
 QString SqliteBackend::connectionString() const {
@@ -157,6 +174,7 @@ QString SqliteBackend::connectionString() const {
 }
 
 bool SqliteBackend::execute(const QString& sql, Error* err) {
+  noteWrite();
   const QByteArray utf8 = sql.toUtf8();
   if (sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     if (err) *err = sqliteError(db_, sql);

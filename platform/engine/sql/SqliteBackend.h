@@ -5,6 +5,7 @@
 #include "platform/engine/sql/SqlBackend.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace qx::engine {
 
@@ -24,6 +25,11 @@ class SqliteBackend final : public SqlBackend {
   // "Provider=SQLite;Data Source=<file>" (with "Mode=Read" for a read-only open).
   QString connectionString() const override;
   bool isReadOnly() const override { return readOnly_; }
+  // Other connections' commits move SQLite's data_version; this connection's own writes (rows,
+  // schema, transaction control) are counted here.
+  qint64 changeMark() override;
+  // Counts one write of this connection (a statement that may change the database).
+  void noteWrite() { ++ownWrites_; }
 
   sqlite3* handle() const { return db_; }
 
@@ -33,6 +39,8 @@ class SqliteBackend final : public SqlBackend {
   sqlite3* db_;
   QString path_;
   bool readOnly_;
+  quint64 ownWrites_ = 0;
+  sqlite3_stmt* dataVersion_ = nullptr;
   SqlDialect dialect_{SqlDialect::SQLite};
 };
 

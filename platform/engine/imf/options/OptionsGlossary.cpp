@@ -220,9 +220,9 @@ QByteArray glossaryHtml(const QList<GlossaryEntry>& entries) {
 QString noGlossary(qint32) {
   if (!ency()) return {};
   // Asked at every change of the selection: the kept text is looked at, not read as a list, and
-  // once per pass over the commands (three ask).
-  static PassShared<bool> none;
-  return none.get([] {
+  // once while the store is unchanged (three ask in each pass over the commands).
+  static StoreKept<bool> none;
+  return none.get(0, [] {
     const QString kept = ency()->property(kGlossaryProperty).trimmed();
     return kept.isEmpty() || kept == u"[]";
   }) ? QStringLiteral("The encyclopedia has no glossary yet: create it from a diagram first.")

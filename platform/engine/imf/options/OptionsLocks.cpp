@@ -144,15 +144,20 @@ struct TargetMarks {
 };
 
 TargetMarks targetMarks() {
-  TargetMarks marks;
-  for (const qint32 id : lockTargets().mid(0, 20)) {
-    Item it;
-    if (!ency()->store().read(id, &it)) continue;
-    marks.locked = marks.locked || !it.lockedBy.isEmpty();
-    marks.checkedOut = marks.checkedOut || !it.checkedOutBy.isEmpty();
-    marks.frozen = marks.frozen || !it.frozenBy.isEmpty();
-  }
-  return marks;
+  // Read again when the items or the store change (another user's lock included).
+  static StoreKept<TargetMarks, QList<qint32>> kept;
+  const QList<qint32> ids = lockTargets().mid(0, 20);
+  return kept.get(ids, [&ids] {
+    TargetMarks marks;
+    for (const qint32 id : ids) {
+      Item it;
+      if (!ency()->store().read(id, &it)) continue;
+      marks.locked = marks.locked || !it.lockedBy.isEmpty();
+      marks.checkedOut = marks.checkedOut || !it.checkedOutBy.isEmpty();
+      marks.frozen = marks.frozen || !it.frozenBy.isEmpty();
+    }
+    return marks;
+  });
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "platform/com/Dispatch.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/Encyclopedia.h"
 #include "platform/engine/diagram/DiagramLayers.h"
+#include "platform/engine/sql/SqliteBackend.h"
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/imf/EngineCommandTable.h"
 #include "platform/engine/imf/EngineDialogs.h"
@@ -272,6 +274,55 @@ TEST_F(DiagramCommandsTest, AutoArrangeIsOffOnlyWhenEveryNodeIsLockedInPlace) {
     }
     EXPECT_EQ(menus().disabledReason(kAutoArrange), k.reason);
     EXPECT_EQ(menus().isEnabled(kAutoArrange), k.reason.isEmpty());
+  }
+}
+
+// States read from the store are kept from one question to the next only while the store is
+// unchanged: another user's commit through a second connection (a lock taken on the diagram, a
+// glossary kept) shows at the next question, and so does a write of the engine's own connection.
+TEST_F(DiagramCommandsTest, StatesReadFromTheStoreFollowAnotherConnectionsCommit) {
+  constexpr qint32 kUnlock = 332, kExportGlossary = 154;
+  Error e;
+  qint32 diagramId = 0;
+  ASSERT_TRUE(state().saveDiagram(dgm_, &diagramId, &e)) << e.message.toStdString();
+  ASSERT_EQ(state().diagram(dgm_)->document.ddId(), diagramId);
+  // The saved diagram is locked by this session; the lock given up as its writer would.
+  EXPECT_EQ(menus().disabledReason(kUnlock), QString());
+  ASSERT_TRUE(state().encyclopedia()->connection().exec(QStringLiteral("UPDATE Entity SET LockedBy = '' WHERE ddId = ?"),
+                                                         {diagramId}, &e))
+      << e.message.toStdString();
+  const std::unique_ptr<SqliteBackend> other =
+      SqliteBackend::open(state().encyclopedia()->connection().path(), SqliteBackend::OpenExisting, &e);
+  ASSERT_TRUE(other) << e.message.toStdString();
+  const struct {
+    qint32 command;
+    QString reason;
+    const char* otherWrite;
+    const char* ownUndo;  // the same change taken back through the engine's connection
+  } cases[] = {
+      {kUnlock, QStringLiteral("None of the chosen items is locked."),
+       "UPDATE Entity SET LockedBy = 'another-session' WHERE ddId = ?", "UPDATE Entity SET LockedBy = '' WHERE ddId = ?"},
+      {kExportGlossary, QStringLiteral("The encyclopedia has no glossary yet: create it from a diagram first."),
+       "INSERT OR REPLACE INTO QXProperties(Name, Value) VALUES('Glossary', '[{\"term\":\"Order\"}]')",
+       "DELETE FROM QXProperties WHERE Name = 'Glossary'"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.command);
+    const bool ofTheDiagram = QByteArray(k.otherWrite).contains('?');
+    EXPECT_EQ(menus().disabledReason(k.command), k.reason);
+    EXPECT_EQ(menus().disabledReason(k.command), k.reason);
+    std::unique_ptr<SqlStatementImpl> write = other->prepare(QString::fromUtf8(k.otherWrite), &e);
+    ASSERT_TRUE(write) << e.message.toStdString();
+    if (ofTheDiagram) write->bind(0, SqlValue(diagramId));
+    EXPECT_FALSE(write->step(&e));
+    EXPECT_EQ(write->changes(), 1);
+    write.reset();
+    EXPECT_EQ(menus().disabledReason(k.command), QString());
+    EXPECT_TRUE(menus().isEnabled(k.command));
+    EXPECT_TRUE(state().encyclopedia()->connection().exec(QString::fromUtf8(k.ownUndo),
+                                                          ofTheDiagram ? QList<SqlValue>{diagramId} : QList<SqlValue>{}, &e))
+        << e.message.toStdString();
+    EXPECT_EQ(menus().disabledReason(k.command), k.reason);
   }
 }
 
