@@ -209,10 +209,12 @@ bool RestoreDrawMenu(qint32 diagramType, const QString& modeText, qint32& menuHa
       QXToolbarBand* band = require(atb()->Bands()->Item(menusState().gDrawMenuBand));
       DrawMenuState& d = drawMenuState();
       d.gDrawToolIds = qx::com::makePtr<Dictionary>();
+      // Keys and items in the same order: each item without a second search by its key.
       const QVariantList keys = menu->ToolIds ? menu->ToolIds->keys() : QVariantList();
+      const QVariantList items = menu->ToolIds ? menu->ToolIds->items() : QVariantList();
       for (qsizetype i = keys.size() - 1; i >= 0; --i) {
         const QString k = keys[i].toString();
-        const QVariant value = menu->ToolIds->value(k);
+        const QVariant& value = items[i];
         if (!d.gDrawToolIds->Exists(k)) d.gDrawToolIds->Add(k, value);
         const Ptr<QXToolbarTool> popup =
             findOnBand(band, QStringLiteral("TB_") + suffix + QStringLiteral("TB_") + QString::number(value.toInt()));
