@@ -49,6 +49,14 @@ class Environment : public qx::main::test::MainWindowTest {
       a[2] = qx::main::kCommandStateShown | qx::main::kCommandStateEnabled;
       return 0;
     });
+    // The same answer for commands asked about at once, as the engine gives it.
+    services->answer("QueryCommandStates", [](QVariantList& a) {
+      const qsizetype n = a[0].value<QList<qint32>>().size();
+      a[1] = QVariant::fromValue(QList<qint32>(n, qx::main::kCommandStateShown | qx::main::kCommandStateEnabled));
+      a[2] = QVariant::fromValue(QList<qint32>(n, 0));
+      a[3] = QStringList(n, QString());
+      return 0;
+    });
     loadWindow();
   }
   void stop() { TearDown(); }

@@ -77,9 +77,9 @@ qint32 firstRegularIndex(QXToolbarTools* tools) { return FindFirstRegularToolInd
 // Removes every instance of tools matching the test from every band, last to first.
 template <class Test>
 void removeFromEveryBand(Test&& test) {
-  QXToolbarBands* bands = atb()->Bands();
-  for (qint32 b = 0; b < bands->Count(); ++b) {
-    QXToolbarTools* tools = require(bands->Item(b))->Tools();
+  // The bands taken at once rather than each by its position (removing tools adds none).
+  for (const QVariant& listed : atb()->Bands()->enumerate()) {
+    QXToolbarTools* tools = require(qx::com::toPtr<QXToolbarBand>(listed).get())->Tools();
     for (qint32 i = tools->Count() - 1; i >= 0; --i) {
       const QString name = tools->nameAt(i);
       if (!name.isEmpty() && test(name)) tools->Remove(QVariant(i));

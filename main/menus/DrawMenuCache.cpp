@@ -209,11 +209,17 @@ bool RestoreDrawMenu(qint32 diagramType, const QString& modeText, qint32& menuHa
       QXToolbarBand* band = require(atb()->Bands()->Item(menusState().gDrawMenuBand));
       DrawMenuState& d = drawMenuState();
       d.gDrawToolIds = qx::com::makePtr<Dictionary>();
+      // Keys and items in the same order: each item without a second search by its key.
       const QVariantList keys = menu->ToolIds ? menu->ToolIds->keys() : QVariantList();
+      const QVariantList items = menu->ToolIds ? menu->ToolIds->items() : QVariantList();
+      // Text keys of a dictionary that compares as the new one does are distinct there too:
+      // only others are looked for before they are added.
+      const bool sameCompare = menu->ToolIds && menu->ToolIds->CompareMode() == d.gDrawToolIds->CompareMode();
       for (qsizetype i = keys.size() - 1; i >= 0; --i) {
         const QString k = keys[i].toString();
-        const QVariant value = menu->ToolIds->value(k);
-        if (!d.gDrawToolIds->Exists(k)) d.gDrawToolIds->Add(k, value);
+        const QVariant& value = items[i];
+        const bool distinct = sameCompare && keys[i].typeId() == QMetaType::QString;
+        if (distinct || !d.gDrawToolIds->Exists(k)) d.gDrawToolIds->Add(k, value);
         const Ptr<QXToolbarTool> popup =
             findOnBand(band, QStringLiteral("TB_") + suffix + QStringLiteral("TB_") + QString::number(value.toInt()));
         const QString command = commandAfterPrefix(k);

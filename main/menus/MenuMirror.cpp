@@ -22,6 +22,7 @@
 #include "platform/win/Paths.h"
 
 #include <charconv>
+#include <optional>
 
 namespace qx::main {
 namespace {
@@ -139,14 +140,33 @@ QString GetMenuBandName(qint32 root, qint32 target, bool drawMenu) {
   return name;
 }
 
+namespace {
+
+// The texts InsertToolInBand compares with, held while a mirror runs (it places every new tool
+// and changes no string table); each read from the table when first needed.
+struct HeldTexts {
+  std::optional<QString> mainMenuBand, mainMenuCategory, customCategory;
+};
+HeldTexts* heldTexts = nullptr;
+
+QString insertText(std::optional<QString> HeldTexts::*slot, qint32 id) {
+  if (!heldTexts) return LocalString(id);
+  std::optional<QString>& text = heldTexts->*slot;
+  if (!text) text = LocalString(id);
+  return *text;
+}
+
+}  // namespace
+
 void InsertToolInBand(const QString& bandName, qint32 position, QXToolbarTool* tool) {
   require(tool);
   QXToolbar* toolbar = atb();
   tool->setVisible(false);
   ShowTool(toolbar, QVariant(tool->name()), true);
   require(toolbar->Bands()->Item(bandName))->Tools()->Insert(position, tool);
-  if (bandName == LocalString(kStringMainMenuBand)) tool->setCategory(LocalString(kStringMainMenuCategory));
-  if (tool->Category() != LocalString(kStringCustomCategory))
+  if (bandName == insertText(&HeldTexts::mainMenuBand, kStringMainMenuBand))
+    tool->setCategory(insertText(&HeldTexts::mainMenuCategory, kStringMainMenuCategory));
+  if (tool->Category() != insertText(&HeldTexts::customCategory, kStringCustomCategory))
     tool->setUpdateFlags(tool->UpdateFlags() | kToolPlacedInBand);
 }
 
@@ -229,8 +249,13 @@ bool InsertToolBeforeEach(const QString& newName, const QString& beforeName) {
   }
   if (!newTool) return false;
   QXToolbarBands* bands = toolbar->Bands();
+  // The bands as they are, taken at once rather than each by its position (a band added on the
+  // way is still visited, after them).
+  const QVariantList listed = bands->enumerate();
   for (qint32 b = 0; b < bands->Count(); ++b) {
-    QXToolbarTools* tools = require(bands->Item(b))->Tools();
+    QXToolbarBand* band =
+        b < listed.size() ? qx::com::toPtr<QXToolbarBand>(listed[b]).get() : bands->Item(b);
+    QXToolbarTools* tools = require(band)->Tools();
     for (qint32 i = tools->Count() - 1; i >= 0; --i)
       if (tools->nameAt(i) == beforeName) tools->add(newTool->toolID(), newName, true, false, true, i);
   }
@@ -248,10 +273,23 @@ void SetToolCaptionInBands(QXToolbar* toolbar, const QString& name, const QStrin
   }
 }
 
-void AddMenuItemToBand(QXToolbar* toolbar, const QString& bandName, qint32 menu) {
-  requireToolbar(toolbar);
-  // The new tools' pictures are looked up in the same resource folder, one after the other.
-  const qx::win::FolderLookupBurst pictureLookups;
+namespace {
+
+// The command numbers of a menu and of its popups, depth first.
+void collectCommands(qint32 menu, QList<qint32>& commands) {
+  const qint32 count = itemCount(menu);
+  for (qint32 i = 0; i < count; ++i) {
+    const qint32 id = itemId(menu, i);
+    if (id > 0) {
+      commands.append(id);
+    } else if (id < 0) {
+      if (const qint32 sub = subMenu(menu, i)) collectCommands(sub, commands);
+    }
+  }
+}
+
+// Mirrors the menu's items into the band, its popups into bands of their own.
+void mirrorMenuItems(QXToolbar* toolbar, const QString& bandName, qint32 menu) {
   const qint32 count = itemCount(menu);
   bool separatorPending = false;
   QString previous;  // the item mirrored last, after which a new one goes
@@ -310,8 +348,33 @@ void AddMenuItemToBand(QXToolbar* toolbar, const QString& bandName, qint32 menu)
       markSeparator(band->Tools()->lookup(QVariant(name)).get(), true);
     }
     ShowTool(toolbar, tool.get(), true);
-    if (popup) AddMenuItemToBand(toolbar, name, sub);
+    if (popup) mirrorMenuItems(toolbar, name, sub);
   }
+}
+
+}  // namespace
+
+void AddMenuItemToBand(QXToolbar* toolbar, const QString& bandName, qint32 menu) {
+  requireToolbar(toolbar);
+  // The new tools' pictures are looked up in the same resource folder, one after the other.
+  const qx::win::FolderLookupBurst pictureLookups;
+  // Every tool made or shown is asked its state (two or three times): the engine is asked about
+  // the whole menu's commands at once (within an outer pass's walk, that walk's answers hold).
+  // Nothing the mirror does changes an answer.
+  ToolStateWalk states;
+  QList<qint32> commands;
+  collectCommands(menu, commands);
+  states.askEngine(commands);
+  HeldTexts texts;
+  HeldTexts* const outer = heldTexts;
+  if (!outer) heldTexts = &texts;
+  try {
+    mirrorMenuItems(toolbar, bandName, menu);
+  } catch (...) {
+    heldTexts = outer;
+    throw;
+  }
+  heldTexts = outer;
 }
 
 void AddMenuItem(QXToolbar* toolbar, const QString& bandName, qint32 menu) { AddMenuItemToBand(toolbar, bandName, menu); }

@@ -35,18 +35,26 @@ bool Collection::Key::same(const QString& a, const QString& b) {
 }
 
 size_t Collection::Key::hash(const QString& key, size_t seed) {
-  // FNV-1a over the folded UTF-16 units, so that keys equal above hash alike.
+  // FNV-1a over the folded UTF-16 units, so that keys equal above hash alike, then mixed: the
+  // table picks a bucket by the low bits, which FNV-1a leaves depending only on the units' low
+  // bits (names that differ in a number's digits crowd into a few buckets).
   constexpr size_t kBasis = 1469598103934665603ull, kPrime = 1099511628211ull;
+  const auto mixed = [](quint64 h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return size_t(h);
+  };
   size_t h = kBasis ^ seed;
   for (const QChar c : key) {
     if (c.unicode() >= 0x80) {
       h = kBasis ^ seed;
       for (const QChar f : key.toCaseFolded()) h = (h ^ f.unicode()) * kPrime;
-      return h;
+      return mixed(h);
     }
     h = (h ^ foldAscii(c.unicode())) * kPrime;
   }
-  return h;
+  return mixed(h);
 }
 
 Collection::Collection(QObject* parent) : Object(parent) {}

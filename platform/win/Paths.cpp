@@ -63,18 +63,25 @@ class FolderListings {
       if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
       seen = Seen{Key{st.st_dev, st.st_ino}, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     }
+    const Listing* listing = burstListing(seen.key, seen.changed);
     const QMutexLocker lock(&m_mutex);
-    const auto it = m_listings.constFind(seen.key);
-    if (it == m_listings.cend() || it->changed != seen.changed) return false;
+    if (!listing) {
+      const auto it = m_listings.constFind(seen.key);
+      if (it == m_listings.cend() || it->changed != seen.changed) return false;
+      listing = &*it;
+    }
     if (t_burstDepth > 0 && burstIt == t_burstSeen.cend()) t_burstSeen.insert(folder, seen);
-    *found = it->names.value(name.toCaseFolded());
+    *found = listing->names.value(name.toCaseFolded());
     *exact = found->contains(name);
     return true;
   }
 
   static void beginBurst() { ++t_burstDepth; }
   static void endBurst() {
-    if (--t_burstDepth == 0) t_burstSeen.clear();
+    if (--t_burstDepth == 0) {
+      t_burstSeen.clear();
+      t_burstListings.clear();
+    }
   }
 
   // The entries of `folder` (given as a path that exists) whose names equal `name` ignoring
@@ -86,6 +93,10 @@ class FolderListings {
     const Key key{st.st_dev, st.st_ino};
     const qint64 changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     const QString folded = name.toCaseFolded();
+    if (const Listing* listing = burstListing(key, changed)) {
+      *found = listing->names.value(folded);
+      return true;
+    }
     {
       const QMutexLocker lock(&m_mutex);
       const auto it = m_listings.constFind(key);
@@ -109,6 +120,11 @@ class FolderListings {
       const QMutexLocker lock(&m_mutex);
       if (m_listings.size() >= kMaxFolders) m_listings.clear();
       m_listings.insert(key, std::move(listing));
+    } else if (t_burstDepth > 0) {
+      // Within a burst a change half-way may be missed anyway: the listing serves the rest of
+      // this burst on this thread (a folder just written, as a fresh install's, is read once).
+      if (t_burstListings.size() >= kMaxFolders) t_burstListings.clear();
+      t_burstListings.insert(key, std::move(listing));
     }
     return true;
   }
@@ -130,14 +146,23 @@ class FolderListings {
     Key key{};
     qint64 changed = 0;
   };
+  // The burst's own listing of a folder that changed within the clock's grain of its reading,
+  // while the folder is as it was then; null otherwise.
+  static const Listing* burstListing(const Key& key, qint64 changed) {
+    if (t_burstDepth == 0) return nullptr;
+    const auto it = t_burstListings.constFind(key);
+    return it != t_burstListings.cend() && it->changed == changed ? &*it : nullptr;
+  }
   static thread_local int t_burstDepth;
   static thread_local QHash<QString, Seen> t_burstSeen;
+  static thread_local QHash<Key, Listing> t_burstListings;
   QMutex m_mutex;
   QHash<Key, Listing> m_listings;
 };
 
 thread_local int FolderListings::t_burstDepth = 0;
 thread_local QHash<QString, FolderListings::Seen> FolderListings::t_burstSeen;
+thread_local QHash<FolderListings::Key, FolderListings::Listing> FolderListings::t_burstListings;
 
 FolderListings& folderListings() {
   static FolderListings listings;

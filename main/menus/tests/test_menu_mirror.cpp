@@ -224,6 +224,44 @@ TEST_F(MenuMirrorTest, AddMenuItemMirrorsAMenuWithItsPopupsAndStates) {
   EXPECT_FALSE(tool("QXIDM_4802")->Checked());
 }
 
+// The engine answers for the whole menu at once: each mirrored command takes its state from
+// that answer (hidden, grayed, on), none is asked again one at a time.
+TEST_F(MenuMirrorTest, AMirrorAsksTheEngineAboutItsCommandsAtOnce) {
+  popupBand("id_Batch");
+  const win::HMENU root = menu(false), batch = menu(), inner = menu();
+  popupItem(root, batch, "Batch");
+  command(batch, 4811, "Hidden");
+  command(batch, 4812, "Grayed");
+  command(batch, 4813, "On");
+  popupItem(batch, inner, "Inner");
+  command(inner, 4814, "Deep");
+  QList<qint32> asked;
+  services->answer("QueryCommandStates", [&asked](QVariantList& a) {
+    asked = a[0].value<QList<qint32>>();
+    QList<qint32> states;
+    for (const qint32 id : asked)
+      states << (id == 4811 ? 0 : id == 4812 ? kCommandStateShown : kCommandStateShown | kCommandStateEnabled);
+    a[1] = QVariant::fromValue(states);
+    a[2] = QVariant::fromValue(QList<qint32>(asked.size(), 0));
+    a[3] = QStringList(asked.size(), QString());
+    return 0;
+  });
+  services->clear();
+
+  AddMenuItem(atb, mainMenu, root);
+
+  EXPECT_EQ(asked, QList<qint32>({4811, 4812, 4813, 4814}));
+  for (const RecordingServicesEngine::Call& call : services->calls())
+    if (call.member == "QueryCommandState")
+      EXPECT_FALSE(asked.contains(call.arguments.value(1).toInt())) << call.arguments.value(1).toString().toStdString();
+  EXPECT_EQ(flags("QXIDM_4811") & kToolShowPending, 0);
+  EXPECT_EQ(flags("QXIDM_4812") & (kToolShowPending | kToolDisablePending | kToolEnablePending),
+            kToolShowPending | kToolDisablePending);
+  for (const QString& n : {"QXIDM_4813", "QXIDM_4814"})
+    EXPECT_EQ(flags(n) & (kToolShowPending | kToolDisablePending | kToolEnablePending),
+              kToolShowPending | kToolEnablePending) << n.toStdString();
+}
+
 // An engine command the toolbar file does not have: it takes the engine's caption (a tool
 // without one is a blank entry) and its place after the entry before it in the engine's menu,
 // not after the band's last tool; a kept tool that lost its caption gets it back.

@@ -312,6 +312,32 @@ TEST(Paths, ABurstOfLookupsTakesTheFolderAsItFirstSawIt) {
   EXPECT_EQ(findExistingPath(dir + "/added.png"), dir + "/Added.png");
 }
 
+// A folder written just now (its names are not kept past the clock's grain) is taken by a
+// burst as it first saw it, as a folder written long ago is; after the burst, as it is.
+TEST(Paths, ABurstTakesAFolderJustWrittenAsItFirstSawIt) {
+  const QString dir = root() + "/fresh/Pictures";
+  qx::test::writeTextFile(dir + "/Logo.PNG", "x");
+  const auto stamp = [&](time_t at) {
+    const struct timespec times[2] = {{at, 0}, {at, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(dir).constData(), times, 0);
+  };
+  const time_t now = ::time(nullptr);
+  ASSERT_EQ(stamp(now + 5), 0);  // "just now" as the grain sees it
+  {
+    const FolderLookupBurst burst;
+    EXPECT_EQ(findExistingPath(dir + "/logo.png"), dir + "/Logo.PNG");
+    EXPECT_EQ(findExistingPath(dir + "/none.png"), QString());
+    qx::test::writeTextFile(dir + "/Added.png", "y");
+    ASSERT_EQ(stamp(now + 6), 0);
+    EXPECT_EQ(findExistingPath(dir + "/added.png"), QString());
+    EXPECT_EQ(findExistingPath(dir + "/LOGO.PNG"), dir + "/Logo.PNG");
+  }
+  EXPECT_EQ(findExistingPath(dir + "/added.png"), dir + "/Added.png");
+  ASSERT_TRUE(QFile::remove(dir + "/Added.png"));
+  ASSERT_EQ(stamp(now + 7), 0);
+  EXPECT_EQ(findExistingPath(dir + "/added.png"), QString());
+}
+
 TEST(Paths, AttributesAndTimes) {
   qx::test::writeTextFile(root() + "/data/file.txt", "x");
   qx::test::writeTextFile(root() + "/data/.hidden", "x");
