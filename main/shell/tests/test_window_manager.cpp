@@ -83,17 +83,23 @@ TEST(WindowManager, EngineCommandsAndMenuKeysUnderAWindowManager) {
   if (xvfb.isEmpty() || openbox.isEmpty() || xprop.isEmpty())
     GTEST_SKIP() << "needs Xvfb, openbox and xprop (scripts/setup installs them)";
 
-  // A display number no other server holds.
-  int number = 200 + int(getpid() % 600);
-  while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-         QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-    ++number;
-  const QString display = QStringLiteral(":%1").arg(number);
-
+  // The server picks a display number no other server holds and says which (a number chosen
+  // here from the lock files could be taken by another server starting at the same moment, and
+  // the test would then talk to that server and its window manager).
   Child server;
   server.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  server.process.start(xvfb, {display, "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+  server.process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
   if (!server.process.waitForStarted(5000)) GTEST_SKIP() << "Xvfb does not start";
+  QByteArray number;
+  waitFor(
+      [&] {
+        server.process.waitForReadyRead(100);
+        number += server.process.readAllStandardOutput();
+        return number.contains('\n');
+      },
+      30000);
+  if (!number.contains('\n')) GTEST_SKIP() << "Xvfb did not say its display";
+  const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", display);
   const auto serverUp = [&] {
