@@ -93,9 +93,10 @@ void removeDatabase(const QString& path) {
   for (const char* s : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(s));
 }
 
-qint64 buildOnce() {
-  const QString path = folder() + QStringLiteral("/built.qxe");
-  const QString from = source();
+// Processor time of one build of the source `from` into the file `name` of the folder; -1 when
+// the build fails.
+qint64 buildOnce(const QString& from, const QString& name) {
+  const QString path = folder() + QLatin1Char('/') + name;
   removeDatabase(path);
   Error err;
   const qint64 start = qx::bench::threadNanos();
@@ -174,14 +175,14 @@ BENCHMARK(Plain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void Build(benchmark::State& state) {
   for (auto _ : state)
-    if (buildOnce() < 0) state.SkipWithError("the build failed");
+    if (buildOnce(source(), QStringLiteral("built.qxe")) < 0) state.SkipWithError("the build failed");
 }
 BENCHMARK(Build)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BuildVersusPlain(benchmark::State& state) {
   std::vector<double> ratios;
   for (auto _ : state) {
-    const qint64 plain = plainOnce(), built = buildOnce();
+    const qint64 plain = plainOnce(), built = buildOnce(source(), QStringLiteral("built.qxe"));
     if (plain <= 0 || built < 0) {
       state.SkipWithError("a side failed");
       return;
@@ -238,17 +239,7 @@ QString diagramSource(const GridDiagram& g) {
   return file;
 }
 
-qint64 buildDiagramOnce(const GridDiagram& g) {
-  const QString path = folder() + QStringLiteral("/diagram.qxe");
-  const QString from = diagramSource(g);
-  removeDatabase(path);
-  Error err;
-  const qint64 start = qx::bench::threadNanos();
-  const bool ok = buildEncyclopediaAt(from, path, &err);
-  const qint64 spent = qx::bench::threadNanos() - start;
-  if (!ok) std::fprintf(stderr, "build: %s\n", qPrintable(err.message));
-  return ok ? spent : -1;
-}
+qint64 buildDiagramOnce(const GridDiagram& g) { return buildOnce(diagramSource(g), QStringLiteral("diagram.qxe")); }
 
 // Graphviz placing the same graph (the symbols' sizes, one edge per line) and routing its
 // edges with orthogonal lines, as the program's layout calls it.

@@ -8,6 +8,7 @@
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "bench/BenchMedian.h"
+#include "bench/BenchEngineAnswers.h"
 #include "bench/BenchSmoke.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -45,18 +46,7 @@ class Environment : public qx::main::test::MainWindowTest {
     SetUp();
     services = qx::com::makePtr<qx::engine::RecordingServicesEngine>();
     state().gServicesEngine = services;
-    services->answer("QueryCommandState", [](QVariantList& a) {
-      a[2] = qx::main::kCommandStateShown | qx::main::kCommandStateEnabled;
-      return 0;
-    });
-    // The same answer for commands asked about at once, as the engine gives it.
-    services->answer("QueryCommandStates", [](QVariantList& a) {
-      const qsizetype n = a[0].value<QList<qint32>>().size();
-      a[1] = QVariant::fromValue(QList<qint32>(n, qx::main::kCommandStateShown | qx::main::kCommandStateEnabled));
-      a[2] = QVariant::fromValue(QList<qint32>(n, 0));
-      a[3] = QStringList(n, QString());
-      return 0;
-    });
+    qx::bench::answerEveryCommandShownAndEnabled(*services);
     loadWindow();
   }
   void stop() { TearDown(); }

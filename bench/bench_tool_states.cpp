@@ -12,6 +12,7 @@
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "bench/BenchMedian.h"
+#include "bench/BenchEngineAnswers.h"
 #include "bench/BenchSmoke.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -44,18 +45,7 @@ class Environment : public qx::main::test::MainWindowTest {
     SetUp();
     services = qx::com::makePtr<qx::engine::RecordingServicesEngine>();
     state().gServicesEngine = services;
-    services->answer("QueryCommandState", [](QVariantList& a) {
-      a[2] = qx::main::kCommandStateShown | qx::main::kCommandStateEnabled;
-      return 0;
-    });
-    // The pass asks about its commands at once: every one shown and enabled, none off.
-    services->answer("QueryCommandStates", [](QVariantList& a) {
-      const qsizetype n = a[0].value<QList<qint32>>().size();
-      a[1] = QVariant::fromValue(QList<qint32>(n, qx::main::kCommandStateShown | qx::main::kCommandStateEnabled));
-      a[2] = QVariant::fromValue(QList<qint32>(n, 0));
-      a[3] = QStringList(n, QString());
-      return 0;
-    });
+    qx::bench::answerEveryCommandShownAndEnabled(*services);
     loadWindow();
   }
   void stop() { TearDown(); }

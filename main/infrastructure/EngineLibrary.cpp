@@ -19,18 +19,11 @@ namespace {
 //
 // The functions found are kept by name: the metamodel's readers call a few functions thousands
 // of times, and each search of the library's symbols by name costs more than the call.
-// Callers name their functions with literals, so a name is looked up by its address first (its
-// text compared, so that another text at a reused address is never taken for it), then by text.
 struct EngineModule {
-  struct Found {
-    QByteArray name;
-    QFunctionPointer function = nullptr;
-  };
   qx::win::HMODULE handle = 0;
   bool missing = false;
   std::mutex lock;
   QHash<QByteArray, QFunctionPointer> functions;
-  QHash<const char*, Found> byAddress;
 };
 
 // Loads the library at the first look; false when it is missing.
@@ -45,21 +38,12 @@ bool loaded(EngineModule& library, const QString& libraryName) {
 QFunctionPointer libraryFunction(EngineModule& library, const QString& libraryName, const char* name) {
   {
     const std::lock_guard<std::mutex> held(library.lock);
-    const auto atAddress = library.byAddress.constFind(name);
-    if (atAddress != library.byAddress.constEnd() && qstrcmp(atAddress->name.constData(), name) == 0)
-      return atAddress->function;
-    const auto found = library.functions.constFind(QByteArray::fromRawData(name, qsizetype(qstrlen(name))));
-    if (found != library.functions.constEnd()) {
-      library.byAddress.insert(name, {found.key(), *found});
-      return *found;
-    }
+    if (const QFunctionPointer f = library.functions.value(QByteArray::fromRawData(name, qsizetype(qstrlen(name))))) return f;
   }
   if (!loaded(library, libraryName)) qx::com::raiseError(53, QStringLiteral("File not found: %1").arg(libraryName), libraryName);
   if (QFunctionPointer f = qx::win::GetProcAddress(library.handle, name)) {
     const std::lock_guard<std::mutex> held(library.lock);
-    const QByteArray text(name);
-    library.functions.insert(text, f);
-    library.byAddress.insert(name, {text, f});
+    library.functions.insert(QByteArray(name), f);
     return f;
   }
   qx::com::raiseError(453, QStringLiteral("Can't find DLL entry point %1 in %2").arg(QLatin1String(name), libraryName),

@@ -18,6 +18,7 @@
 #include "platform/vba/ProjectFile.h"
 #include "platform/win/MessageBox.h"
 #include "testsupport/TestEnvironment.h"
+#include "testsupport/VirtualDisplay.h"
 
 #include QX_ROAD_TEST_PATHS
 
@@ -46,29 +47,6 @@ namespace {
 
 constexpr const char* kChildSwitch = "QX_MACRO_BREAK_CHILD";
 
-// A process that is ended when the test is.
-struct Child {
-  QProcess process;
-  ~Child() {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) process.kill();
-    process.waitForFinished(3000);
-  }
-};
-
-// Polls until `ready` or `ms` of real time have passed (outside programs may be slow to come up
-// on a busy machine).
-bool waitFor(const std::function<bool()>& ready, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!clock.hasExpired(ms)) {
-    if (ready()) return true;
-    QThread::msleep(50);
-  }
-  return ready();
-}
-
 // ---- the first half: the server, the window manager and the child -------------------------
 
 TEST(ProgramMacroBreak, CtrlBreakStopsAnEndlessMacroUnderARealXServer) {
@@ -80,45 +58,13 @@ TEST(ProgramMacroBreak, CtrlBreakStopsAnEndlessMacroUnderARealXServer) {
   if (xvfb.isEmpty() || openbox.isEmpty() || xprop.isEmpty() || xdotool.isEmpty())
     GTEST_SKIP() << "needs Xvfb, openbox, xprop and xdotool (scripts/setup installs them)";
 
-  // The server picks a display number no other server holds and says which (a lock file
-  // shows only the servers of this machine's /tmp, not one of a container beside it that
-  // listens on the same abstract socket).
-  Child server;
-  server.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  server.process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"});
-  if (!server.process.waitForStarted(5000)) GTEST_SKIP() << "Xvfb does not start";
-  QByteArray number;
-  waitFor(
-      [&] {
-        server.process.waitForReadyRead(100);
-        number += server.process.readAllStandardOutput();
-        return number.contains('\n');
-      },
-      30000);
-  if (!number.contains('\n')) GTEST_SKIP() << "Xvfb did not say its display";
-  const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display);
-  const auto serverUp = [&] {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(xprop, {"-root", "-len", "1", "_XKB_RULES_NAMES"});
-    return p.waitForFinished(2000) && p.exitCode() == 0;
-  };
-  if (!waitFor(serverUp, 30000)) GTEST_SKIP() << "Xvfb on " << display.toStdString() << " does not answer";
+  qx::test::OutsideProgram server;
+  QString why;
+  QProcessEnvironment env = qx::test::startVirtualDisplay(server, xvfb, xprop, QStringLiteral("1400x1000x24"), &why);
+  if (env.isEmpty()) GTEST_SKIP() << why.toStdString();
 
-  Child manager;
-  manager.process.setProcessEnvironment(env);
-  manager.process.setProcessChannelMode(QProcess::MergedChannels);
-  manager.process.start(openbox, {"--sm-disable"});
-  ASSERT_TRUE(manager.process.waitForStarted(5000));
-  const auto managed = [&] {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(xprop, {"-root", "_NET_SUPPORTING_WM_CHECK"});
-    return p.waitForFinished(2000) && p.readAllStandardOutput().contains("window id");
-  };
-  ASSERT_TRUE(waitFor(managed, 60000)) << "openbox does not manage the display: " << manager.process.readAll().toStdString();
+  qx::test::OutsideProgram manager;
+  ASSERT_TRUE(qx::test::startWindowManager(manager, openbox, xprop, env, &why)) << why.toStdString();
 
   QProcess child;
   env.insert("QT_QPA_PLATFORM", "xcb");

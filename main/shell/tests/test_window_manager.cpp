@@ -16,6 +16,7 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/WindowStyle.h"
+#include "testsupport/VirtualDisplay.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +33,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 namespace qx::main::test {
 namespace {
@@ -50,29 +50,6 @@ void saveScreen(const QString& name) {
   EXPECT_TRUE(screen->grabWindow(0).save(screenshotPath(name))) << screenshotPath(name).toStdString();
 }
 
-// A process that is ended when the test is.
-struct Child {
-  QProcess process;
-  ~Child() {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) process.kill();
-    process.waitForFinished(3000);
-  }
-};
-
-// Polls until `ready` or `ms` of real time have passed. The servers are outside programs: on a
-// machine busy with other tests they may take many seconds to come up.
-bool waitFor(const std::function<bool()>& ready, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!clock.hasExpired(ms)) {
-    if (ready()) return true;
-    QThread::msleep(50);
-  }
-  return ready();
-}
-
 // ---- the first half: the server, the window manager and the child -------------------------
 
 TEST(WindowManager, EngineCommandsAndMenuKeysUnderAWindowManager) {
@@ -83,48 +60,13 @@ TEST(WindowManager, EngineCommandsAndMenuKeysUnderAWindowManager) {
   if (xvfb.isEmpty() || openbox.isEmpty() || xprop.isEmpty())
     GTEST_SKIP() << "needs Xvfb, openbox and xprop (scripts/setup installs them)";
 
-  // The server picks a display number no other server holds and says which (a number chosen
-  // here from the lock files could be taken by another server starting at the same moment, and
-  // the test would then talk to that server and its window manager).
-  Child server;
-  server.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  server.process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-  if (!server.process.waitForStarted(5000)) GTEST_SKIP() << "Xvfb does not start";
-  QByteArray number;
-  waitFor(
-      [&] {
-        server.process.waitForReadyRead(100);
-        number += server.process.readAllStandardOutput();
-        return number.contains('\n');
-      },
-      30000);
-  if (!number.contains('\n')) GTEST_SKIP() << "Xvfb did not say its display";
-  const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display);
-  const auto serverUp = [&] {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(xprop, {"-root", "-len", "1", "_XKB_RULES_NAMES"});
-    return p.waitForFinished(2000) && p.exitCode() == 0;
-  };
-  if (!waitFor(serverUp, 30000)) GTEST_SKIP() << "Xvfb on " << display.toStdString() << " does not answer";
+  qx::test::OutsideProgram server;
+  QString why;
+  QProcessEnvironment env = qx::test::startVirtualDisplay(server, xvfb, xprop, QStringLiteral("1280x900x24"), &why);
+  if (env.isEmpty()) GTEST_SKIP() << why.toStdString();
 
-  Child manager;
-  manager.process.setProcessEnvironment(env);
-  manager.process.setProcessChannelMode(QProcess::MergedChannels);
-  manager.process.start(openbox, {"--sm-disable"});
-  ASSERT_TRUE(manager.process.waitForStarted(5000));
-  const auto managed = [&] {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(xprop, {"-root", "_NET_SUPPORTING_WM_CHECK"});
-    return p.waitForFinished(2000) && p.readAllStandardOutput().contains("window id");
-  };
-  ASSERT_TRUE(waitFor(managed, 60000))
-      << "openbox does not manage the display; openbox "
-      << (manager.process.state() == QProcess::NotRunning ? "has ended" : "is running") << ", its output: "
-      << manager.process.readAll().toStdString();
+  qx::test::OutsideProgram manager;
+  ASSERT_TRUE(qx::test::startWindowManager(manager, openbox, xprop, env, &why)) << why.toStdString();
 
   QProcess child;
   env.insert("QT_QPA_PLATFORM", "xcb");
