@@ -17,6 +17,7 @@
 #include "platform/xml/Document.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -90,8 +91,12 @@ QString metaDataConnectString() {
 }
 
 // The SELECT of columns of one row; the columns are the program's own names, the class and
-// type are bound.
+// type are bound. The rules' two columns, read at every look-up, have their text made once.
 QString selectText(const QStringList& columns) {
+  static const QStringList both{QStringLiteral("ConnTuples"), QStringLiteral("ZWMetaItem")};
+  static const QString selectBoth =
+      QStringLiteral("SELECT ConnTuples, ZWMetaItem FROM MetaData WHERE Class = ? AND Type = ?");
+  if (columns == both) return selectBoth;
   return QStringLiteral("SELECT %1 FROM MetaData WHERE Class = ? AND Type = ?").arg(columns.join(QStringLiteral(", ")));
 }
 
@@ -110,6 +115,9 @@ QString updateIfUnchangedText(const QString& column, bool wasNull) {
 QString insertText(const QString& column) {
   return QStringLiteral("INSERT INTO MetaData (Class, Type, %1) VALUES (?, ?, ?)").arg(column);
 }
+
+// How long the build of a diagram type's rules runs at most without handling pending events.
+constexpr qint64 kEventsEveryMs = 10;
 
 bool isNullValue(const QVariant& value) { return !value.isValid() || qx::com::isNull(value); }
 
@@ -463,21 +471,28 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
     });
     // The symbol types' rules are written as text after the document's start tag, as a copy of
     // each inside the document would be written.
+    // Pending events are handled between symbol types at most every few milliseconds (the
+    // rules of a line type handle them between its rules as well); the progress text is shown
+    // for every symbol type.
     QString symbolRules;
     qx::com::ignoreAnyError([&] {
       const qx::com::Ptr<QXCollection> supported = SupportedMetaItems();
       const qint32 n = supported->Count();
+      QElapsedTimer sinceEvents;
+      sinceEvents.start();
       for (qint32 i = 1; i <= n; ++i) {
         qx::com::ignoreAnyError([&] {
-          const QVariant symbol = supported->Item(i);
+          MetaItem& symbol = metaItemOf(supported->Item(i));
           writeStatus(objectModelState().gConnTuplesPrefix +
-                      QString::number(static_cast<qint64>(qx::vb::Round(100.0 * i / n))) + QStringLiteral("%"));
-          QCoreApplication::processEvents();
-          qx::xml::Document rules =
-              GetConnectionTuplesXML(static_cast<qint16>(metaItemOf(symbol).TypeNumber()), r_Dgm);
+                      QString::number(static_cast<qint64>(qx::vb::Round(100.0 * i / n))) + QLatin1Char('%'));
+          if (i == 1 || sinceEvents.hasExpired(kEventsEveryMs)) {
+            QCoreApplication::processEvents();
+            sinceEvents.start();
+          }
+          qx::xml::Document rules = GetConnectionTuplesXML(static_cast<qint16>(symbol.TypeNumber()), r_Dgm);
           qx::xml::Node root = rules.documentElement();
           if (!root.isNull() && root.hasChildNodes()) {
-            root.setAttribute(QStringLiteral("symTypeName"), metaItemOf(symbol).TypeName());
+            root.setAttribute(QStringLiteral("symTypeName"), symbol.TypeName());
             symbolRules += root.xml();
           }
         });
