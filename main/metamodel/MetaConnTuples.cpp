@@ -36,16 +36,26 @@ namespace qx::main {
 // its first use and run again with new values. The statements are plain SQL that every store
 // takes as written. A statement is finished as soon as its rows are read, so that no read or
 // lock stays open between look-ups.
+//
+// A session without a connection stands for an open of its string that failed: the look-ups
+// that follow soon after build the rules without trying to open the table again.
 class MetaDataSession {
  public:
+  // How long after a failed open the table is tried again.
+  static constexpr qint64 kRetryOpenAfterMs = 5000;
+
   MetaDataSession(qx::com::Ptr<qx::ado::Connection> connection, QString connectString)
       : m_connection(std::move(connection)), m_connectString(std::move(connectString)) {}
+  // The open of connectString failed now.
+  explicit MetaDataSession(QString connectString) : m_connectString(std::move(connectString)) { m_failed.start(); }
   MetaDataSession(const MetaDataSession&) = delete;
   MetaDataSession& operator=(const MetaDataSession&) = delete;
   ~MetaDataSession() { close(); }
 
   const QString& connectString() const { return m_connectString; }
   bool isOpen() const { return m_connection && m_connection->isOpen(); }
+  // The open failed a moment ago: not tried again yet.
+  bool openFailedLately() const { return !m_connection && m_failed.isValid() && !m_failed.hasExpired(kRetryOpenAfterMs); }
   qx::ado::Connection& connection() { return *m_connection; }
 
   // Runs sql with values bound to its "?" markers; raises the store's error. The caller reads
@@ -81,6 +91,7 @@ class MetaDataSession {
   qx::com::Ptr<qx::ado::Connection> m_connection;
   QString m_connectString;
   std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+  QElapsedTimer m_failed;
 };
 
 namespace {
@@ -163,7 +174,8 @@ void closeAtExit(const std::shared_ptr<MetaDataSession>& session) {
 // The MetaData table for one look-up, through the session the open encyclopedia keeps for it:
 // opened at the first look-up (each open reads the database's schema anew) and used again
 // while the encyclopedia's connection string stays the same. An open that failed is not tried
-// again within the look-up; every step then finds nothing and writes nothing. A kept session
+// again within the look-up, nor by the look-ups of the next seconds on the same string; every
+// step then finds nothing and writes nothing. A kept session
 // that fails (the server ended it) is dropped, and the step is tried once on a new one.
 //
 // The row's columns of the connection rules are read in one go and kept for the look-up; a
@@ -269,10 +281,13 @@ MetaDataSession* MetaDataTable::session() {
   qx::com::ignoreAnyError([&] {
     std::shared_ptr<MetaDataSession>& kept = requireApplicationEncyclopedia().metaDataSession();
     const QString connectString = metaDataConnectString();
-    if (kept && kept->isOpen() && kept->connectString() == connectString) {
-      m_session = kept;
-      m_kept = true;
-      return;
+    if (kept && kept->connectString() == connectString) {
+      if (kept->isOpen()) {
+        m_session = kept;
+        m_kept = true;
+        return;
+      }
+      if (kept->openFailedLately()) return;
     }
     kept.reset();
     auto connection = qx::com::makePtr<qx::ado::Connection>();
@@ -282,7 +297,10 @@ MetaDataSession* MetaDataTable::session() {
       connection->setCommandTimeout(0);
       connection->Open(QVariant(), QString(), QString(), -1);
     });
-    if (!connection->isOpen()) return;
+    if (!connection->isOpen()) {
+      kept = std::make_shared<MetaDataSession>(connectString);
+      return;
+    }
     // What is written here is built again when it is missing: where the store allows it, the
     // commit does not wait for the disk.
     qx::com::ignoreAnyError([&] { connection->relaxCommitSync(); });

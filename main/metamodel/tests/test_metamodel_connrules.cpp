@@ -283,6 +283,14 @@ TEST_F(SampleRulesTest, ADatabaseThatCannotBeOpenedStillGivesRules) {
   QString line;
   EXPECT_TRUE(model->metaClass(2)->metaItem(35)->GetXmlOfConnTuples(line));
   EXPECT_TRUE(line.startsWith(QStringLiteral("<Connections symTypeNum=\"35\""))) << line.toStdString();
+  // The failed open is not tried again for a while, but the table that can be reached answers at
+  // once: the rules stored by the first look-up, nothing built.
+  app->ency->connect = EngineState::instance().encyclopedia()->connectionString();
+  status.texts.clear();
+  QString again;
+  EXPECT_TRUE(diagramType(1)->GetXmlOfConnTuples(again));
+  EXPECT_EQ(again, reachable);
+  EXPECT_TRUE(status.texts.isEmpty()) << "read from the table";
 }
 
 TEST_F(SampleRulesTest, ADefinitionTypeHasNoRules) {
