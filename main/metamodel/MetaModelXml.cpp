@@ -151,7 +151,7 @@ QString placeholderClass(const QString& className, qint32 classNumber, const QSt
 QString typeNameAt(MetaModel& model, qint32 c, qint32 t) {
   const qx::com::Ptr<MetaClass> cls = qx::com::toPtr<MetaClass>(model.MetaClasses()->Item(c));
   if (!cls) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  const qx::com::Ptr<MetaItem> item = qx::com::toPtr<MetaItem>(cls->MetaItems()->Item(t));
+  const qx::com::Ptr<MetaItem> item = cls->itemAt(t);
   if (!item) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return item->TypeName();
 }
