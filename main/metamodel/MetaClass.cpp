@@ -16,7 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <climits>
+#include <utility>
 
 namespace qx::main {
 
@@ -134,17 +134,18 @@ void MetaClass::fillSupportedSymbolTypes() {
   const qx::com::Ptr<QXCollection> diagramTypes = diagrams->GetSupportedMetaItems();
   m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
   m_colSupportedMetaItemsSorted.reset();
-  QSet<QString> seen;
+  QSet<std::pair<qint32, qint32>> seen;  // class and type number
   for (const QVariant& dgm : diagramTypes->NewEnum()) {
     const qx::com::Ptr<MetaItem> diagramType = qx::com::toPtr<MetaItem>(dgm);
     if (!diagramType) continue;
     for (const QVariant& sym : diagramType->SupportedMetaItems()->NewEnum()) {
       const qx::com::Ptr<MetaItem> symbolType = qx::com::toPtr<MetaItem>(sym);
       if (!symbolType) continue;
-      const QString key =
-          QStringLiteral("$%1_%2").arg(symbolType->Class()).arg(symbolType->TypeNumber());
-      if (seen.contains(key)) continue;
-      seen.insert(key);
+      const std::pair<qint32, qint32> number{symbolType->Class(), symbolType->TypeNumber()};
+      if (seen.contains(number)) continue;
+      seen.insert(number);
+      const QString key = QLatin1Char('$') + QString::number(symbolType->Class()) + QLatin1Char('_') +
+                          QString::number(symbolType->TypeNumber());
       m_colSupportedMetaItems->add(qx::com::ObjectRef(symbolType), key);
     }
   }
