@@ -83,10 +83,26 @@ qint32 CountTextOccurrences(const QString& text, const QString& find) {
 }
 
 QString EscapeXml(const QString& text) {
-  QString s = ReplaceAll(text, QStringLiteral("&"), QStringLiteral("&amp;"));
-  s = ReplaceAll(s, QStringLiteral(">"), QStringLiteral("&gt;"));
-  s = ReplaceAll(s, QStringLiteral("<"), QStringLiteral("&lt;"));
-  return ReplaceAll(s, QStringLiteral("\""), QStringLiteral("&quot;"));
+  // One pass; most texts (type and property names) have nothing to escape and are handed back
+  // as they are.
+  const auto special = [](QChar c) { return c == u'&' || c == u'<' || c == u'>' || c == u'"'; };
+  qsizetype first = 0;
+  while (first < text.size() && !special(text.at(first))) ++first;
+  if (first == text.size()) return text;
+  QString out;
+  out.reserve(text.size() + 16);
+  out.append(QStringView(text).left(first));
+  for (qsizetype i = first; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    switch (c.unicode()) {
+      case u'&': out += QLatin1String("&amp;"); break;
+      case u'>': out += QLatin1String("&gt;"); break;
+      case u'<': out += QLatin1String("&lt;"); break;
+      case u'"': out += QLatin1String("&quot;"); break;
+      default: out += c; break;
+    }
+  }
+  return out;
 }
 
 QString NormaliseLineBreaks(const QString& text) {

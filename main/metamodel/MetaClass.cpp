@@ -15,6 +15,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <utility>
+
 namespace qx::main {
 
 namespace {
@@ -31,6 +34,7 @@ MetaClass::~MetaClass() {
   m_colSupportedMetaItemsSorted.reset();
   m_colSupportedMetaItems.reset();
   m_colMetaItems.reset();
+  m_types.clear();
 }
 
 QString MetaClass::ClassName() const {
@@ -43,17 +47,40 @@ qx::com::ObjectRef MetaClass::metaModel() const { return qx::com::ObjectRef(m_pa
 void MetaClass::SetParentMetaModel(MetaModel* model) { m_parent = model; }
 
 void MetaClass::InitMetaClass() {
-  m_colMetaItems = qx::com::makePtr<QXCollection>();
+  m_types.clear();
+  m_colMetaItems.reset();
   m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
   m_colSupportedMetaItemsSorted.reset();
   m_blnItemsLoaded = false;
 }
 
-qx::com::Ptr<QXCollection> MetaClass::MetaItems() {
-  if (m_blnItemsLoaded) return m_colMetaItems;
+void MetaClass::setMetaItems(qx::com::Ptr<QXCollection> items) {
+  m_types.clear();
+  m_colMetaItems = std::move(items);
+  m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
+  m_colSupportedMetaItemsSorted.reset();
+  m_blnItemsLoaded = true;
+}
+
+qx::com::Ptr<MetaItem> MetaClass::itemOf(TypeRecord& record) {
+  if (record.item) return record.item;
+  auto item = qx::com::makePtr<MetaItem>();
+  item->SetParentMetaClass(this);
+  item->setClass(m_lngClass);
+  item->setTypeNumber(record.type);
+  item->setCanBeNewed(record.canBeNewed);
+  item->setCanBeEdited(record.canBeEdited);
+  item->setCanBeDeleted(record.canBeDeleted);
+  item->applyTypeFlags(record.flags);
+  record.item = item;
+  return item;
+}
+
+void MetaClass::fill() {
   // Start every fill from empty collections: a fill that stopped half-way must not leave
   // entries that shift the positions (position t is type t).
-  m_colMetaItems = qx::com::makePtr<QXCollection>();
+  m_types.clear();
+  m_colMetaItems.reset();
   m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
   m_colSupportedMetaItemsSorted.reset();
   // The definition types register the explicit relations among them as they are made.
@@ -63,25 +90,37 @@ qx::com::Ptr<QXCollection> MetaClass::MetaItems() {
   QVariantList args{m_lngClass, 0};
   CheckImfResult(ImfCall("QXGetMetaDataMaxType", args));
   const qint32 maxType = args[1].toInt();
+  m_types.reserve(size_t(std::max(maxType, 0)));
   qx::com::Ptr<IQXImf> imf;  // one engine object for all the types
   for (qint32 t = 1; t <= maxType; ++t) {
-    auto item = qx::com::makePtr<MetaItem>();
-    item->SetParentMetaClass(this);
-    item->setClass(m_lngClass);
-    item->setTypeNumber(t);
+    TypeRecord& record = m_types.emplace_back();
+    record.type = t;
     QVariantList status{m_lngClass, t, 0, 0, 0};
     ImfCall("QXGetMetaDataUpdateStatus", status);  // the result code is not looked at
-    item->setCanBeNewed(status[2].toInt() != 0);
-    item->setCanBeEdited(status[3].toInt() != 0);
-    item->setCanBeDeleted(status[4].toInt() != 0);
-    item->ReadTypeFlags(imf);
-    m_colMetaItems->add(qx::com::ObjectRef(item), m_lngClass == 2 ? QString() : item->TypeName());
+    record.canBeNewed = status[2].toInt() != 0;
+    record.canBeEdited = status[3].toInt() != 0;
+    record.canBeDeleted = status[4].toInt() != 0;
+    // An explicit relation's item is made, and registers itself, as the engine names it one.
+    MetaItem::readTypeFlags(m_lngClass, t, record.flags, imf, [this, &record] {
+      itemOf(record)->SetIsExplicitRelation(true);
+    });
+    if (record.item) record.item->applyTypeFlags(record.flags);
+    if (m_lngClass != 2) record.key = MetaItem::typeNameOf(m_lngClass, t);
   }
   if (m_lngClass == 2)
     fillSupportedSymbolTypes();
   else
     fillSupportedTypes();
   m_blnItemsLoaded = true;
+}
+
+qx::com::Ptr<QXCollection> MetaClass::MetaItems() {
+  if (!m_blnItemsLoaded) fill();
+  if (!m_colMetaItems) {
+    auto items = qx::com::makePtr<QXCollection>();
+    for (TypeRecord& record : m_types) items->add(qx::com::ObjectRef(itemOf(record)), record.key);
+    m_colMetaItems = items;
+  }
   return m_colMetaItems;
 }
 
@@ -95,17 +134,18 @@ void MetaClass::fillSupportedSymbolTypes() {
   const qx::com::Ptr<QXCollection> diagramTypes = diagrams->GetSupportedMetaItems();
   m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
   m_colSupportedMetaItemsSorted.reset();
-  QSet<QString> seen;
+  QSet<std::pair<qint32, qint32>> seen;  // class and type number
   for (const QVariant& dgm : diagramTypes->NewEnum()) {
     const qx::com::Ptr<MetaItem> diagramType = qx::com::toPtr<MetaItem>(dgm);
     if (!diagramType) continue;
     for (const QVariant& sym : diagramType->SupportedMetaItems()->NewEnum()) {
       const qx::com::Ptr<MetaItem> symbolType = qx::com::toPtr<MetaItem>(sym);
       if (!symbolType) continue;
-      const QString key =
-          QStringLiteral("$%1_%2").arg(symbolType->Class()).arg(symbolType->TypeNumber());
-      if (seen.contains(key)) continue;
-      seen.insert(key);
+      const std::pair<qint32, qint32> number{symbolType->Class(), symbolType->TypeNumber()};
+      if (seen.contains(number)) continue;
+      seen.insert(number);
+      const QString key = QLatin1Char('$') + QString::number(symbolType->Class()) + QLatin1Char('_') +
+                          QString::number(symbolType->TypeNumber());
       m_colSupportedMetaItems->add(qx::com::ObjectRef(symbolType), key);
     }
   }
@@ -122,18 +162,21 @@ void MetaClass::fillSupportedTypes() {
     if (name.isEmpty()) continue;
     QVariantList idArgs{m_lngClass, name, 0, 0};
     CheckImfResult(ImfCall("QXGetTypeId2", idArgs));
-    const qx::com::Ptr<MetaItem> item = qx::com::toPtr<MetaItem>(m_colMetaItems->Item(idArgs[3].toInt()));
-    if (item) m_colSupportedMetaItems->add(qx::com::ObjectRef(item), item->TypeName());
+    const qint32 t = idArgs[3].toInt();
+    if (t < 1 || size_t(t) > m_types.size())
+      throw qx::com::ComError(qx::com::SubscriptOutOfRange, {}, QStringLiteral("Collection"));
+    const qx::com::Ptr<MetaItem> item = itemOf(m_types[size_t(t) - 1]);
+    m_colSupportedMetaItems->add(qx::com::ObjectRef(item), item->TypeName());
   }
 }
 
 qx::com::Ptr<QXCollection> MetaClass::GetSupportedMetaItems() {
-  if (!m_blnItemsLoaded) MetaItems();
+  if (!m_blnItemsLoaded) fill();
   return m_colSupportedMetaItems;
 }
 
 qx::com::Ptr<QXCollection> MetaClass::BuildSortedMetaItems() {
-  if (!m_blnItemsLoaded) MetaItems();
+  if (!m_blnItemsLoaded) fill();
   if (m_colSupportedMetaItemsSorted) return m_colSupportedMetaItemsSorted;
   auto sorted = qx::com::makePtr<QXCollection>();
   const QVariantList entries = m_colSupportedMetaItems->NewEnum();
@@ -156,17 +199,54 @@ qx::com::Ptr<QXCollection> MetaClass::BuildSortedMetaItems() {
   return m_colSupportedMetaItemsSorted;
 }
 
-MetaItem& MetaClass::itemByKey(const QVariant& key) { return wrapperOf<MetaItem>(MetaItems()->Item(key)); }
+MetaItem& MetaClass::itemByKey(const QVariant& key) {
+  // A position is answered from the records without making the whole collection.
+  const int id = key.metaType().id();
+  if (id == QMetaType::Int || id == QMetaType::Short || id == QMetaType::LongLong) {
+    if (!m_blnItemsLoaded) fill();
+    const qint64 t = key.toLongLong();
+    if (!m_colMetaItems && t >= 1 && quint64(t) <= m_types.size()) return *itemOf(m_types[size_t(t) - 1]);
+  }
+  return wrapperOf<MetaItem>(MetaItems()->Item(key));
+}
+
+qx::com::Ptr<MetaItem> MetaClass::itemAt(qint32 t) {
+  if (!m_blnItemsLoaded) fill();
+  if (!m_colMetaItems) {
+    if (t < 1 || size_t(t) > m_types.size())
+      throw qx::com::ComError(qx::com::SubscriptOutOfRange, {}, QStringLiteral("Collection"));
+    return itemOf(m_types[size_t(t) - 1]);
+  }
+  // Items set by hand, or the collection already made.
+  return qx::com::toPtr<MetaItem>(m_colMetaItems->Item(t));
+}
 
 qx::com::Ptr<MetaItem> MetaClass::metaItem(qint32 t) {
-  const qx::com::Ptr<QXCollection> items = MetaItems();
-  if (t < 1 || t > items->Count()) return nullptr;
-  return qx::com::toPtr<MetaItem>(items->Item(t));
+  if (!m_blnItemsLoaded) fill();
+  if (!m_colMetaItems) return t >= 1 && size_t(t) <= m_types.size() ? itemOf(m_types[size_t(t) - 1]) : nullptr;
+  if (t < 1 || t > m_colMetaItems->Count()) return nullptr;
+  return qx::com::toPtr<MetaItem>(m_colMetaItems->Item(t));
 }
 
 void MetaClass::RefreshItemsUpdateStatus() {
-  if (!m_colMetaItems || !m_blnItemsLoaded) return;
+  if (!m_blnItemsLoaded) return;
   try {
+    if (!m_types.empty() || !m_colMetaItems) {
+      for (TypeRecord& record : m_types) {
+        QVariantList status{m_lngClass, record.type, 0, 0, 0};
+        ImfCall("QXGetMetaDataUpdateStatus", status);
+        record.canBeNewed = status[2].toInt() != 0;
+        record.canBeEdited = status[3].toInt() != 0;
+        record.canBeDeleted = status[4].toInt() != 0;
+        if (record.item) {
+          record.item->setCanBeNewed(record.canBeNewed);
+          record.item->setCanBeEdited(record.canBeEdited);
+          record.item->setCanBeDeleted(record.canBeDeleted);
+        }
+      }
+      return;
+    }
+    // Items set by hand.
     for (const QVariant& entry : m_colMetaItems->NewEnum()) {
       const qx::com::Ptr<MetaItem> item = qx::com::toPtr<MetaItem>(entry);
       if (!item) continue;

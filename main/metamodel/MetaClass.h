@@ -6,6 +6,11 @@
 // SupportedMetaItemsSorted the same by TypeName, letter case ignored. All three are filled on
 // the first read of any of them; a fill that stops with an error starts again from empty
 // collections. Only the MetaModel creates classes.
+// The fill reads every type from the engines but keeps what it read as a plain record per
+// type: a type's MetaItem is made from its record when first asked for (the supported types,
+// the explicit relations and the types reached by number are made at once; the MetaItems
+// collection makes the rest when it is first read), so that a writer of the supported types
+// does not pay for an object per type of the class.
 #include "main/objectmodel/QXCollection.h"
 
 #include "platform/com/Object.h"
@@ -14,6 +19,7 @@
 #include <QVariant>
 
 #include <utility>
+#include <vector>
 
 namespace qx::ado {
 class Stream;
@@ -23,6 +29,13 @@ namespace qx::main {
 
 class MetaItem;
 class MetaModel;
+
+// What a MetaItem reads of its type from the engines when it is made (MetaItem::ReadTypeFlags).
+struct MetaTypeFlags {
+  QString mode;
+  QString diagramFile, menuFile;
+  bool instantiable = false, addressable = false, explicitRelation = false;
+};
 
 class MetaClass : public qx::com::Object {
   Q_OBJECT
@@ -57,6 +70,9 @@ class MetaClass : public qx::com::Object {
   qx::com::Ptr<QXCollection> BuildSortedMetaItems();
   // The item of type number t, or null.
   qx::com::Ptr<MetaItem> metaItem(qint32 t);
+  // The item at position t of MetaItems (its type number t), null when that entry is no
+  // MetaItem; the collection's error for a position it does not hold.
+  qx::com::Ptr<MetaItem> itemAt(qint32 t);
   // The item of that key (MetaItems.Item: a number or a name); the collection's errors for a
   // key it does not hold.
   MetaItem& itemByKey(const QVariant& key);
@@ -75,17 +91,28 @@ class MetaClass : public qx::com::Object {
 
   // ---- for tests
   // Items made by hand stand as the filled MetaItems (none of them supported).
-  void setMetaItems(qx::com::Ptr<QXCollection> items) {
-    m_colMetaItems = std::move(items);
-    m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
-    m_colSupportedMetaItemsSorted.reset();
-    m_blnItemsLoaded = true;
-  }
+  void setMetaItems(qx::com::Ptr<QXCollection> items);
 
  private:
+  // One type of the class as the fill read it; its item is made when first asked for.
+  struct TypeRecord {
+    qint32 type = 0;
+    // The key of the type's entry in MetaItems (its TypeName; none for the symbol types).
+    QString key;
+    bool canBeNewed = false, canBeEdited = false, canBeDeleted = false;
+    MetaTypeFlags flags;
+    qx::com::Ptr<MetaItem> item;
+  };
+
+  // Reads every type into m_types and fills the supported types; raises the engine errors.
+  void fill();
+  // The item of a record, made on the first call.
+  qx::com::Ptr<MetaItem> itemOf(TypeRecord& record);
   void fillSupportedSymbolTypes();
   void fillSupportedTypes();
 
+  std::vector<TypeRecord> m_types;
+  // MetaItems, made from m_types when first read (or set by hand); null until then.
   qx::com::Ptr<QXCollection> m_colMetaItems;
   qx::com::Ptr<QXCollection> m_colSupportedMetaItems;
   qx::com::Ptr<QXCollection> m_colSupportedMetaItemsSorted;

@@ -85,6 +85,39 @@ void MetaItem::ReadTypeFlags() {
 }
 
 void MetaItem::ReadTypeFlags(qx::com::Ptr<IQXImf>& imf) {
+  MetaTypeFlags flags;
+  readTypeFlags(m_lngClass, m_lngTypeNumber, flags, imf, [this] { SetIsExplicitRelation(true); });
+  applyTypeFlags(flags);
+}
+
+void MetaItem::readTypeFlags(qint32 c, qint32 t, MetaTypeFlags& flags, qx::com::Ptr<IQXImf>& imf,
+                             const std::function<void()>& explicitRelationFound) {
+  // An empty variable with the maximum beside it: the engine writes at most that many
+  // characters, and no 32768-blank buffer has to be built for every type.
+  QVariantList mode{c, t, -1, QString(), kModeTextSize, 0};
+  ServicesCall("GetModeText", mode);  // neither the result nor the mode number is used
+  flags.mode = mode[3].toString().trimmed();
+
+  flags.instantiable = false;
+  flags.addressable = false;
+  flags.explicitRelation = false;
+  if (c == 3) {
+    flags.instantiable = qxdesign().DefTypeIsInstantiable(t) != 0;
+    flags.addressable = qxdesign().DefTypeIsAddressable(t) != 0;
+    flags.explicitRelation = qxdesign().bIsDefinitionExplicitRelation(t) != 0;
+    if (flags.explicitRelation && explicitRelationFound) explicitRelationFound();
+  }
+
+  flags.diagramFile.clear();
+  flags.menuFile.clear();
+  if (c == 2 || c == 3) {
+    if (!imf) imf = newImf();
+    imf->QXGetImageFileNames(c, t, flags.diagramFile, kImageFileNameSize, flags.menuFile,
+                             kImageFileNameSize);  // the result code is not looked at
+  }
+}
+
+void MetaItem::applyTypeFlags(const MetaTypeFlags& flags) {
   // The collections are made when first asked for: a metamodel class reads every one of its
   // types at once, and most types are never asked for theirs.
   m_colMetaProperties.reset();
@@ -94,20 +127,9 @@ void MetaItem::ReadTypeFlags(qx::com::Ptr<IQXImf>& imf) {
   m_colMetaGroups.reset();
   m_blnPropertiesLoaded = m_blnSupportedLoaded = m_blnEmbeddedLoaded = false;
   m_blnPagesLoaded = m_blnGroupsLoaded = false;
-
-  // An empty variable with the maximum beside it: the engine writes at most that many
-  // characters, and no 32768-blank buffer has to be built for every type.
-  QVariantList mode{m_lngClass, m_lngTypeNumber, -1, QString(), kModeTextSize, 0};
-  ServicesCall("GetModeText", mode);  // neither the result nor the mode number is used
-  m_sMode = mode[3].toString().trimmed();
-
-  m_blnInstantiable = false;
-  m_blnAddressable = false;
-  if (m_lngClass == 3) {
-    m_blnInstantiable = qxdesign().DefTypeIsInstantiable(m_lngTypeNumber) != 0;
-    m_blnAddressable = qxdesign().DefTypeIsAddressable(m_lngTypeNumber) != 0;
-  }
-
+  m_sMode = flags.mode;
+  m_blnInstantiable = flags.instantiable;
+  m_blnAddressable = flags.addressable;
   m_colSubTypes.reset();
   m_colAllSubTypes.reset();
   m_parentType = nullptr;
@@ -116,18 +138,10 @@ void MetaItem::ReadTypeFlags(qx::com::Ptr<IQXImf>& imf) {
   m_toDefProperty.reset();
   m_fromTagProperty.reset();
   m_toTagProperty.reset();
-  m_blnIsExplicitRelation = false;
-
-  if (m_lngClass == 3) SetIsExplicitRelation(qxdesign().bIsDefinitionExplicitRelation(m_lngTypeNumber) != 0);
-
+  m_blnIsExplicitRelation = flags.explicitRelation;
   if (m_lngClass == 2 || m_lngClass == 3) {
-    QString diagramFile;
-    QString menuFile;
-    if (!imf) imf = newImf();
-    imf->QXGetImageFileNames(m_lngClass, m_lngTypeNumber, diagramFile, kImageFileNameSize, menuFile,
-                             kImageFileNameSize);  // the result code is not looked at
-    m_strDepictionDiagramFileName = diagramFile;
-    m_strDepictionMenuFileName = menuFile;
+    m_strDepictionDiagramFileName = flags.diagramFile;
+    m_strDepictionMenuFileName = flags.menuFile;
   }
 }
 
@@ -143,8 +157,10 @@ void MetaItem::SetIsExplicitRelation(bool value) {
 
 // ---- engine values asked on every call ---------------------------------------------------
 
-QString MetaItem::TypeName() const {
-  QVariantList args{m_lngClass, m_lngTypeNumber, QString(), kTypeNameSize};
+QString MetaItem::TypeName() const { return typeNameOf(m_lngClass, m_lngTypeNumber); }
+
+QString MetaItem::typeNameOf(qint32 c, qint32 t) {
+  QVariantList args{c, t, QString(), kTypeNameSize};
   CheckImfResult(ImfCall("QXGetMinorTypeName2", args));
   return args[2].toString();
 }
@@ -272,7 +288,7 @@ qx::com::ObjectRef MetaItem::definedByMetaItem() {
   if (definitionType <= 0) return {};
   const QVariant definitions = requireApplicationMetaModel().MetaClasses()->Item(3);
   if (qx::com::isNothing(definitions)) return {};
-  return qx::com::toObjectRef(objectAs<MetaClass>(definitions).MetaItems()->Item(definitionType));
+  return qx::com::ObjectRef(objectAs<MetaClass>(definitions).itemAt(definitionType));
 }
 
 // ---- type hierarchy ----------------------------------------------------------------------
@@ -280,7 +296,7 @@ qx::com::ObjectRef MetaItem::definedByMetaItem() {
 qx::com::Ptr<MetaItem> MetaItem::ownItem(qint32 t) const {
   const qx::com::Ptr<MetaClass> owner = m_parent.lock();
   if (!owner) throw qx::com::ComError(qx::com::ObjectVariableNotSet);
-  const qx::com::Ptr<MetaItem> item = qx::com::toPtr<MetaItem>(owner->MetaItems()->Item(t));
+  const qx::com::Ptr<MetaItem> item = owner->itemAt(t);
   if (!item) throw qx::com::ComError(qx::com::SubscriptOutOfRange);
   return item;
 }
@@ -663,7 +679,7 @@ qx::com::Ptr<QXCollection> CollectRepresentedBy(qint32 diagramType, qx::com::Obj
     if (itemClass != 3) return result;
     const QVariant diagrams = requireApplicationMetaModel().MetaClasses()->Item(1);
     const qx::com::Ptr<MetaItem> diagramItem =
-        qx::com::toPtr<MetaItem>(objectAs<MetaClass>(diagrams).MetaItems()->Item(diagramType));
+        objectAs<MetaClass>(diagrams).itemAt(diagramType);
     if (!diagramItem) return result;
     const qx::com::Ptr<QXCollection> supported = diagramItem->SupportedMetaItems();
     for (qint32 i = 1; i <= supported->Count(); ++i) {

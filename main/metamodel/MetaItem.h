@@ -78,6 +78,8 @@ class MetaItem : public qx::com::Object {
   qint32 Class() const { return m_lngClass; }
   qint32 TypeNumber() const { return m_lngTypeNumber; }
   QString TypeName() const;
+  // The engine's name of type t of class c (what TypeName asks).
+  static QString typeNameOf(qint32 c, qint32 t);
   qx::com::ObjectRef metaPages() { return qx::com::ObjectRef(MetaPages()); }
   qx::com::ObjectRef metaGroups() { return qx::com::ObjectRef(MetaGroups()); }
   qx::com::ObjectRef supportedMetaItems() { return qx::com::ObjectRef(SupportedMetaItems()); }
@@ -168,6 +170,14 @@ class MetaItem : public qx::com::Object {
   // The same with an engine object shared by the types of one fill: made at its first use,
   // then kept in `imf` for the next type (every engine object is a view of the one engine).
   void ReadTypeFlags(qx::com::Ptr<IQXImf>& imf);
+  // The engine reads of ReadTypeFlags for type t of class c, into `flags`; an explicit
+  // relation is reported to `explicitRelationFound` at the point where a new item registers
+  // itself (the calls in the same order as ReadTypeFlags makes them).
+  static void readTypeFlags(qint32 c, qint32 t, MetaTypeFlags& flags, qx::com::Ptr<IQXImf>& imf,
+                            const std::function<void()>& explicitRelationFound);
+  // Takes flags read before as the item's own (no registration: see SetIsExplicitRelation);
+  // the item's collections are made anew when next asked for.
+  void applyTypeFlags(const MetaTypeFlags& flags);
   void SetIsExplicitRelation(bool value);
   // Keep the property as the relation end when its own flag says so; errors ignored.
   void SetFromDefProperty(MetaProperty* property);

@@ -18,7 +18,7 @@ MetaModel& requireApplicationMetaModel() { return objectAs<MetaModel>(requireApp
 
 MetaItem& requireApplicationMetaItem(qint32 c, qint32 t) {
   const QVariant metaClass = requireApplicationMetaModel().MetaClasses()->Item(c);
-  return objectAs<MetaItem>(objectAs<MetaClass>(metaClass).MetaItems()->Item(t));
+  return objectAs<MetaItem>(qx::com::ObjectRef(objectAs<MetaClass>(metaClass).itemAt(t)));
 }
 
 MetaModel::MetaModel() = default;
@@ -66,7 +66,7 @@ qx::com::Ptr<MetaClass> MetaModel::metaClass(qint32 n) {
 qx::com::ObjectRef MetaModel::explicitRelations() {
   try {
     // Filling the definition types registers every explicit-relation type.
-    if (qx::com::Ptr<MetaClass> definitions = metaClass(3)) definitions->MetaItems();
+    if (qx::com::Ptr<MetaClass> definitions = metaClass(3)) definitions->GetSupportedMetaItems();
     return qx::com::ObjectRef(m_colExplicitRelations);
   } catch (const qx::com::ComError&) {
     // Not reported: the read answers Nothing.

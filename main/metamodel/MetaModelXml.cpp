@@ -107,6 +107,20 @@ void appendFile(const QString& path, std::initializer_list<Stream*> destinations
   file->Close();
 }
 
+// Saves an open stream's bytes (what SaveToFile writes) to a file of the metamodel's private
+// temporary folder. Only this session reads such a file, and the folder goes with the
+// metamodel, so it is written in place without the sync to disk that SaveToFile makes for a
+// saved document (under load the sync took longer than building the whole cache file).
+// Raises 3004 as SaveToFile does; what a failed write left is the caller's to remove.
+void saveTemporaryFile(const Stream& stream, const QString& path) {
+  QFile file(path);
+  const QByteArray& bytes = stream.bytes();
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+    qx::ado::raiseAdo(qx::ado::adErrWriteFile, "Stream", path);
+  file.close();
+  if (file.error() != QFileDevice::NoError) qx::ado::raiseAdo(qx::ado::adErrWriteFile, "Stream", path);
+}
+
 void processPendingMessages() { QCoreApplication::processEvents(); }
 
 void writeStatusLine(const QString& text) {
@@ -151,7 +165,7 @@ QString placeholderClass(const QString& className, qint32 classNumber, const QSt
 QString typeNameAt(MetaModel& model, qint32 c, qint32 t) {
   const qx::com::Ptr<MetaClass> cls = qx::com::toPtr<MetaClass>(model.MetaClasses()->Item(c));
   if (!cls) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  const qx::com::Ptr<MetaItem> item = qx::com::toPtr<MetaItem>(cls->MetaItems()->Item(t));
+  const qx::com::Ptr<MetaItem> item = cls->itemAt(t);
   if (!item) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return item->TypeName();
 }
@@ -392,7 +406,7 @@ QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
   error.run([&] {
     a->WriteText(QStringLiteral("</MetaItems>") + kCrLf + QStringLiteral("</MetaClass>") + kCrLf + BuildStdTypesXML() +
                  QStringLiteral("</MetaModel>"));
-    a->SaveToFile(fileA, qx::ado::adSaveCreateOverWrite);
+    saveTemporaryFile(*a, fileA);
     a->Close();
   });
   if (error.recorded) {

@@ -136,8 +136,9 @@ void MetaProperty::InitMetaProperty() {
   m_lngModeNumber = mode[5].toInt();
 
   m_lngEditClass = EditClassOfName(editClassName);
-  m_colKeyedBy = qx::com::makePtr<QXCollection>();
-  m_colRefTypes = qx::com::makePtr<QXCollection>();
+  // Both lists are built when first asked for (most properties are never asked).
+  m_colKeyedBy.reset();
+  m_colRefTypes.reset();
   m_blnKeyedByBuilt = m_blnRefTypesBuilt = false;
   m_lngGroupNumber = 0;
 }

@@ -135,6 +135,9 @@ TEST(ObjectModelText, FlagsQuotesCountsEscapesAndReplacing) {
 
   EXPECT_EQ(EscapeXml("a<b & \"c\""), "a&lt;b &amp; &quot;c&quot;");
   EXPECT_EQ(EscapeXml("it's > &amp;"), "it's &gt; &amp;amp;");
+  EXPECT_EQ(EscapeXml("<>\"&"), "&lt;&gt;&quot;&amp;");
+  EXPECT_EQ(EscapeXml("Flows Into"), "Flows Into");
+  EXPECT_EQ(EscapeXml(""), "");
 
   const struct {
     const char* text;

@@ -157,6 +157,51 @@ TEST_F(MetaFill, SortedSupportedTypesAndAClassWithoutAny) {
   EXPECT_EQ(empty->Count(), 0);
 }
 
+// The types a caller reaches before the collection is read (by number, supported, explicit
+// relations) are the very items the collection then lists, with the flags of the fill or of a
+// refresh made meanwhile; a client reading the collection by name sees every type in order.
+TEST_F(MetaFill, ItemsReachedBeforeTheCollectionAreItsOwnEntries) {
+  design->explicitRelations = {3};
+  Ptr<MetaModel> model = newModel();
+  Ptr<MetaClass> defs = model->metaClass(3);
+  Ptr<QXCollection> supported = defs->GetSupportedMetaItems();
+  Ptr<MetaItem> second = defs->metaItem(2);
+  Ptr<MetaItem> third = Ptr<MetaItem>(&defs->itemByKey(3));
+  EXPECT_FALSE(defs->metaItem(5));
+  EXPECT_THROW(defs->itemAt(5), qx::com::ComError);
+  EXPECT_THROW(defs->itemByKey(0), qx::com::ComError);
+  Ptr<QXCollection> rels = model->explicitRelations().ptr<QXCollection>();
+  ASSERT_TRUE(rels);
+
+  imf->answer("QXGetMetaDataUpdateStatus", [](QVariantList& a) {
+    a[2] = 1;
+    a[3] = 0;
+    a[4] = a[1].toInt() == 1;
+    return 0;
+  });
+  model->RefreshUpdateStatus();
+  EXPECT_EQ(imfCount("QXGetMetaDataUpdateStatus"), 4 + 4) << "the fill, then the refresh, of the four types";
+
+  Ptr<QXCollection> items = qx::com::toPtr<QXCollection>(qx::com::get(defs, "MetaItems"));
+  ASSERT_TRUE(items);
+  EXPECT_EQ(items, defs->MetaItems());
+  EXPECT_EQ(typeNumbers(items), (QList<qint32>{1, 2, 3, 4}));
+  EXPECT_EQ(itemAt(items, 2), second);
+  EXPECT_EQ(itemAt(items, QStringLiteral("flows into")), third);
+  EXPECT_EQ(itemAt(items, 3), itemAt(rels, 1));
+  EXPECT_TRUE(third->IsExplicitRelation());
+  EXPECT_EQ(itemAt(items, 4), itemAt(supported, 1));
+  EXPECT_EQ(itemAt(items, 1), itemAt(supported, 2));
+  for (const QVariant& v : items->NewEnum()) {
+    Ptr<MetaItem> item = qx::com::toPtr<MetaItem>(v);
+    EXPECT_TRUE(item->bCanBeNewed()) << item->TypeNumber();
+    EXPECT_FALSE(item->bCanBeEdited()) << item->TypeNumber();
+    EXPECT_EQ(item->bCanBeDeleted(), item->TypeNumber() == 1) << item->TypeNumber();
+    EXPECT_EQ(item->metaClass().object(), defs.get());
+    EXPECT_EQ(item->IsExplicitRelation(), item->TypeNumber() == 3);
+  }
+}
+
 TEST_F(MetaFill, ParentsThatHaveGoneReadAsNothing) {
   Ptr<MetaModel> model = newModel();
   Ptr<MetaClass> cls = model->metaClass(1);

@@ -433,6 +433,23 @@ TEST_F(MetamodelXmlTest, AMetamodelWithoutTheFixedTypesGivesNoCacheFile) {
   EXPECT_EQ(qx::win::MessageBoxService::recorded().size(), 1);
 }
 
+TEST_F(MetamodelXmlTest, ACacheFileThatCannotBeSavedGivesOneMessageAndNoPath) {
+  ASSERT_NO_FATAL_FAILURE(open(nullptr));
+  // A folder stands where the cache file goes: everything is built, the save fails.
+  const QString path = model->metaTempFile(1);
+  ASSERT_TRUE(QDir().mkpath(path));
+  qx::win::MessageBoxService::reset();
+  EXPECT_EQ(model->WriteMetaModelCacheFile(true), QString());
+  const QList<qx::win::MessageBoxRecord> boxes = qx::win::MessageBoxService::recorded();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.first().request.text.contains(QStringLiteral("3004"))) << boxes.first().request.text.toStdString();
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  // Once the way is clear the next run writes the file.
+  ASSERT_TRUE(QDir(path).removeRecursively());
+  EXPECT_EQ(model->WriteMetaModelCacheFile(true), path);
+  EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
 TEST_F(MetamodelXmlTest, AFailingClassGivesOneMessageAndNoFileEvenWhenAnEarlierRunLeftOne) {
   ASSERT_NO_FATAL_FAILURE(open(nullptr));
   const QString earlier = model->WriteMetaModelCacheFile(true);
