@@ -87,6 +87,30 @@ void removeFromEveryBand(Test&& test) {
   }
 }
 
+// Takes every type's draw popup (a name after id_Draw other than the fixed bands') off every
+// band and places the popup `perType` before each id_Draw, in one walk over the bands' tools,
+// last to first (a band added on the way is still visited, after them).
+void replaceDrawPopups(const QString& perType) {
+  QXToolbar* toolbar = atb();
+  Ptr<QXToolbarTool> popup;
+  qx::com::ignoreComError([&] { popup = toolbar->Tools()->lookup(QVariant(perType)); });
+  QXToolbarBands* bands = toolbar->Bands();
+  const QVariantList listed = bands->enumerate();
+  for (qint32 b = 0; b < bands->Count(); ++b) {
+    QXToolbarBand* band = b < listed.size() ? qx::com::toPtr<QXToolbarBand>(listed[b]).get() : bands->Item(b);
+    QXToolbarTools* tools = require(band)->Tools();
+    for (qint32 i = tools->Count() - 1; i >= 0; --i) {
+      const QString name = tools->nameAt(i);
+      if (!name.startsWith(kDraw)) continue;
+      if (name == kDraw) {
+        if (popup) tools->add(popup->toolID(), perType, true, false, true, i);
+      } else if (name != kDrawLine && name != kDrawNode) {
+        tools->Remove(QVariant(i));
+      }
+    }
+  }
+}
+
 // The popup tool of gDrawMenuBand, made when missing (caption string 55218, its band hidden
 // and fixed).
 void makeDrawPopup(const QString& name) {
@@ -246,12 +270,11 @@ void SetDrawMenuCaption(qint32 diagramType, const QString& modeText) {
   MenusState& s = menusState();
   if (!s.gCacheDrawMenus) return;
   qx::com::ignoreComError([&] {
-    removeFromEveryBand([](const QString& n) {
-      return n.startsWith(kDraw) && n != kDraw && n != kDrawLine && n != kDrawNode;
-    });
+    // The popup is made first (that reads no band's tools), then one walk over the bands takes
+    // every other type's popup out and puts this one before each id_Draw.
     s.gDrawMenuBand = kDraw + QString::number(diagramType) + modeText;
     makeDrawPopup(s.gDrawMenuBand);
-    InsertToolBeforeEach(s.gDrawMenuBand, kDraw);
+    replaceDrawPopups(s.gDrawMenuBand);
     ShowTool(atb(), QVariant(kDraw), false);
   });
 }

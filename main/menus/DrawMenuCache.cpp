@@ -20,6 +20,7 @@
 #include "platform/com/ComError.h"
 #include "platform/win/Menus.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace qx::main {
@@ -83,7 +84,7 @@ QString commandAfterPrefix(const QString& text) {
   const qsizetype at = text.indexOf(kCommandPrefix);
   if (at < 0) return {};
   bool ok = false;
-  const qint32 id = text.mid(at + kCommandPrefix.size()).toInt(&ok);
+  const qint32 id = QStringView(text).mid(at + kCommandPrefix.size()).toInt(&ok);
   return ok ? QString::number(id) : QString();
 }
 
@@ -212,18 +213,23 @@ bool RestoreDrawMenu(qint32 diagramType, const QString& modeText, qint32& menuHa
       // Keys and items in the same order: each item without a second search by its key.
       const QVariantList keys = menu->ToolIds ? menu->ToolIds->keys() : QVariantList();
       const QVariantList items = menu->ToolIds ? menu->ToolIds->items() : QVariantList();
+      d.gDrawToolIds->reserve(keys.size());
       // Text keys of a dictionary that compares as the new one does are distinct there too:
       // only others are looked for before they are added.
       const bool sameCompare = menu->ToolIds && menu->ToolIds->CompareMode() == d.gDrawToolIds->CompareMode();
+      // The tools of a stereotype group share its pop-up: each pop-up is looked for once.
+      const QString groupPrefix = QStringLiteral("TB_") + suffix + QStringLiteral("TB_");
+      QHash<qint32, Ptr<QXToolbarTool>> popups;
       for (qsizetype i = keys.size() - 1; i >= 0; --i) {
         const QString k = keys[i].toString();
         const QVariant& value = items[i];
         const bool distinct = sameCompare && keys[i].typeId() == QMetaType::QString;
         if (distinct || !d.gDrawToolIds->Exists(k)) d.gDrawToolIds->Add(k, value);
-        const Ptr<QXToolbarTool> popup =
-            findOnBand(band, QStringLiteral("TB_") + suffix + QStringLiteral("TB_") + QString::number(value.toInt()));
+        const qint32 group = value.toInt();
+        auto found = popups.constFind(group);
+        if (found == popups.cend()) found = popups.insert(group, findOnBand(band, groupPrefix + QString::number(group)));
         const QString command = commandAfterPrefix(k);
-        if (popup && !command.isEmpty()) popup->setExecCommandID(command);
+        if (*found && !command.isEmpty()) (*found)->setExecCommandID(command);
       }
       for (const QVariant& nameValue : DrawBandNames().keys()) {
         const Ptr<QXToolbarTool> start = findOnBand(band, nameValue.toString());

@@ -121,7 +121,11 @@ void RecordingEngine::SetActiveDiagramForm(QWidget* form) {
 
 void RecordingEngine::CheckTool(const QString& toolName, bool check) {
   calls << QStringLiteral("CheckTool");
-  checkRequests << QStringLiteral("Check %1 %2").arg(toolName).arg(check ? 1 : 0);
+  // Put together in one piece: a restore of the draw bands records one per tool below them.
+  QString line;
+  line.reserve(toolName.size() + 8);
+  line.append(u"Check ").append(toolName).append(check ? u" 1" : u" 0");
+  checkRequests << line;
 }
 
 bool RecordingEngine::IsInternalToolID(qint32 toolId) {

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <memory>
+
 namespace qx::com {
 
 QX_REGISTER_CLASS(Dictionary, "Scripting.Dictionary")
@@ -64,8 +66,18 @@ Dictionary::Entry* Dictionary::insert(const QVariant& key, const QVariant& item)
 }
 
 void Dictionary::Add(const QVariant& key, const QVariant& item) {
-  if (find(key)) throw ComError(KeyAlreadyAssociated, {}, kSource);
-  insert(key, item);
+  // One search of the index: the key's slot, made empty when the key is new.
+  const KeyId id = idOf(key);
+  Entry*& slot = m_index[id];
+  if (slot) throw ComError(KeyAlreadyAssociated, {}, kSource);
+  try {
+    auto entry = std::make_unique<Entry>(Entry{key, item, id});
+    m_order.push_back(entry.get());
+    slot = entry.release();
+  } catch (...) {
+    m_index.remove(id);
+    throw;
+  }
 }
 
 bool Dictionary::Exists(const QVariant& key) const { return find(key) != nullptr; }
@@ -115,6 +127,11 @@ void Dictionary::RemoveAll() {
 void Dictionary::setCompareMode(int mode) {
   if (mode < 0 || !m_order.isEmpty()) throw ComError(InvalidProcedureCall, {}, kSource);
   m_compare = mode;
+}
+
+void Dictionary::reserve(qsizetype count) {
+  m_order.reserve(count);
+  m_index.reserve(count);
 }
 
 QVariant Dictionary::value(const QVariant& key, const QVariant& fallback) const {

@@ -52,6 +52,8 @@ class Dictionary : public Object {
   QVariantList keys() const;
   QVariantList items() const;
   QVariantList enumerate() const override { return keys(); }
+  // Room for `count` entries in all, made at once rather than grown as they are added.
+  void reserve(qsizetype count);
 
   // The normalised form of a key (public for hashing only).
   struct KeyId {

@@ -671,6 +671,32 @@ TEST_F(MenuCallbacksTest, ThePerTypeDrawPopupRoundTripAndTheBackups) {
   EXPECT_EQ(atb->Tools()->Count(), count - 1);
 }
 
+TEST_F(MenuCallbacksTest, TheCaptionTakesTheOtherTypesPopupOffAndPutsItsOwnBeforeEachDraw) {
+  CreateDrawBands();
+  menusState().gCacheDrawMenus = true;
+  qint32 hostId = 0;
+  Ptr<QXToolbarTool> hostTool;
+  ASSERT_TRUE(CreateMenuTool(atb, true, -1, "id_Host", "", "General", QString(), hostId, hostTool));
+  InsertToolInBand("id_Host", -1, plainTool("QXIDM_4391"));
+  for (const char* name : {"id_Draw", "id_DrawLine", "id_Draw", "id_DrawNode"}) {
+    ASSERT_TRUE(tool(name)) << name;
+    InsertToolInBand("id_Host", -1, tool(name).get());
+  }
+  const struct {
+    qint32 type;
+    QStringList host;
+  } cases[] = {
+      {70, {"QXIDM_4391", "id_Draw70Std", "id_Draw", "id_DrawLine", "id_Draw70Std", "id_Draw", "id_DrawNode"}},
+      {12, {"QXIDM_4391", "id_Draw12Std", "id_Draw", "id_DrawLine", "id_Draw12Std", "id_Draw", "id_DrawNode"}},
+      {12, {"QXIDM_4391", "id_Draw12Std", "id_Draw", "id_DrawLine", "id_Draw12Std", "id_Draw", "id_DrawNode"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    SetDrawMenuCaption(c.type, "Std");
+    EXPECT_EQ(names("id_Host"), c.host);
+  }
+}
+
 TEST_F(MenuCallbacksTest, TheDrawMenuCacheKeepsRestoresAndGivesBackEachMenuOnce) {
   QList<qint32> released;
   setDiagramTypeXmlRelease([&](qint32 xml) { released << xml; });
