@@ -59,10 +59,37 @@ struct Binder {
   Interpreter& in;
   const Procedure& p;
   ModuleState& m;
+  int ownListed = -1;  // whether m is a standard module among in.modules (-1: not asked yet)
+
+  // Whether the module-level names hold every declaration of m.
+  bool ownAmongModuleLevelNames() {
+    if (ownListed < 0)
+      ownListed = !m.ast->isClass && std::any_of(in.modules.begin(), in.modules.end(),
+                                                 [&](const auto& other) { return other.get() == &m; });
+    return ownListed != 0;
+  }
+
+  // The lower-case form of a name, without an allocation for most: the name itself when it is
+  // lower-case ASCII already, else an ASCII name folded into `buffer` (the result views it: it
+  // must not outlive the buffer nor be stored), else Qt's fold.
+  static QString foldedKey(const QString& name, char16_t (&buffer)[64]) {
+    const qsizetype n = name.size();
+    const char16_t* c = reinterpret_cast<const char16_t*>(name.constData());
+    bool upper = false;
+    for (qsizetype k = 0; k < n; ++k) {
+      if (c[k] >= 0x80) return name.toLower();
+      upper |= c[k] >= u'A' && c[k] <= u'Z';
+    }
+    if (!upper) return name;
+    if (n > qsizetype(std::size(buffer))) return name.toLower();
+    for (qsizetype k = 0; k < n; ++k) buffer[k] = c[k] >= u'A' && c[k] <= u'Z' ? char16_t(c[k] + 0x20) : c[k];
+    return QString::fromRawData(reinterpret_cast<const QChar*>(buffer), n);
+  }
 
   void name(const Expr& e, bool callee) {
     if (e.binding != Binding::Unbound) return;
-    const QString key = e.name.toLower();
+    char16_t buffer[64];
+    const QString key = foldedKey(e.name, buffer);
     auto set = [&](Binding b, int index = -1, const void* target = nullptr) {
       e.binding = b;
       e.index = index;
@@ -72,15 +99,18 @@ struct Binder {
     if (p.resultSlot >= 0 && p.name.compare(key, Qt::CaseInsensitive) == 0) return set(Binding::Local, p.resultSlot);
     for (size_t i = 0; i < p.consts.size(); ++i)
       if (p.consts[i].name.compare(key, Qt::CaseInsensitive) == 0) return set(Binding::Const, -1, &p.constValues[i]);
-    if (member(e, m, key, true)) return;
-    if (isModuleLevelName(key)) {
+    // A standard module's own declarations are among the module-level names: a name outside
+    // them needs no look-up in the module's table.
+    const bool moduleLevel = isModuleLevelName(key);
+    if ((moduleLevel || !ownAmongModuleLevelNames()) && member(e, m, key, true)) return;
+    if (moduleLevel) {
       for (const auto& other : in.modules)
         if (other.get() != &m && !other->ast->isClass && member(e, *other, key, false)) return;
       for (const auto& other : in.modules)
         if (!other->ast->isClass && other->ast->name.compare(key, Qt::CaseInsensitive) == 0)
           return set(Binding::Global, -2, other.get());
     }
-    if (auto it = in.globalIndex.constFind(key); it != in.globalIndex.constEnd()) return set(Binding::Global, *it);
+    if (auto it = in.globalIndex.find(key); it != in.globalIndex.end()) return set(Binding::Global, it->second);
     if (const Builtin* b = findBuiltin(key)) return set(Binding::Builtin, -1, b);
     QVariant c;
     if (findConstant(e.name, c)) {
@@ -95,7 +125,7 @@ struct Binder {
     d.name = e.name;
     d.line = e.line;
     proc.locals.push_back(std::move(d));
-    proc.localIndex.insert(key, int(proc.locals.size()) - 1);
+    proc.localIndex.insert(QString(key.constData(), key.size()), int(proc.locals.size()) - 1);  // key may view `buffer`
     set(Binding::Local, int(proc.locals.size()) - 1);
   }
 
@@ -198,7 +228,7 @@ struct Binder {
   bool enumMember(const Expr& e) {
     if (!e.base || e.base->kind != Expr::Name || e.base->hasSuffix) return false;
     const QString key = e.base->name.toLower();
-    if (p.localIndex.contains(key) || isModuleLevelName(key) || in.globalIndex.contains(key) ||
+    if (p.localIndex.contains(key) || isModuleLevelName(key) || in.globalIndex.count(key) ||
         std::any_of(p.consts.begin(), p.consts.end(),
                     [&](const ConstDecl& c) { return c.name.compare(key, Qt::CaseInsensitive) == 0; }))
       return false;
@@ -1360,7 +1390,7 @@ Interpreter::OpenFile& Interpreter::file(int number, bool forOutput) {
 
 Interpreter::Interpreter() {
   errObject = qx::com::makePtr<ErrObject>();
-  globalIndex.insert(QStringLiteral("err"), 0);
+  globalIndex.emplace(QStringLiteral("err"), 0);
   globals.push_back(qx::com::toVariant(errObject));
   sinceYield.start();
 }
@@ -1939,11 +1969,11 @@ qx::com::Ptr<qx::com::Object> Project::createInstance(const QString& className) 
 void Project::setGlobal(const QString& name, const QVariant& value) {
   Interpreter& in = *d->in;
   const QString key = name.toLower();
-  if (auto it = in.globalIndex.constFind(key); it != in.globalIndex.constEnd()) {
-    in.globals[*it] = value;
+  if (auto it = in.globalIndex.find(key); it != in.globalIndex.end()) {
+    in.globals[it->second] = value;
     return;
   }
-  in.globalIndex.insert(key, int(in.globals.size()));
+  in.globalIndex.emplace(key, int(in.globals.size()));
   in.globals.push_back(value);
   in.unbindAll();
 }

@@ -117,7 +117,7 @@ class Lexer {
         const Name& n = name(start, i - start);
         t.text = n.text;
         t.reserved = n.reserved;
-        if (t.text.compare(QLatin1String("Rem"), Qt::CaseInsensitive) == 0 && atStatementStart()) {
+        if (t.is("Rem") && atStatementStart()) {
           skipComment();
           continue;
         }
@@ -184,7 +184,7 @@ class Lexer {
 
   bool atStatementStart() const {
     return tokens.empty() || tokens.back().kind == Token::LineEnd ||
-           (tokens.back().kind == Token::Op && tokens.back().text == QLatin1String(":"));
+           (tokens.back().kind == Token::Op && equalsAscii(tokens.back().text, ":"));
   }
 
   // " _" followed by the line end: the statement goes on on the next line.

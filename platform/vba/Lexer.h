@@ -10,6 +10,17 @@
 
 namespace qx::vba {
 
+// Whether text is the ASCII word or operator w, case and all. The parser and binder ask it
+// many times per token with short literals: inline, without Qt's out-of-line comparison and
+// the literal's strlen.
+inline bool equalsAscii(QStringView text, const char* w) {
+  const qsizetype n = text.size();
+  const char16_t* c = text.utf16();
+  for (qsizetype k = 0; k < n; ++k)
+    if (!w[k] || c[k] != char16_t(uchar(w[k]))) return false;
+  return !w[n];
+}
+
 struct Token {
   enum Kind : quint8 { Name, Number, String, Date, Op, LineEnd, End };
   Kind kind = End;
@@ -30,7 +41,7 @@ struct Token {
     return isWord(word);
   }
   bool isWord(const char* word) const;  // is() after the first letter's test
-  bool isOp(const char* op) const { return kind == Op && text == QLatin1String(op); }
+  bool isOp(const char* op) const { return kind == Op && equalsAscii(text, op); }
 };
 
 // Splits text into tokens; the last is End. firstLine numbers the first line of text.

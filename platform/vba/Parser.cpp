@@ -57,7 +57,7 @@ class Parser {
   bool atWord(const char* w) const { return cur().is(w); }
   bool atOp(const char* o) const { return cur().isOp(o); }
   bool atLineEnd() const { return at(Token::LineEnd) || at(Token::End); }
-  bool atRealLineEnd() const { return at(Token::End) || (at(Token::LineEnd) && cur().text == QLatin1String("\n")); }
+  bool atRealLineEnd() const { return at(Token::End) || (at(Token::LineEnd) && equalsAscii(cur().text, "\n")); }
   const Token& next() {
     const Token& t = toks[pos];
     if (pos + 1 < int(toks.size())) ++pos;
@@ -595,7 +595,7 @@ class Parser {
     // The Error statement (not the Error function, which a statement cannot call).
     if (atWord("Error")) fail(QStringLiteral("'Error' is not supported"));
     // A label: "name:" at a statement's start.
-    if (at(Token::Name) && peek().kind == Token::LineEnd && peek().text == QLatin1String(":") &&
+    if (at(Token::Name) && peek().kind == Token::LineEnd && equalsAscii(peek().text, ":") &&
         !cur().reserved && cur().suffix.isNull() && !cur().is("Stop") && !cur().is("DoEvents") &&
         !cur().is("Randomize") && !cur().is("Beep")) {
       const QString label = next().text.toLower();
@@ -830,7 +830,7 @@ class Parser {
   }
   static QString lineLabel(const Token& t) { return QString::number(qint64(t.value.toDouble())); }
   bool atLineStart() const {
-    return pos == 0 || (toks[pos - 1].kind == Token::LineEnd && toks[pos - 1].text == QLatin1String("\n"));
+    return pos == 0 || (toks[pos - 1].kind == Token::LineEnd && equalsAscii(toks[pos - 1].text, "\n"));
   }
   void lineNumberLabel() {
     if (!isLineNumber(cur())) fail(QStringLiteral("Invalid line number"));
@@ -1195,7 +1195,7 @@ class Parser {
       if (at(Token::Number) && cur().value.toInt() == 0) {
         next();
         op.mode = 0;
-      } else if (at(Token::Op) && cur().text == QLatin1String("-") && peek().kind == Token::Number) {
+      } else if (at(Token::Op) && equalsAscii(cur().text, "-") && peek().kind == Token::Number) {
         next();
         next();
         op.mode = 0;  // On Error GoTo -1: clears the handling state
@@ -1422,7 +1422,7 @@ class Parser {
       DepthGuard g(*this);
       const Token& t = next();
       ExprPtr operand = unary();
-      if (t.text == QLatin1String("+")) return operand;
+      if (equalsAscii(t.text, "+")) return operand;
       auto e = newExpr();
       e->kind = Expr::Unary;
       e->name = QStringLiteral("-");
@@ -1440,7 +1440,7 @@ class Parser {
       ExprPtr r;
       if (atOp("-") || atOp("+")) {
         DepthGuard g(*this);
-        const bool neg = next().text == QLatin1String("-");
+        const bool neg = equalsAscii(next().text, "-");
         r = postfix(false);
         if (neg) {
           auto e = newExpr();
@@ -1514,7 +1514,7 @@ class Parser {
       if (atOp(",") || (closing && atOp(")")) || (!closing && atLineEnd())) {
         // left out
       } else {
-        if (at(Token::Name) && peek().kind == Token::LineEnd && peek().text == QLatin1String(":") &&
+        if (at(Token::Name) && peek().kind == Token::LineEnd && equalsAscii(peek().text, ":") &&
             peek(2).isOp("=")) {
           a.name = next().text;
           next();
@@ -1549,14 +1549,14 @@ class Parser {
         e->value = next().value;
         return e;
       case Token::Op:
-        if (t.text == QLatin1String("(")) {
+        if (equalsAscii(t.text, "(")) {
           next();
           e = expression();
           expectOp(")");
           e->paren = true;
           return e;
         }
-        if (t.text == QLatin1String(".")) {
+        if (equalsAscii(t.text, ".")) {
           if (withStack.empty()) fail(QStringLiteral("Invalid or unqualified reference"));
           next();
           if (!at(Token::Name)) expected(QStringLiteral("identifier"));
@@ -1565,7 +1565,7 @@ class Parser {
           e->withSlot = withStack.back();
           return e;
         }
-        if (t.text == QLatin1String("!") && !withStack.empty() && peek().kind == Token::Name) {
+        if (equalsAscii(t.text, "!") && !withStack.empty() && peek().kind == Token::Name) {
           next();
           e->kind = Expr::Call;
           auto w = newExpr();
