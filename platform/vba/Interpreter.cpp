@@ -69,9 +69,9 @@ struct Binder {
     return ownListed != 0;
   }
 
-  // The lower-case form of a name, without an allocation for most: the name itself when it is
-  // lower-case ASCII already, else an ASCII name folded into `buffer` (the result views it: it
-  // must not outlive the buffer nor be stored), else Qt's fold.
+  // The lower-case form of a name, without an allocation for most: a view of the name itself
+  // when it is lower-case ASCII already, else an ASCII name folded into `buffer` (the result
+  // views one of them: it must not outlive them nor be stored), else Qt's fold.
   static QString foldedKey(const QString& name, char16_t (&buffer)[64]) {
     const qsizetype n = name.size();
     const char16_t* c = reinterpret_cast<const char16_t*>(name.constData());
@@ -80,7 +80,7 @@ struct Binder {
       if (c[k] >= 0x80) return name.toLower();
       upper |= c[k] >= u'A' && c[k] <= u'Z';
     }
-    if (!upper) return name;
+    if (!upper) return QString::fromRawData(name.constData(), n);
     if (n > qsizetype(std::size(buffer))) return name.toLower();
     for (qsizetype k = 0; k < n; ++k) buffer[k] = c[k] >= u'A' && c[k] <= u'Z' ? char16_t(c[k] + 0x20) : c[k];
     return QString::fromRawData(reinterpret_cast<const QChar*>(buffer), n);
@@ -1898,6 +1898,7 @@ QList<ProcedureInfo> Project::procedures(const QString& module) const {
   QList<ProcedureInfo> out;
   for (const auto& m : d->in->modules) {
     if (module.isEmpty() ? m->ast->isClass : m->ast->name.compare(module, Qt::CaseInsensitive) != 0) continue;
+    out.reserve(out.size() + qsizetype(m->ast->procedures.size()));
     for (const auto& p : m->ast->procedures) {
       ProcedureInfo i;
       i.module = m->ast->name;

@@ -230,11 +230,19 @@ class Lexer {
         while (i < s.size() && s[i].isDigit()) ++i;
       }
     }
-    QString text = s.mid(start, i - start);
-    text.replace(u'D', u'E').replace(u'd', u'e');
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) fail(QStringLiteral("Invalid number"), start - lineStart + 1);
+    // A whole number of up to 15 ASCII digits (most literals): exact as a double, read in place.
+    const bool plain = !real && i - start <= 15 &&
+                       std::all_of(s.cbegin() + start, s.cbegin() + i, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    double v = 0;
+    if (plain) {
+      for (int k = start; k < i; ++k) v = v * 10 + (s[k].unicode() - u'0');
+    } else {
+      QString text = s.mid(start, i - start);
+      text.replace(u'D', u'E').replace(u'd', u'e');
+      bool ok = false;
+      v = text.toDouble(&ok);
+      if (!ok || !std::isfinite(v)) fail(QStringLiteral("Invalid number"), start - lineStart + 1);
+    }
     t.kind = Token::Number;
     t.text = s.mid(start, i - start);
     QChar suffix;
