@@ -66,6 +66,13 @@ struct Expr {
     TypeOfIs,  // TypeOf base Is className
     Me,
   };
+  Expr() = default;
+  Expr(const Expr&) = delete;
+  Expr& operator=(const Expr&) = delete;
+  ~Expr() {
+    if (literal) literal->~QVariant();
+  }
+
   // The small members first, so that no padding sits between them (a module holds many
   // thousands of nodes).
   Kind kind = Literal;
@@ -79,7 +86,13 @@ struct Expr {
   int withSlot = -1;
   mutable int index = -1;
   QString name;  // Name/Member/New/TypeOfIs; operator text for Unary/Binary (lower case)
-  QVariant value;
+  // A literal's value, in the module's memory beside the node (see Parser::setValue): most
+  // nodes are no literal, and a value held in each took a fifth of a node's size. Null: Empty.
+  QVariant* literal = nullptr;
+  const QVariant& value() const {
+    static const QVariant empty;
+    return literal ? *literal : empty;
+  }
   ExprPtr base;
   ExprPtr right;
   std::vector<ArgExpr> args;

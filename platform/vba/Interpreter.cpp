@@ -131,6 +131,9 @@ struct Binder {
 
   static void buildDeclared(const Module& a) {
     if (a.declaredBuilt) return;
+    size_t count = a.procedures.size() + a.consts.size() + a.vars.size();
+    for (const EnumDef& e : a.enums) count += e.members.size();
+    a.declared.reserve(qsizetype(count));  // grown once, not rehashed on the way
     // QMultiHash gives the values of a key last-inserted first: insert in reverse order.
     for (int i = int(a.procedures.size()) - 1; i >= 0; --i)
       a.declared.insert(a.procedures[i]->name.toLower(), {Module::Declared::Proc, i, 0});
@@ -149,6 +152,13 @@ struct Binder {
   bool isModuleLevelName(const QString& key) {
     if (!in.moduleLevelNamesBuilt) {
       in.moduleLevelNames.clear();
+      size_t count = 0;
+      for (const auto& other : in.modules) {
+        if (other->ast->isClass) continue;
+        buildDeclared(*other->ast);
+        count += size_t(other->ast->declared.size()) + 1;
+      }
+      in.moduleLevelNames.reserve(count);
       for (const auto& other : in.modules) {
         const Module& a = *other->ast;
         if (a.isClass) continue;
@@ -254,7 +264,7 @@ struct Binder {
     switch (e->kind) {
       case Expr::Literal:
         e->variant = false;
-        e->known = knownOf(e->value);
+        e->known = knownOf(e->value());
         break;
       case Expr::Name: {
         name(*e, callee);
@@ -395,7 +405,7 @@ struct Eval {
 
   QVariant eval(const Expr& e) {
     switch (e.kind) {
-      case Expr::Literal: return e.value;
+      case Expr::Literal: return e.value();
       case Expr::Name: return evalName(e);
       case Expr::Member:
         if (e.binding == Binding::Const) return *static_cast<const QVariant*>(e.target);  // Enum.Member

@@ -14,19 +14,23 @@
 
 namespace qx::vba {
 
-bool Token::isWord(const char* word) const {
-  if (kind != Name || !suffix.isNull() || text.isEmpty()) return false;
+bool isWordNoCase(QStringView text, const char* word) {
   // The parser asks each name for many words (all ASCII letters): compare ASCII with a case fold
   // of its own, and leave names with other characters (which may fold to ASCII) to Qt.
-  const QChar* c = text.constData();
+  const char16_t* c = text.utf16();
   const qsizetype n = text.size();
   qsizetype k = 0;
   for (; k < n && word[k]; ++k) {
-    const char16_t u = c[k].unicode();
+    const char16_t u = c[k];
     if (u >= 0x80) return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     if ((u | 0x20) != (char16_t(uchar(word[k])) | 0x20)) return false;
   }
   return k == n && !word[k];
+}
+
+bool Token::isWord(const char* word) const {
+  if (kind != Name || !suffix.isNull() || text.isEmpty()) return false;
+  return isWordNoCase(text, word);
 }
 
 namespace {

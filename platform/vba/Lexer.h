@@ -21,6 +21,10 @@ inline bool equalsAscii(QStringView text, const char* w) {
   return !w[n];
 }
 
+// Whether text is the ASCII word w in any case (as Qt's case-insensitive comparison tells, which
+// takes a name with other characters: those may fold to ASCII letters).
+bool isWordNoCase(QStringView text, const char* w);
+
 struct Token {
   enum Kind : quint8 { Name, Number, String, Date, Op, LineEnd, End };
   Kind kind = End;

@@ -254,10 +254,8 @@ class Parser {
         {"Date", VType::Date},       {"Object", VType::Object}};
     t.type = VType::Class;
     for (const auto& [word, type] : names)
-      if (n.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) t.type = type;
-    if (n.compare(QLatin1String("Decimal"), Qt::CaseInsensitive) == 0 ||
-        n.compare(QLatin1String("LongLong"), Qt::CaseInsensitive) == 0 ||
-        n.compare(QLatin1String("LongPtr"), Qt::CaseInsensitive) == 0)
+      if (isWordNoCase(n, word)) t.type = type;
+    if (isWordNoCase(n, "Decimal") || isWordNoCase(n, "LongLong") || isWordNoCase(n, "LongPtr"))
       fail(QStringLiteral("'%1' is not supported").arg(n));
     if (t.type == VType::Class) {
       t.className = n;
@@ -366,7 +364,7 @@ class Parser {
       if (!(value >= INT32_MIN && value <= INT32_MAX)) fail(QStringLiteral("Overflow"));
       return qint64(value);
     };
-    if (e.kind == Expr::Literal && e.value.canConvert<double>()) return asLong(e.value.toDouble());
+    if (e.kind == Expr::Literal && e.value().canConvert<double>()) return asLong(e.value().toDouble());
     if (e.kind == Expr::Unary && e.name == QLatin1String("-")) return asLong(-constantNumber(*e.base));
     if (e.kind == Expr::Binary) {
       const qint64 a = constantNumber(*e.base), b = constantNumber(*e.right);
@@ -543,6 +541,14 @@ class Parser {
 
   // A node in the module's memory.
   ExprPtr newExpr() { return ExprPtr(new (mod->exprMemory->allocate(sizeof(Expr), alignof(Expr))) Expr()); }
+  // A literal's value, beside its node in the module's memory (the node's end destroys it).
+  void setValue(Expr& e, QVariant v) {
+    if (e.literal) {
+      *e.literal = std::move(v);
+      return;
+    }
+    e.literal = new (mod->exprMemory->allocate(sizeof(QVariant), alignof(QVariant))) QVariant(std::move(v));
+  }
 
   // Does the statement at the cursor start with one of the words ("End If", "Else", ...)?
   bool atTerminator(const std::vector<const char*>& ends) const {
@@ -1483,7 +1489,7 @@ class Parser {
         c->base = std::move(e);
         ArgExpr a;
         a.expr = newExpr();
-        a.expr->value = n.text;
+        setValue(*a.expr, n.text);
         c->args.push_back(std::move(a));
         e = std::move(c);
       } else if (atOp("(") && !(statement && cur().spaceBefore && e->kind != Expr::Call)) {
@@ -1546,7 +1552,7 @@ class Parser {
       case Token::String:
       case Token::Date:
         e->kind = Expr::Literal;
-        e->value = next().value;
+        setValue(*e, next().value);
         return e;
       case Token::Op:
         if (equalsAscii(t.text, "(")) {
@@ -1575,7 +1581,7 @@ class Parser {
           e->base = std::move(w);
           ArgExpr a;
           a.expr = newExpr();
-          a.expr->value = next().text;
+          setValue(*a.expr, next().text);
           e->args.push_back(std::move(a));
           return e;
         }
@@ -1584,13 +1590,13 @@ class Parser {
         rejectUnsupported();
         if (t.is("True") || t.is("False")) {
           e->kind = Expr::Literal;
-          e->value = next().is("True");
+          setValue(*e, next().is("True"));
           return e;
         }
         if (t.is("Nothing")) {
           next();
           e->kind = Expr::Literal;
-          e->value = qx::com::nothing();
+          setValue(*e, qx::com::nothing());
           return e;
         }
         if (t.is("Empty")) {
@@ -1601,7 +1607,7 @@ class Parser {
         if (t.is("Null")) {
           next();
           e->kind = Expr::Literal;
-          e->value = QVariant::fromValue(nullptr);
+          setValue(*e, QVariant::fromValue(nullptr));
           return e;
         }
         if (t.is("Me")) {
