@@ -2,9 +2,7 @@
 
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Errors.h"
-
-#include <QHashFunctions>
-
+#include "platform/vba/Runtime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +108,8 @@ class Lexer {
         continue;
       }
       const int col = i - lineStart + 1;
-      Token t;
+      // Made in place at the list's end (a token moved there cost a copy and two destructors).
+      Token& t = tokens.emplace_back();
       t.line = line;
       t.column = col;
       t.spaceBefore = space;
@@ -121,7 +120,8 @@ class Lexer {
         const Name& n = name(start, i - start);
         t.text = n.text;
         t.reserved = n.reserved;
-        if (t.is("Rem") && atStatementStart()) {
+        if (t.is("Rem") && atStatementStart(tokens.size() - 1)) {
+          tokens.pop_back();
           skipComment();
           continue;
         }
@@ -147,7 +147,6 @@ class Lexer {
       } else {
         op(t);
       }
-      tokens.push_back(std::move(t));
       space = false;
     }
     push(Token::LineEnd, QStringLiteral("\n"), true);
@@ -160,13 +159,12 @@ class Lexer {
   }
 
   void push(Token::Kind kind, const QString& text, bool space) {
-    Token t;
+    Token& t = tokens.emplace_back();
     t.kind = kind;
     t.text = text;
     t.line = line;
     t.column = i - lineStart + 1;
     t.spaceBefore = space;
-    tokens.push_back(std::move(t));
   }
 
   // A name's text, shared by all its occurrences in the module (one allocation per name), and
@@ -186,9 +184,11 @@ class Lexer {
     return it->second;
   }
 
-  bool atStatementStart() const {
-    return tokens.empty() || tokens.back().kind == Token::LineEnd ||
-           (tokens.back().kind == Token::Op && equalsAscii(tokens.back().text, ":"));
+  // Whether the first `count` tokens end at a statement's start.
+  bool atStatementStart(size_t count) const {
+    if (count == 0) return true;
+    const Token& last = tokens[count - 1];
+    return last.kind == Token::LineEnd || (last.kind == Token::Op && equalsAscii(last.text, ":"));
   }
 
   // " _" followed by the line end: the statement goes on on the next line.
@@ -362,18 +362,8 @@ class Lexer {
   int line;
   int lineStart = 0;
   std::vector<Token>& tokens;
-  // Names are short and looked up at every occurrence: FNV-1a over the UTF-16 units is far
-  // cheaper than Qt's string hash; it starts from the process's random hash seed, so that a
-  // crafted file cannot count on names that collide.
-  struct ViewHash {
-    size_t operator()(QStringView v) const noexcept {
-      static const size_t basis = 1469598103934665603ull ^ size_t(QHashSeed::globalSeed());
-      size_t h = basis;
-      for (const QChar c : v) h = (h ^ c.unicode()) * 1099511628211ull;
-      return h ^ (h >> 29);
-    }
-  };
-  std::unordered_map<QStringView, Name, ViewHash> names;  // views into s
+  // Names are short and looked up at every occurrence: NameHash is far cheaper than Qt's.
+  std::unordered_map<QStringView, Name, NameHash> names;  // views into s
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/com/Object.h"
 #include "platform/vba/Errors.h"
 #include "platform/vba/Lexer.h"
+#include "platform/vba/Runtime.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 namespace qx::vba {
 
@@ -1664,7 +1666,7 @@ class Parser {
   int lineNumber = 0;  // the procedure's last line number so far
   // The module's names by lower-case name, so that each declaration is checked against the
   // earlier ones at once (a module of many thousands of procedures reads in linear time).
-  QHash<QString, int> procedureKinds;  // a bit per Procedure::Kind declared under the name
+  std::unordered_map<QString, int, NameHash> procedureKinds;  // a bit per Procedure::Kind declared under the name
   QSet<QString> varNames;
   QSet<QString> typeNames;
   QSet<QString> eventNames;
