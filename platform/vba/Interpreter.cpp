@@ -1595,7 +1595,10 @@ void Interpreter::bind(const Procedure& p, ModuleState& m) {
   proc.constValues.assign(p.consts.size(), QVariant());
   for (size_t i = 0; i < p.consts.size(); ++i) proc.constValues[i] = constantValue(*this, m, p.consts[i], &p);
   Binder{*this, p, m}.run();
-  proc.statics.assign(p.locals.size(), QVariant());
+  // Static locals start afresh (in place: a running frame may point at them); their list is
+  // made at the first run that meets one (most procedures have none, and a list for every
+  // procedure cost an allocation each).
+  for (QVariant& v : proc.statics) v = QVariant();
   proc.bound = true;
 }
 
@@ -1706,7 +1709,8 @@ QVariant Interpreter::invoke(const Procedure& p, ModuleState& m, ClassInstance* 
       const VarDecl& d = p.locals[i];
       if (d.isStatic) {
         auto& statics = p.statics;
-        if (size_t(i) >= statics.size()) statics.resize(size_t(i) + 1);
+        // All slots at once: the frame keeps pointers into the list.
+        if (statics.size() < size_t(n)) statics.resize(size_t(n));
         if (!statics[i].isValid() && (d.type.type != VType::Variant || d.type.isArray))
           statics[i] = initialValue(*this, f, d);
         f.refs[i] = &statics[i];
