@@ -26,9 +26,15 @@ bool isWordNoCase(QStringView text, const char* word) {
   return k == n && !word[k];
 }
 
-bool Token::isWord(const char* word) const {
-  if (kind != Name || !suffix.isNull() || text.isEmpty()) return false;
-  return isWordNoCase(text, word);
+const char* unsupportedWord(QStringView name) {
+  static const char* const words[] = {"Declare", "Implements", "GoSub", "DefBool", "DefByte", "DefInt",
+                                      "DefLng", "DefLngLng", "DefLngPtr", "DefCur", "DefSng", "DefDbl", "DefDec",
+                                      "DefDate", "DefStr", "DefObj", "DefVar", "LSet", "RSet", "GetObject",
+                                      "Shell", "SendKeys", "AddressOf", "Return", "Get", "Put", "Seek", "Lock",
+                                      "Unlock", "Width"};
+  for (const char* w : words)
+    if (isWordNoCase(name, w)) return w;
+  return nullptr;
 }
 
 namespace {
@@ -120,6 +126,7 @@ class Lexer {
         const Name& n = name(start, i - start);
         t.text = n.text;
         t.reserved = n.reserved;
+        t.unsupported = n.unsupported;
         if (t.is("Rem") && atStatementStart(tokens.size() - 1)) {
           tokens.pop_back();
           skipComment();
@@ -172,6 +179,7 @@ class Lexer {
   struct Name {
     QString text;
     bool reserved = false;
+    bool unsupported = false;
   };
   const Name& name(int start, int length) {
     const QStringView view = QStringView(s).mid(start, length);
@@ -179,6 +187,7 @@ class Lexer {
     if (it == names.end()) {
       Name n{view.toString()};
       n.reserved = isReserved(n.text);
+      n.unsupported = unsupportedWord(n.text) != nullptr;
       it = names.emplace(view, std::move(n)).first;
     }
     return it->second;

@@ -25,11 +25,15 @@ inline bool equalsAscii(QStringView text, const char* w) {
 // takes a name with other characters: those may fold to ASCII letters).
 bool isWordNoCase(QStringView text, const char* w);
 
+// The construct outside the language (Declare, GoSub, ...) a name is, in any case, or null.
+const char* unsupportedWord(QStringView name);
+
 struct Token {
   enum Kind : quint8 { Name, Number, String, Date, Op, LineEnd, End };
   Kind kind = End;
   bool spaceBefore = false;  // white space (or a line start) right before the token
   bool reserved = false;  // a name that cannot name a variable or procedure (As, End, ...)
+  bool unsupported = false;  // a name that is a construct outside the language (unsupportedWord)
   QChar suffix;    // a name's type suffix: % & $ # ! @ (or null)
   int line = 0;
   int column = 0;
@@ -44,7 +48,10 @@ struct Token {
     if (first < 0x80 && (first | 0x20) != (char16_t(uchar(word[0])) | 0x20)) return false;
     return isWord(word);
   }
-  bool isWord(const char* word) const;  // is() after the first letter's test
+  // is() after the first letter's test.
+  bool isWord(const char* word) const {
+    return kind == Name && suffix.isNull() && !text.isEmpty() && isWordNoCase(text, word);
+  }
   bool isOp(const char* op) const { return kind == Op && equalsAscii(text, op); }
 };
 

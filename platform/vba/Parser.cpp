@@ -19,13 +19,6 @@ namespace qx::vba {
 
 namespace {
 
-// Constructs outside the language: a compile error names each.
-const char* const kUnsupported[] = {"Declare", "Implements", "GoSub", "DefBool", "DefByte", "DefInt",
-                                    "DefLng", "DefLngLng", "DefLngPtr", "DefCur", "DefSng", "DefDbl", "DefDec",
-                                    "DefDate", "DefStr", "DefObj", "DefVar", "LSet", "RSet", "GetObject",
-                                    "Shell", "SendKeys", "AddressOf", "Return", "Get", "Put", "Seek", "Lock",
-                                    "Unlock", "Width"};
-
 class Parser {
  public:
   Parser(const QString& text, const QString& name, bool isClass) : moduleName(name), toks(std::move(spareTokens())) {
@@ -97,24 +90,10 @@ class Parser {
     if (!at(Token::Name) || cur().reserved) expected(QLatin1String(what));
     return next().text;
   }
+  // A construct outside the language (the lexer marks such names once per name).
   void rejectUnsupported() const {
-    if (!at(Token::Name) || cur().text.isEmpty()) return;
-    // Asked at every statement: an ASCII name's first letter picks the few words to try.
-    static const auto byLetter = [] {
-      std::array<std::vector<const char*>, 26> b;
-      for (const char* w : kUnsupported) b[(w[0] | 0x20) - 'a'].push_back(w);
-      return b;
-    }();
-    const char16_t first = cur().text.front().unicode();
-    if (first < 0x80) {
-      const int letter = (first | 0x20) - 'a';
-      if (letter < 0 || letter >= 26) return;
-      for (const char* w : byLetter[letter])
-        if (cur().is(w)) fail(QStringLiteral("'%1' is not supported").arg(QLatin1String(w)));
-      return;
-    }
-    for (const char* w : kUnsupported)
-      if (cur().is(w)) fail(QStringLiteral("'%1' is not supported").arg(QLatin1String(w)));
+    if (!at(Token::Name) || !cur().unsupported || !cur().suffix.isNull()) return;
+    fail(QStringLiteral("'%1' is not supported").arg(QLatin1String(unsupportedWord(cur().text))));
   }
 
   // ---- module header ----
