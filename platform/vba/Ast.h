@@ -71,6 +71,7 @@ struct Expr {
   Expr& operator=(const Expr&) = delete;
   ~Expr() {
     if (literal) literal->~QVariant();
+    if (argList) argList->~vector();
   }
 
   // The small members first, so that no padding sits between them (a module holds many
@@ -93,9 +94,15 @@ struct Expr {
     static const QVariant empty;
     return literal ? *literal : empty;
   }
+  // A call's arguments, beside the node in the module's memory (see Parser::argsOf): most
+  // nodes are no call. Null: none.
+  std::vector<ArgExpr>* argList = nullptr;
+  const std::vector<ArgExpr>& args() const {
+    static const std::vector<ArgExpr> none;
+    return argList ? *argList : none;
+  }
   ExprPtr base;
   ExprPtr right;
-  std::vector<ArgExpr> args;
   mutable const void* target = nullptr;
   mutable const void* cache = nullptr;  // a call's procedure, found at its first run
 };

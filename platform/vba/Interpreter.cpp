@@ -282,7 +282,7 @@ struct Binder {
         break;
       case Expr::Call:
         expr(e->base.get(), true);
-        for (const ArgExpr& a : e->args) expr(a.expr.get());
+        for (const ArgExpr& a : e->args()) expr(a.expr.get());
         e->known = callKnown(*e);
         break;
       case Expr::Unary:
@@ -342,7 +342,7 @@ void unbindExpr(const Expr* e) {
   e->cache = nullptr;
   unbindExpr(e->base.get());
   unbindExpr(e->right.get());
-  for (const ArgExpr& a : e->args) unbindExpr(a.expr.get());
+  for (const ArgExpr& a : e->args()) unbindExpr(a.expr.get());
 }
 
 }  // namespace
@@ -521,18 +521,18 @@ struct Eval {
     if (e.kind == Expr::Member) return memberRef(e);
     if (e.kind == Expr::Call && e.base->kind == Expr::Member) {
       QVariant* s = memberRef(*e.base);
-      if (s && qx::com::isArray(*s)) return element(*s, e.args);
+      if (s && qx::com::isArray(*s)) return element(*s, e.args());
       return nullptr;
     }
     if (e.kind == Expr::Call && e.base->kind == Expr::Name) {
       QVariant* s = variable(*e.base);
-      if (s && qx::com::isArray(*s) && !isOwnResultCall(*e.base, e)) return element(*s, e.args);
+      if (s && qx::com::isArray(*s) && !isOwnResultCall(*e.base, e)) return element(*s, e.args());
     }
     return nullptr;
   }
 
   bool isOwnResultCall(const Expr& base, const Expr& call) const {
-    return base.binding == Binding::Local && base.index == f.proc->resultSlot && !call.args.empty();
+    return base.binding == Binding::Local && base.index == f.proc->resultSlot && !call.args().empty();
   }
 
   QVariant* element(QVariant& arr, const std::vector<ArgExpr>& args) {
@@ -620,11 +620,11 @@ struct Eval {
       switch (base.binding) {
         case Binding::Procedure: {
           ModuleState& m = *static_cast<ModuleState*>(const_cast<void*>(base.target));
-          return callProcedure(m, base.name, kKindsCallable, &e.args, nullptr, &base.cache);
+          return callProcedure(m, base.name, kKindsCallable, &e.args(), nullptr, &base.cache);
         }
         case Binding::Builtin: {
           QVariantList values;
-          for (const ArgExpr& a : e.args) {
+          for (const ArgExpr& a : e.args()) {
             if (!a.name.isEmpty()) fail(446);
             values << (a.expr ? eval(*a.expr) : qx::com::missing());
           }
@@ -636,22 +636,22 @@ struct Eval {
         case Binding::Global: {
           if (isOwnResultCall(base, e)) {
             // Function f(...): f(args) inside f calls it again.
-            return callProcedure(*f.mod, f.proc->name, kKindsGet, &e.args, nullptr);
+            return callProcedure(*f.mod, f.proc->name, kKindsGet, &e.args(), nullptr);
           }
           QVariant* s = base.binding == Binding::Global ? slotOf(base) : variable(base);
           if (!s) fail(13);
-          if (qx::com::isArray(*s)) return *element(*s, e.args);
-          if (qx::com::isObject(*s)) return invokeObject(*s, QString(), kind, e.args, nullptr);
+          if (qx::com::isArray(*s)) return *element(*s, e.args());
+          if (qx::com::isObject(*s)) return invokeObject(*s, QString(), kind, e.args(), nullptr);
           fail(13);
         }
         default: fail(13);
       }
     }
-    if (base.kind == Expr::Member) return member(base, &e.args, 0, kind);
+    if (base.kind == Expr::Member) return member(base, &e.args(), 0, kind);
     // (expr)(args): indexes an array value or calls an object's default member.
     QVariant v = eval(base);
-    if (qx::com::isArray(v)) return *element(v, e.args);
-    if (qx::com::isObject(v)) return invokeObject(v, QString(), kind, e.args, nullptr);
+    if (qx::com::isArray(v)) return *element(v, e.args());
+    if (qx::com::isObject(v)) return invokeObject(v, QString(), kind, e.args(), nullptr);
     fail(13);
   }
 
@@ -740,7 +740,7 @@ struct Eval {
         if (base.kind == Expr::Name) {
           if (base.binding == Binding::Procedure) {
             ModuleState& m = *static_cast<ModuleState*>(const_cast<void*>(base.target));
-            callProcedure(m, base.name, 1 << (set ? Procedure::PropertySet : Procedure::PropertyLet), &target.args,
+            callProcedure(m, base.name, 1 << (set ? Procedure::PropertySet : Procedure::PropertyLet), &target.args(),
                           &value);
             return;
           }
@@ -748,27 +748,27 @@ struct Eval {
           if (!s) fail(13);
           if (qx::com::isArray(*s)) {
             const VarDecl* d = declOf(base);
-            QVariant* el = element(*s, target.args);
+            QVariant* el = element(*s, target.args());
             *el = d ? coerce(d->type.type, value) : value;
             return;
           }
           if (qx::com::isObject(*s)) {
-            invokeObject(*s, QString(), set ? CallKind::PutRef : CallKind::Put, target.args, &value);
+            invokeObject(*s, QString(), set ? CallKind::PutRef : CallKind::Put, target.args(), &value);
             return;
           }
           fail(13);
         }
         if (base.kind == Expr::Member) {
           if (QVariant* field = memberRef(base); field && qx::com::isArray(*field)) {
-            *element(*field, target.args) = value;
+            *element(*field, target.args()) = value;
             return;
           }
-          member(base, &target.args, 0, set ? CallKind::PutRef : CallKind::Put, &value);
+          member(base, &target.args(), 0, set ? CallKind::PutRef : CallKind::Put, &value);
           return;
         }
         QVariant v = eval(base);
         if (qx::com::isObject(v)) {
-          invokeObject(v, QString(), set ? CallKind::PutRef : CallKind::Put, target.args, &value);
+          invokeObject(v, QString(), set ? CallKind::PutRef : CallKind::Put, target.args(), &value);
           return;
         }
         fail(13);

@@ -522,6 +522,14 @@ class Parser {
 
   // A node in the module's memory.
   ExprPtr newExpr() { return ExprPtr(new (mod->exprMemory->allocate(sizeof(Expr), alignof(Expr))) Expr()); }
+  // A call's argument list, made beside its node in the module's memory at its first use (the
+  // node's end destroys it).
+  std::vector<ArgExpr>& argsOf(Expr& e) {
+    if (!e.argList)
+      e.argList = new (mod->exprMemory->allocate(sizeof(std::vector<ArgExpr>), alignof(std::vector<ArgExpr>)))
+          std::vector<ArgExpr>();
+    return *e.argList;
+  }
   // A literal's value, beside its node in the module's memory (the node's end destroys it).
   void setValue(Expr& e, QVariant v) {
     if (e.literal) {
@@ -705,7 +713,7 @@ class Parser {
       call->base = nameExpr(QStringLiteral("DebugAssert"), line);
       ArgExpr a;
       a.expr = expression();
-      call->args.push_back(std::move(a));
+      argsOf(*call).push_back(std::move(a));
       op.a = std::move(call);
       return;
     }
@@ -769,14 +777,14 @@ class Parser {
       call->kind = Expr::Call;
       call->line = line;
       call->base = std::move(target);
-      argumentList(call->args, /*closing=*/false);
+      argumentList(argsOf(*call), /*closing=*/false);
       target = std::move(call);
-    } else if (!callKeyword && target->kind == Expr::Call && target->args.size() == 1 && !target->args[0].expr)
+    } else if (!callKeyword && target->kind == Expr::Call && target->args().size() == 1 && !target->args()[0].expr)
       ;
-    else if (!callKeyword && target->kind == Expr::Call && target->args.size() == 1 && target->args[0].name.isEmpty() &&
+    else if (!callKeyword && target->kind == Expr::Call && target->args().size() == 1 && target->args()[0].name.isEmpty() &&
              target->base->kind != Expr::Call) {
       // "Foo(x)" as a statement passes x by value, as "Foo (x)" does.
-      target->args[0].parenthesised = true;
+      argsOf(*target)[0].parenthesised = true;
     }
     Op& op = addOp(Op::CallStmt, line);
     op.a = std::move(target);
@@ -1471,7 +1479,7 @@ class Parser {
         ArgExpr a;
         a.expr = newExpr();
         setValue(*a.expr, n.text);
-        c->args.push_back(std::move(a));
+        argsOf(*c).push_back(std::move(a));
         e = std::move(c);
       } else if (atOp("(") && !(statement && cur().spaceBefore && e->kind != Expr::Call)) {
         if (e->kind == Expr::Literal || e->kind == Expr::Binary || e->kind == Expr::Unary || e->kind == Expr::New ||
@@ -1482,7 +1490,7 @@ class Parser {
         c->kind = Expr::Call;
         c->line = e->line;
         c->base = std::move(e);
-        argumentList(c->args, true);
+        argumentList(argsOf(*c), true);
         e = std::move(c);
       } else {
         return e;
@@ -1563,7 +1571,7 @@ class Parser {
           ArgExpr a;
           a.expr = newExpr();
           setValue(*a.expr, next().text);
-          e->args.push_back(std::move(a));
+          argsOf(*e).push_back(std::move(a));
           return e;
         }
         expected(QStringLiteral("expression"));
