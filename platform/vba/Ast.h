@@ -66,6 +66,14 @@ struct Expr {
     TypeOfIs,  // TypeOf base Is className
     Me,
   };
+  Expr() = default;
+  Expr(const Expr&) = delete;
+  Expr& operator=(const Expr&) = delete;
+  ~Expr() {
+    if (literal) literal->~QVariant();
+    if (argList) argList->~vector();
+  }
+
   // The small members first, so that no padding sits between them (a module holds many
   // thousands of nodes).
   Kind kind = Literal;
@@ -79,10 +87,22 @@ struct Expr {
   int withSlot = -1;
   mutable int index = -1;
   QString name;  // Name/Member/New/TypeOfIs; operator text for Unary/Binary (lower case)
-  QVariant value;
+  // A literal's value, in the module's memory beside the node (see Parser::setValue): most
+  // nodes are no literal, and a value held in each took a fifth of a node's size. Null: Empty.
+  QVariant* literal = nullptr;
+  const QVariant& value() const {
+    static const QVariant empty;
+    return literal ? *literal : empty;
+  }
+  // A call's arguments, beside the node in the module's memory (see Parser::argsOf): most
+  // nodes are no call. Null: none.
+  std::vector<ArgExpr>* argList = nullptr;
+  const std::vector<ArgExpr>& args() const {
+    static const std::vector<ArgExpr> none;
+    return argList ? *argList : none;
+  }
   ExprPtr base;
   ExprPtr right;
-  std::vector<ArgExpr> args;
   mutable const void* target = nullptr;
   mutable const void* cache = nullptr;  // a call's procedure, found at its first run
 };

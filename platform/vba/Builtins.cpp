@@ -24,6 +24,8 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace qx::vba {
 
@@ -765,14 +767,22 @@ const Builtin kBuiltins[] = {
 
 }  // namespace
 
-const Builtin* findBuiltin(const QString& lowerName) {
-  static const QHash<QString, const Builtin*> table = [] {
-    QHash<QString, const Builtin*> t;
-    for (const Builtin& b : kBuiltins) t.insert(QString::fromLatin1(b.name).toLower(), &b);
+const Builtin* findBuiltin(QStringView lowerName) {
+  // Asked for every name the binder finds nowhere else: looked up by view (no copy for a
+  // trailing $) with the binder's own name hash. The keys view the lower-case names kept here.
+  static const std::vector<QString> names = [] {
+    std::vector<QString> n;
+    for (const Builtin& b : kBuiltins) n.push_back(QString::fromLatin1(b.name).toLower());
+    return n;
+  }();
+  static const std::unordered_map<QStringView, const Builtin*, NameHash> table = [] {
+    std::unordered_map<QStringView, const Builtin*, NameHash> t;
+    for (size_t i = 0; i < names.size(); ++i) t.emplace(QStringView(names[i]), &kBuiltins[i]);
     return t;
   }();
-  if (lowerName.endsWith(u'$')) return table.value(lowerName.chopped(1), nullptr);
-  return table.value(lowerName, nullptr);
+  if (lowerName.endsWith(u'$')) lowerName.chop(1);
+  const auto it = table.find(lowerName);
+  return it == table.end() ? nullptr : it->second;
 }
 
 bool findConstant(const QString& name, QVariant& out) {

@@ -396,9 +396,10 @@ void VBProject::reread(ProjectItem* item) {
   for (const auto& p : item->m_procs) old.insert(procKey(p->info()), p);
   QList<Ptr<VBProcedure>> now;
   QList<Ptr<VBProcedure>> added;
+  now.reserve(infos.size());
   for (const ProcedureInfo& info : infos) {
-    const QString key = procKey(info);
-    if (auto it = old.find(key); it != old.end()) {
+    // A module read for the first time has no procedure objects to keep: no keys to make.
+    if (auto it = old.isEmpty() ? old.end() : old.find(procKey(info)); it != old.end()) {
       // Keep the object the callers hold when only its line moved.
       (*it)->setInfo(info);
       now << *it;

@@ -59,10 +59,37 @@ struct Binder {
   Interpreter& in;
   const Procedure& p;
   ModuleState& m;
+  int ownListed = -1;  // whether m is a standard module among in.modules (-1: not asked yet)
+
+  // Whether the module-level names hold every declaration of m.
+  bool ownAmongModuleLevelNames() {
+    if (ownListed < 0)
+      ownListed = !m.ast->isClass && std::any_of(in.modules.begin(), in.modules.end(),
+                                                 [&](const auto& other) { return other.get() == &m; });
+    return ownListed != 0;
+  }
+
+  // The lower-case form of a name, without an allocation for most: a view of the name itself
+  // when it is lower-case ASCII already, else an ASCII name folded into `buffer` (the result
+  // views one of them: it must not outlive them nor be stored), else Qt's fold.
+  static QString foldedKey(const QString& name, char16_t (&buffer)[64]) {
+    const qsizetype n = name.size();
+    const char16_t* c = reinterpret_cast<const char16_t*>(name.constData());
+    bool upper = false;
+    for (qsizetype k = 0; k < n; ++k) {
+      if (c[k] >= 0x80) return name.toLower();
+      upper |= c[k] >= u'A' && c[k] <= u'Z';
+    }
+    if (!upper) return QString::fromRawData(name.constData(), n);
+    if (n > qsizetype(std::size(buffer))) return name.toLower();
+    for (qsizetype k = 0; k < n; ++k) buffer[k] = c[k] >= u'A' && c[k] <= u'Z' ? char16_t(c[k] + 0x20) : c[k];
+    return QString::fromRawData(reinterpret_cast<const QChar*>(buffer), n);
+  }
 
   void name(const Expr& e, bool callee) {
     if (e.binding != Binding::Unbound) return;
-    const QString key = e.name.toLower();
+    char16_t buffer[64];
+    const QString key = foldedKey(e.name, buffer);
     auto set = [&](Binding b, int index = -1, const void* target = nullptr) {
       e.binding = b;
       e.index = index;
@@ -72,15 +99,18 @@ struct Binder {
     if (p.resultSlot >= 0 && p.name.compare(key, Qt::CaseInsensitive) == 0) return set(Binding::Local, p.resultSlot);
     for (size_t i = 0; i < p.consts.size(); ++i)
       if (p.consts[i].name.compare(key, Qt::CaseInsensitive) == 0) return set(Binding::Const, -1, &p.constValues[i]);
-    if (member(e, m, key, true)) return;
-    if (isModuleLevelName(key)) {
+    // A standard module's own declarations are among the module-level names: a name outside
+    // them needs no look-up in the module's table.
+    const bool moduleLevel = isModuleLevelName(key);
+    if ((moduleLevel || !ownAmongModuleLevelNames()) && member(e, m, key, true)) return;
+    if (moduleLevel) {
       for (const auto& other : in.modules)
         if (other.get() != &m && !other->ast->isClass && member(e, *other, key, false)) return;
       for (const auto& other : in.modules)
         if (!other->ast->isClass && other->ast->name.compare(key, Qt::CaseInsensitive) == 0)
           return set(Binding::Global, -2, other.get());
     }
-    if (auto it = in.globalIndex.constFind(key); it != in.globalIndex.constEnd()) return set(Binding::Global, *it);
+    if (auto it = in.globalIndex.find(key); it != in.globalIndex.end()) return set(Binding::Global, it->second);
     if (const Builtin* b = findBuiltin(key)) return set(Binding::Builtin, -1, b);
     QVariant c;
     if (findConstant(e.name, c)) {
@@ -95,12 +125,15 @@ struct Binder {
     d.name = e.name;
     d.line = e.line;
     proc.locals.push_back(std::move(d));
-    proc.localIndex.insert(key, int(proc.locals.size()) - 1);
+    proc.localIndex.insert(QString(key.constData(), key.size()), int(proc.locals.size()) - 1);  // key may view `buffer`
     set(Binding::Local, int(proc.locals.size()) - 1);
   }
 
   static void buildDeclared(const Module& a) {
     if (a.declaredBuilt) return;
+    size_t count = a.procedures.size() + a.consts.size() + a.vars.size();
+    for (const EnumDef& e : a.enums) count += e.members.size();
+    a.declared.reserve(qsizetype(count));  // grown once, not rehashed on the way
     // QMultiHash gives the values of a key last-inserted first: insert in reverse order.
     for (int i = int(a.procedures.size()) - 1; i >= 0; --i)
       a.declared.insert(a.procedures[i]->name.toLower(), {Module::Declared::Proc, i, 0});
@@ -119,6 +152,13 @@ struct Binder {
   bool isModuleLevelName(const QString& key) {
     if (!in.moduleLevelNamesBuilt) {
       in.moduleLevelNames.clear();
+      size_t count = 0;
+      for (const auto& other : in.modules) {
+        if (other->ast->isClass) continue;
+        buildDeclared(*other->ast);
+        count += size_t(other->ast->declared.size()) + 1;
+      }
+      in.moduleLevelNames.reserve(count);
       for (const auto& other : in.modules) {
         const Module& a = *other->ast;
         if (a.isClass) continue;
@@ -198,7 +238,7 @@ struct Binder {
   bool enumMember(const Expr& e) {
     if (!e.base || e.base->kind != Expr::Name || e.base->hasSuffix) return false;
     const QString key = e.base->name.toLower();
-    if (p.localIndex.contains(key) || isModuleLevelName(key) || in.globalIndex.contains(key) ||
+    if (p.localIndex.contains(key) || isModuleLevelName(key) || in.globalIndex.count(key) ||
         std::any_of(p.consts.begin(), p.consts.end(),
                     [&](const ConstDecl& c) { return c.name.compare(key, Qt::CaseInsensitive) == 0; }))
       return false;
@@ -224,7 +264,7 @@ struct Binder {
     switch (e->kind) {
       case Expr::Literal:
         e->variant = false;
-        e->known = knownOf(e->value);
+        e->known = knownOf(e->value());
         break;
       case Expr::Name: {
         name(*e, callee);
@@ -242,7 +282,7 @@ struct Binder {
         break;
       case Expr::Call:
         expr(e->base.get(), true);
-        for (const ArgExpr& a : e->args) expr(a.expr.get());
+        for (const ArgExpr& a : e->args()) expr(a.expr.get());
         e->known = callKnown(*e);
         break;
       case Expr::Unary:
@@ -302,7 +342,7 @@ void unbindExpr(const Expr* e) {
   e->cache = nullptr;
   unbindExpr(e->base.get());
   unbindExpr(e->right.get());
-  for (const ArgExpr& a : e->args) unbindExpr(a.expr.get());
+  for (const ArgExpr& a : e->args()) unbindExpr(a.expr.get());
 }
 
 }  // namespace
@@ -365,7 +405,7 @@ struct Eval {
 
   QVariant eval(const Expr& e) {
     switch (e.kind) {
-      case Expr::Literal: return e.value;
+      case Expr::Literal: return e.value();
       case Expr::Name: return evalName(e);
       case Expr::Member:
         if (e.binding == Binding::Const) return *static_cast<const QVariant*>(e.target);  // Enum.Member
@@ -481,18 +521,18 @@ struct Eval {
     if (e.kind == Expr::Member) return memberRef(e);
     if (e.kind == Expr::Call && e.base->kind == Expr::Member) {
       QVariant* s = memberRef(*e.base);
-      if (s && qx::com::isArray(*s)) return element(*s, e.args);
+      if (s && qx::com::isArray(*s)) return element(*s, e.args());
       return nullptr;
     }
     if (e.kind == Expr::Call && e.base->kind == Expr::Name) {
       QVariant* s = variable(*e.base);
-      if (s && qx::com::isArray(*s) && !isOwnResultCall(*e.base, e)) return element(*s, e.args);
+      if (s && qx::com::isArray(*s) && !isOwnResultCall(*e.base, e)) return element(*s, e.args());
     }
     return nullptr;
   }
 
   bool isOwnResultCall(const Expr& base, const Expr& call) const {
-    return base.binding == Binding::Local && base.index == f.proc->resultSlot && !call.args.empty();
+    return base.binding == Binding::Local && base.index == f.proc->resultSlot && !call.args().empty();
   }
 
   QVariant* element(QVariant& arr, const std::vector<ArgExpr>& args) {
@@ -580,11 +620,11 @@ struct Eval {
       switch (base.binding) {
         case Binding::Procedure: {
           ModuleState& m = *static_cast<ModuleState*>(const_cast<void*>(base.target));
-          return callProcedure(m, base.name, kKindsCallable, &e.args, nullptr, &base.cache);
+          return callProcedure(m, base.name, kKindsCallable, &e.args(), nullptr, &base.cache);
         }
         case Binding::Builtin: {
           QVariantList values;
-          for (const ArgExpr& a : e.args) {
+          for (const ArgExpr& a : e.args()) {
             if (!a.name.isEmpty()) fail(446);
             values << (a.expr ? eval(*a.expr) : qx::com::missing());
           }
@@ -596,22 +636,22 @@ struct Eval {
         case Binding::Global: {
           if (isOwnResultCall(base, e)) {
             // Function f(...): f(args) inside f calls it again.
-            return callProcedure(*f.mod, f.proc->name, kKindsGet, &e.args, nullptr);
+            return callProcedure(*f.mod, f.proc->name, kKindsGet, &e.args(), nullptr);
           }
           QVariant* s = base.binding == Binding::Global ? slotOf(base) : variable(base);
           if (!s) fail(13);
-          if (qx::com::isArray(*s)) return *element(*s, e.args);
-          if (qx::com::isObject(*s)) return invokeObject(*s, QString(), kind, e.args, nullptr);
+          if (qx::com::isArray(*s)) return *element(*s, e.args());
+          if (qx::com::isObject(*s)) return invokeObject(*s, QString(), kind, e.args(), nullptr);
           fail(13);
         }
         default: fail(13);
       }
     }
-    if (base.kind == Expr::Member) return member(base, &e.args, 0, kind);
+    if (base.kind == Expr::Member) return member(base, &e.args(), 0, kind);
     // (expr)(args): indexes an array value or calls an object's default member.
     QVariant v = eval(base);
-    if (qx::com::isArray(v)) return *element(v, e.args);
-    if (qx::com::isObject(v)) return invokeObject(v, QString(), kind, e.args, nullptr);
+    if (qx::com::isArray(v)) return *element(v, e.args());
+    if (qx::com::isObject(v)) return invokeObject(v, QString(), kind, e.args(), nullptr);
     fail(13);
   }
 
@@ -700,7 +740,7 @@ struct Eval {
         if (base.kind == Expr::Name) {
           if (base.binding == Binding::Procedure) {
             ModuleState& m = *static_cast<ModuleState*>(const_cast<void*>(base.target));
-            callProcedure(m, base.name, 1 << (set ? Procedure::PropertySet : Procedure::PropertyLet), &target.args,
+            callProcedure(m, base.name, 1 << (set ? Procedure::PropertySet : Procedure::PropertyLet), &target.args(),
                           &value);
             return;
           }
@@ -708,27 +748,27 @@ struct Eval {
           if (!s) fail(13);
           if (qx::com::isArray(*s)) {
             const VarDecl* d = declOf(base);
-            QVariant* el = element(*s, target.args);
+            QVariant* el = element(*s, target.args());
             *el = d ? coerce(d->type.type, value) : value;
             return;
           }
           if (qx::com::isObject(*s)) {
-            invokeObject(*s, QString(), set ? CallKind::PutRef : CallKind::Put, target.args, &value);
+            invokeObject(*s, QString(), set ? CallKind::PutRef : CallKind::Put, target.args(), &value);
             return;
           }
           fail(13);
         }
         if (base.kind == Expr::Member) {
           if (QVariant* field = memberRef(base); field && qx::com::isArray(*field)) {
-            *element(*field, target.args) = value;
+            *element(*field, target.args()) = value;
             return;
           }
-          member(base, &target.args, 0, set ? CallKind::PutRef : CallKind::Put, &value);
+          member(base, &target.args(), 0, set ? CallKind::PutRef : CallKind::Put, &value);
           return;
         }
         QVariant v = eval(base);
         if (qx::com::isObject(v)) {
-          invokeObject(v, QString(), set ? CallKind::PutRef : CallKind::Put, target.args, &value);
+          invokeObject(v, QString(), set ? CallKind::PutRef : CallKind::Put, target.args(), &value);
           return;
         }
         fail(13);
@@ -1360,7 +1400,7 @@ Interpreter::OpenFile& Interpreter::file(int number, bool forOutput) {
 
 Interpreter::Interpreter() {
   errObject = qx::com::makePtr<ErrObject>();
-  globalIndex.insert(QStringLiteral("err"), 0);
+  globalIndex.emplace(QStringLiteral("err"), 0);
   globals.push_back(qx::com::toVariant(errObject));
   sinceYield.start();
 }
@@ -1555,7 +1595,10 @@ void Interpreter::bind(const Procedure& p, ModuleState& m) {
   proc.constValues.assign(p.consts.size(), QVariant());
   for (size_t i = 0; i < p.consts.size(); ++i) proc.constValues[i] = constantValue(*this, m, p.consts[i], &p);
   Binder{*this, p, m}.run();
-  proc.statics.assign(p.locals.size(), QVariant());
+  // Static locals start afresh (in place: a running frame may point at them); their list is
+  // made at the first run that meets one (most procedures have none, and a list for every
+  // procedure cost an allocation each).
+  for (QVariant& v : proc.statics) v = QVariant();
   proc.bound = true;
 }
 
@@ -1666,7 +1709,8 @@ QVariant Interpreter::invoke(const Procedure& p, ModuleState& m, ClassInstance* 
       const VarDecl& d = p.locals[i];
       if (d.isStatic) {
         auto& statics = p.statics;
-        if (size_t(i) >= statics.size()) statics.resize(size_t(i) + 1);
+        // All slots at once: the frame keeps pointers into the list.
+        if (statics.size() < size_t(n)) statics.resize(size_t(n));
         if (!statics[i].isValid() && (d.type.type != VType::Variant || d.type.isArray))
           statics[i] = initialValue(*this, f, d);
         f.refs[i] = &statics[i];
@@ -1868,6 +1912,7 @@ QList<ProcedureInfo> Project::procedures(const QString& module) const {
   QList<ProcedureInfo> out;
   for (const auto& m : d->in->modules) {
     if (module.isEmpty() ? m->ast->isClass : m->ast->name.compare(module, Qt::CaseInsensitive) != 0) continue;
+    out.reserve(out.size() + qsizetype(m->ast->procedures.size()));
     for (const auto& p : m->ast->procedures) {
       ProcedureInfo i;
       i.module = m->ast->name;
@@ -1939,11 +1984,11 @@ qx::com::Ptr<qx::com::Object> Project::createInstance(const QString& className) 
 void Project::setGlobal(const QString& name, const QVariant& value) {
   Interpreter& in = *d->in;
   const QString key = name.toLower();
-  if (auto it = in.globalIndex.constFind(key); it != in.globalIndex.constEnd()) {
-    in.globals[*it] = value;
+  if (auto it = in.globalIndex.find(key); it != in.globalIndex.end()) {
+    in.globals[it->second] = value;
     return;
   }
-  in.globalIndex.insert(key, int(in.globals.size()));
+  in.globalIndex.emplace(key, int(in.globals.size()));
   in.globals.push_back(value);
   in.unbindAll();
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -59,20 +60,11 @@ class Interpreter : public std::enable_shared_from_this<Interpreter> {
   std::vector<std::unique_ptr<ModuleState>> modules;
   std::vector<std::unique_ptr<ModuleState>> removed;  // kept while instances may use them
   std::vector<QVariant> globals;
-  QHash<QString, int> globalIndex;
+  std::unordered_map<QString, int, NameHash> globalIndex;  // lower-case name -> index in globals
   // The lower-case names declared at the level of any standard module, and those modules' own
   // names: a name outside it needs no search through the other modules. Built on the first
   // lookup, dropped when the modules change (unbindAll).
-  // Every unresolved name is looked up here: FNV-1a from the process's random hash seed is
-  // cheaper than Qt's string hash for these short names.
-  struct NameHash {
-    size_t operator()(const QString& name) const noexcept {
-      static const size_t basis = 1469598103934665603ull ^ size_t(QHashSeed::globalSeed());
-      size_t h = basis;
-      for (const QChar c : name) h = (h ^ c.unicode()) * 1099511628211ull;
-      return h ^ (h >> 29);
-    }
-  };
+  // Every unresolved name is looked up here (NameHash: cheaper than Qt's string hash).
   std::unordered_set<QString, NameHash> moduleLevelNames;
   bool moduleLevelNamesBuilt = false;
   // The Enums of every module by lower-case name, built on the first lookup and dropped with

@@ -2,9 +2,7 @@
 
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Errors.h"
-
-#include <QHashFunctions>
-
+#include "platform/vba/Runtime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,19 +12,29 @@
 
 namespace qx::vba {
 
-bool Token::isWord(const char* word) const {
-  if (kind != Name || !suffix.isNull() || text.isEmpty()) return false;
+bool isWordNoCase(QStringView text, const char* word) {
   // The parser asks each name for many words (all ASCII letters): compare ASCII with a case fold
   // of its own, and leave names with other characters (which may fold to ASCII) to Qt.
-  const QChar* c = text.constData();
+  const char16_t* c = text.utf16();
   const qsizetype n = text.size();
   qsizetype k = 0;
   for (; k < n && word[k]; ++k) {
-    const char16_t u = c[k].unicode();
+    const char16_t u = c[k];
     if (u >= 0x80) return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     if ((u | 0x20) != (char16_t(uchar(word[k])) | 0x20)) return false;
   }
   return k == n && !word[k];
+}
+
+const char* unsupportedWord(QStringView name) {
+  static const char* const words[] = {"Declare", "Implements", "GoSub", "DefBool", "DefByte", "DefInt",
+                                      "DefLng", "DefLngLng", "DefLngPtr", "DefCur", "DefSng", "DefDbl", "DefDec",
+                                      "DefDate", "DefStr", "DefObj", "DefVar", "LSet", "RSet", "GetObject",
+                                      "Shell", "SendKeys", "AddressOf", "Return", "Get", "Put", "Seek", "Lock",
+                                      "Unlock", "Width"};
+  for (const char* w : words)
+    if (isWordNoCase(name, w)) return w;
+  return nullptr;
 }
 
 namespace {
@@ -106,7 +114,8 @@ class Lexer {
         continue;
       }
       const int col = i - lineStart + 1;
-      Token t;
+      // Made in place at the list's end (a token moved there cost a copy and two destructors).
+      Token& t = tokens.emplace_back();
       t.line = line;
       t.column = col;
       t.spaceBefore = space;
@@ -117,7 +126,9 @@ class Lexer {
         const Name& n = name(start, i - start);
         t.text = n.text;
         t.reserved = n.reserved;
-        if (t.text.compare(QLatin1String("Rem"), Qt::CaseInsensitive) == 0 && atStatementStart()) {
+        t.unsupported = n.unsupported;
+        if (t.is("Rem") && atStatementStart(tokens.size() - 1)) {
+          tokens.pop_back();
           skipComment();
           continue;
         }
@@ -143,7 +154,6 @@ class Lexer {
       } else {
         op(t);
       }
-      tokens.push_back(std::move(t));
       space = false;
     }
     push(Token::LineEnd, QStringLiteral("\n"), true);
@@ -156,13 +166,12 @@ class Lexer {
   }
 
   void push(Token::Kind kind, const QString& text, bool space) {
-    Token t;
+    Token& t = tokens.emplace_back();
     t.kind = kind;
     t.text = text;
     t.line = line;
     t.column = i - lineStart + 1;
     t.spaceBefore = space;
-    tokens.push_back(std::move(t));
   }
 
   // A name's text, shared by all its occurrences in the module (one allocation per name), and
@@ -170,6 +179,7 @@ class Lexer {
   struct Name {
     QString text;
     bool reserved = false;
+    bool unsupported = false;
   };
   const Name& name(int start, int length) {
     const QStringView view = QStringView(s).mid(start, length);
@@ -177,14 +187,17 @@ class Lexer {
     if (it == names.end()) {
       Name n{view.toString()};
       n.reserved = isReserved(n.text);
+      n.unsupported = unsupportedWord(n.text) != nullptr;
       it = names.emplace(view, std::move(n)).first;
     }
     return it->second;
   }
 
-  bool atStatementStart() const {
-    return tokens.empty() || tokens.back().kind == Token::LineEnd ||
-           (tokens.back().kind == Token::Op && tokens.back().text == QLatin1String(":"));
+  // Whether the first `count` tokens end at a statement's start.
+  bool atStatementStart(size_t count) const {
+    if (count == 0) return true;
+    const Token& last = tokens[count - 1];
+    return last.kind == Token::LineEnd || (last.kind == Token::Op && equalsAscii(last.text, ":"));
   }
 
   // " _" followed by the line end: the statement goes on on the next line.
@@ -230,11 +243,19 @@ class Lexer {
         while (i < s.size() && s[i].isDigit()) ++i;
       }
     }
-    QString text = s.mid(start, i - start);
-    text.replace(u'D', u'E').replace(u'd', u'e');
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) fail(QStringLiteral("Invalid number"), start - lineStart + 1);
+    // A whole number of up to 15 ASCII digits (most literals): exact as a double, read in place.
+    const bool plain = !real && i - start <= 15 &&
+                       std::all_of(s.cbegin() + start, s.cbegin() + i, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    double v = 0;
+    if (plain) {
+      for (int k = start; k < i; ++k) v = v * 10 + (s[k].unicode() - u'0');
+    } else {
+      QString text = s.mid(start, i - start);
+      text.replace(u'D', u'E').replace(u'd', u'e');
+      bool ok = false;
+      v = text.toDouble(&ok);
+      if (!ok || !std::isfinite(v)) fail(QStringLiteral("Invalid number"), start - lineStart + 1);
+    }
     t.kind = Token::Number;
     t.text = s.mid(start, i - start);
     QChar suffix;
@@ -350,18 +371,8 @@ class Lexer {
   int line;
   int lineStart = 0;
   std::vector<Token>& tokens;
-  // Names are short and looked up at every occurrence: FNV-1a over the UTF-16 units is far
-  // cheaper than Qt's string hash; it starts from the process's random hash seed, so that a
-  // crafted file cannot count on names that collide.
-  struct ViewHash {
-    size_t operator()(QStringView v) const noexcept {
-      static const size_t basis = 1469598103934665603ull ^ size_t(QHashSeed::globalSeed());
-      size_t h = basis;
-      for (const QChar c : v) h = (h ^ c.unicode()) * 1099511628211ull;
-      return h ^ (h >> 29);
-    }
-  };
-  std::unordered_map<QStringView, Name, ViewHash> names;  // views into s
+  // Names are short and looked up at every occurrence: NameHash is far cheaper than Qt's.
+  std::unordered_map<QStringView, Name, NameHash> names;  // views into s
 };
 
 }  // namespace

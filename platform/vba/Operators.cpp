@@ -4,6 +4,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/DateTime.h"
 #include "platform/vb/VbError.h"
+#include "platform/vba/Lexer.h"
 #include "platform/vba/Runtime.h"
 
 #include <cmath>
@@ -312,7 +313,7 @@ bool binOpOf(const QString& s, BinOp& op) {
       {"is", BinOp::Is},   {"and", BinOp::And},    {"or", BinOp::Or},   {"xor", BinOp::Xor}, {"eqv", BinOp::Eqv},
       {"imp", BinOp::Imp}};
   for (const auto& [t, o] : ops)
-    if (s == QLatin1String(t)) {
+    if (equalsAscii(s, t)) {
       op = o;
       return true;
     }

@@ -3,6 +3,7 @@
 #include "platform/com/Object.h"
 #include "platform/vba/Errors.h"
 #include "platform/vba/Lexer.h"
+#include "platform/vba/Runtime.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,17 +13,11 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 namespace qx::vba {
 
 namespace {
-
-// Constructs outside the language: a compile error names each.
-const char* const kUnsupported[] = {"Declare", "Implements", "GoSub", "DefBool", "DefByte", "DefInt",
-                                    "DefLng", "DefLngLng", "DefLngPtr", "DefCur", "DefSng", "DefDbl", "DefDec",
-                                    "DefDate", "DefStr", "DefObj", "DefVar", "LSet", "RSet", "GetObject",
-                                    "Shell", "SendKeys", "AddressOf", "Return", "Get", "Put", "Seek", "Lock",
-                                    "Unlock", "Width"};
 
 class Parser {
  public:
@@ -57,7 +52,7 @@ class Parser {
   bool atWord(const char* w) const { return cur().is(w); }
   bool atOp(const char* o) const { return cur().isOp(o); }
   bool atLineEnd() const { return at(Token::LineEnd) || at(Token::End); }
-  bool atRealLineEnd() const { return at(Token::End) || (at(Token::LineEnd) && cur().text == QLatin1String("\n")); }
+  bool atRealLineEnd() const { return at(Token::End) || (at(Token::LineEnd) && equalsAscii(cur().text, "\n")); }
   const Token& next() {
     const Token& t = toks[pos];
     if (pos + 1 < int(toks.size())) ++pos;
@@ -95,24 +90,10 @@ class Parser {
     if (!at(Token::Name) || cur().reserved) expected(QLatin1String(what));
     return next().text;
   }
+  // A construct outside the language (the lexer marks such names once per name).
   void rejectUnsupported() const {
-    if (!at(Token::Name) || cur().text.isEmpty()) return;
-    // Asked at every statement: an ASCII name's first letter picks the few words to try.
-    static const auto byLetter = [] {
-      std::array<std::vector<const char*>, 26> b;
-      for (const char* w : kUnsupported) b[(w[0] | 0x20) - 'a'].push_back(w);
-      return b;
-    }();
-    const char16_t first = cur().text.front().unicode();
-    if (first < 0x80) {
-      const int letter = (first | 0x20) - 'a';
-      if (letter < 0 || letter >= 26) return;
-      for (const char* w : byLetter[letter])
-        if (cur().is(w)) fail(QStringLiteral("'%1' is not supported").arg(QLatin1String(w)));
-      return;
-    }
-    for (const char* w : kUnsupported)
-      if (cur().is(w)) fail(QStringLiteral("'%1' is not supported").arg(QLatin1String(w)));
+    if (!at(Token::Name) || !cur().unsupported || !cur().suffix.isNull()) return;
+    fail(QStringLiteral("'%1' is not supported").arg(QLatin1String(unsupportedWord(cur().text))));
   }
 
   // ---- module header ----
@@ -254,10 +235,8 @@ class Parser {
         {"Date", VType::Date},       {"Object", VType::Object}};
     t.type = VType::Class;
     for (const auto& [word, type] : names)
-      if (n.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) t.type = type;
-    if (n.compare(QLatin1String("Decimal"), Qt::CaseInsensitive) == 0 ||
-        n.compare(QLatin1String("LongLong"), Qt::CaseInsensitive) == 0 ||
-        n.compare(QLatin1String("LongPtr"), Qt::CaseInsensitive) == 0)
+      if (isWordNoCase(n, word)) t.type = type;
+    if (isWordNoCase(n, "Decimal") || isWordNoCase(n, "LongLong") || isWordNoCase(n, "LongPtr"))
       fail(QStringLiteral("'%1' is not supported").arg(n));
     if (t.type == VType::Class) {
       t.className = n;
@@ -366,7 +345,7 @@ class Parser {
       if (!(value >= INT32_MIN && value <= INT32_MAX)) fail(QStringLiteral("Overflow"));
       return qint64(value);
     };
-    if (e.kind == Expr::Literal && e.value.canConvert<double>()) return asLong(e.value.toDouble());
+    if (e.kind == Expr::Literal && e.value().canConvert<double>()) return asLong(e.value().toDouble());
     if (e.kind == Expr::Unary && e.name == QLatin1String("-")) return asLong(-constantNumber(*e.base));
     if (e.kind == Expr::Binary) {
       const qint64 a = constantNumber(*e.base), b = constantNumber(*e.right);
@@ -543,6 +522,22 @@ class Parser {
 
   // A node in the module's memory.
   ExprPtr newExpr() { return ExprPtr(new (mod->exprMemory->allocate(sizeof(Expr), alignof(Expr))) Expr()); }
+  // A call's argument list, made beside its node in the module's memory at its first use (the
+  // node's end destroys it).
+  std::vector<ArgExpr>& argsOf(Expr& e) {
+    if (!e.argList)
+      e.argList = new (mod->exprMemory->allocate(sizeof(std::vector<ArgExpr>), alignof(std::vector<ArgExpr>)))
+          std::vector<ArgExpr>();
+    return *e.argList;
+  }
+  // A literal's value, beside its node in the module's memory (the node's end destroys it).
+  void setValue(Expr& e, QVariant v) {
+    if (e.literal) {
+      *e.literal = std::move(v);
+      return;
+    }
+    e.literal = new (mod->exprMemory->allocate(sizeof(QVariant), alignof(QVariant))) QVariant(std::move(v));
+  }
 
   // Does the statement at the cursor start with one of the words ("End If", "Else", ...)?
   bool atTerminator(const std::vector<const char*>& ends) const {
@@ -595,7 +590,7 @@ class Parser {
     // The Error statement (not the Error function, which a statement cannot call).
     if (atWord("Error")) fail(QStringLiteral("'Error' is not supported"));
     // A label: "name:" at a statement's start.
-    if (at(Token::Name) && peek().kind == Token::LineEnd && peek().text == QLatin1String(":") &&
+    if (at(Token::Name) && peek().kind == Token::LineEnd && equalsAscii(peek().text, ":") &&
         !cur().reserved && cur().suffix.isNull() && !cur().is("Stop") && !cur().is("DoEvents") &&
         !cur().is("Randomize") && !cur().is("Beep")) {
       const QString label = next().text.toLower();
@@ -718,7 +713,7 @@ class Parser {
       call->base = nameExpr(QStringLiteral("DebugAssert"), line);
       ArgExpr a;
       a.expr = expression();
-      call->args.push_back(std::move(a));
+      argsOf(*call).push_back(std::move(a));
       op.a = std::move(call);
       return;
     }
@@ -782,14 +777,14 @@ class Parser {
       call->kind = Expr::Call;
       call->line = line;
       call->base = std::move(target);
-      argumentList(call->args, /*closing=*/false);
+      argumentList(argsOf(*call), /*closing=*/false);
       target = std::move(call);
-    } else if (!callKeyword && target->kind == Expr::Call && target->args.size() == 1 && !target->args[0].expr)
+    } else if (!callKeyword && target->kind == Expr::Call && target->args().size() == 1 && !target->args()[0].expr)
       ;
-    else if (!callKeyword && target->kind == Expr::Call && target->args.size() == 1 && target->args[0].name.isEmpty() &&
+    else if (!callKeyword && target->kind == Expr::Call && target->args().size() == 1 && target->args()[0].name.isEmpty() &&
              target->base->kind != Expr::Call) {
       // "Foo(x)" as a statement passes x by value, as "Foo (x)" does.
-      target->args[0].parenthesised = true;
+      argsOf(*target)[0].parenthesised = true;
     }
     Op& op = addOp(Op::CallStmt, line);
     op.a = std::move(target);
@@ -830,7 +825,7 @@ class Parser {
   }
   static QString lineLabel(const Token& t) { return QString::number(qint64(t.value.toDouble())); }
   bool atLineStart() const {
-    return pos == 0 || (toks[pos - 1].kind == Token::LineEnd && toks[pos - 1].text == QLatin1String("\n"));
+    return pos == 0 || (toks[pos - 1].kind == Token::LineEnd && equalsAscii(toks[pos - 1].text, "\n"));
   }
   void lineNumberLabel() {
     if (!isLineNumber(cur())) fail(QStringLiteral("Invalid line number"));
@@ -1195,7 +1190,7 @@ class Parser {
       if (at(Token::Number) && cur().value.toInt() == 0) {
         next();
         op.mode = 0;
-      } else if (at(Token::Op) && cur().text == QLatin1String("-") && peek().kind == Token::Number) {
+      } else if (at(Token::Op) && equalsAscii(cur().text, "-") && peek().kind == Token::Number) {
         next();
         next();
         op.mode = 0;  // On Error GoTo -1: clears the handling state
@@ -1422,7 +1417,7 @@ class Parser {
       DepthGuard g(*this);
       const Token& t = next();
       ExprPtr operand = unary();
-      if (t.text == QLatin1String("+")) return operand;
+      if (equalsAscii(t.text, "+")) return operand;
       auto e = newExpr();
       e->kind = Expr::Unary;
       e->name = QStringLiteral("-");
@@ -1440,7 +1435,7 @@ class Parser {
       ExprPtr r;
       if (atOp("-") || atOp("+")) {
         DepthGuard g(*this);
-        const bool neg = next().text == QLatin1String("-");
+        const bool neg = equalsAscii(next().text, "-");
         r = postfix(false);
         if (neg) {
           auto e = newExpr();
@@ -1483,8 +1478,8 @@ class Parser {
         c->base = std::move(e);
         ArgExpr a;
         a.expr = newExpr();
-        a.expr->value = n.text;
-        c->args.push_back(std::move(a));
+        setValue(*a.expr, n.text);
+        argsOf(*c).push_back(std::move(a));
         e = std::move(c);
       } else if (atOp("(") && !(statement && cur().spaceBefore && e->kind != Expr::Call)) {
         if (e->kind == Expr::Literal || e->kind == Expr::Binary || e->kind == Expr::Unary || e->kind == Expr::New ||
@@ -1495,7 +1490,7 @@ class Parser {
         c->kind = Expr::Call;
         c->line = e->line;
         c->base = std::move(e);
-        argumentList(c->args, true);
+        argumentList(argsOf(*c), true);
         e = std::move(c);
       } else {
         return e;
@@ -1514,7 +1509,7 @@ class Parser {
       if (atOp(",") || (closing && atOp(")")) || (!closing && atLineEnd())) {
         // left out
       } else {
-        if (at(Token::Name) && peek().kind == Token::LineEnd && peek().text == QLatin1String(":") &&
+        if (at(Token::Name) && peek().kind == Token::LineEnd && equalsAscii(peek().text, ":") &&
             peek(2).isOp("=")) {
           a.name = next().text;
           next();
@@ -1546,17 +1541,17 @@ class Parser {
       case Token::String:
       case Token::Date:
         e->kind = Expr::Literal;
-        e->value = next().value;
+        setValue(*e, next().value);
         return e;
       case Token::Op:
-        if (t.text == QLatin1String("(")) {
+        if (equalsAscii(t.text, "(")) {
           next();
           e = expression();
           expectOp(")");
           e->paren = true;
           return e;
         }
-        if (t.text == QLatin1String(".")) {
+        if (equalsAscii(t.text, ".")) {
           if (withStack.empty()) fail(QStringLiteral("Invalid or unqualified reference"));
           next();
           if (!at(Token::Name)) expected(QStringLiteral("identifier"));
@@ -1565,7 +1560,7 @@ class Parser {
           e->withSlot = withStack.back();
           return e;
         }
-        if (t.text == QLatin1String("!") && !withStack.empty() && peek().kind == Token::Name) {
+        if (equalsAscii(t.text, "!") && !withStack.empty() && peek().kind == Token::Name) {
           next();
           e->kind = Expr::Call;
           auto w = newExpr();
@@ -1575,8 +1570,8 @@ class Parser {
           e->base = std::move(w);
           ArgExpr a;
           a.expr = newExpr();
-          a.expr->value = next().text;
-          e->args.push_back(std::move(a));
+          setValue(*a.expr, next().text);
+          argsOf(*e).push_back(std::move(a));
           return e;
         }
         expected(QStringLiteral("expression"));
@@ -1584,13 +1579,13 @@ class Parser {
         rejectUnsupported();
         if (t.is("True") || t.is("False")) {
           e->kind = Expr::Literal;
-          e->value = next().is("True");
+          setValue(*e, next().is("True"));
           return e;
         }
         if (t.is("Nothing")) {
           next();
           e->kind = Expr::Literal;
-          e->value = qx::com::nothing();
+          setValue(*e, qx::com::nothing());
           return e;
         }
         if (t.is("Empty")) {
@@ -1601,7 +1596,7 @@ class Parser {
         if (t.is("Null")) {
           next();
           e->kind = Expr::Literal;
-          e->value = QVariant::fromValue(nullptr);
+          setValue(*e, QVariant::fromValue(nullptr));
           return e;
         }
         if (t.is("Me")) {
@@ -1658,7 +1653,7 @@ class Parser {
   int lineNumber = 0;  // the procedure's last line number so far
   // The module's names by lower-case name, so that each declaration is checked against the
   // earlier ones at once (a module of many thousands of procedures reads in linear time).
-  QHash<QString, int> procedureKinds;  // a bit per Procedure::Kind declared under the name
+  std::unordered_map<QString, int, NameHash> procedureKinds;  // a bit per Procedure::Kind declared under the name
   QSet<QString> varNames;
   QSet<QString> typeNames;
   QSet<QString> eventNames;

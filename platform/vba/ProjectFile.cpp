@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <utility>
+
 namespace qx::vba {
 
 namespace {
@@ -29,6 +31,205 @@ QString normalizedLines(QString text) {
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;
 }
+
+// A project file of the usual shape, read in one pass straight into its data. Qt's JSON reader
+// builds a document first and, for a string holding escapes (every line of a module's code ends
+// in one), appends its characters one at a time: for a large project that took as long as
+// parsing all its modules. This reader takes only a file of exactly the shape the program
+// writes, whose values the checks of readProjectDocument accept; on anything else (other keys,
+// types or numbers, a value those checks refuse, malformed JSON or UTF-8) it gives up, and the
+// general reading takes the file and words the fault.
+class ProjectReader {
+ public:
+  explicit ProjectReader(const QByteArray& bytes) : p(bytes.constData()), end(bytes.constData() + bytes.size()) {}
+
+  bool read(ProjectData& out) {
+    bool format = false, version = false, name = false, references = false, modules = false;
+    if (!eat('{')) return false;
+    do {
+      QString key;
+      if (!string(key) || !eat(':')) return false;
+      if (key == QLatin1String("format")) {
+        QString f;
+        if (std::exchange(format, true) || !string(f) || f != kFormat) return false;
+      } else if (key == QLatin1String("version")) {
+        int v = 0;
+        if (std::exchange(version, true) || !integer(v) || v != kVersion) return false;
+      } else if (key == QLatin1String("name")) {
+        if (std::exchange(name, true) || !string(out.name) || !isIdentifier(out.name)) return false;
+      } else if (key == QLatin1String("references")) {
+        if (std::exchange(references, true) || !eat('[')) return false;
+        if (!eat(']')) {
+          do {
+            QString r;
+            if (!string(r)) return false;
+            out.references.append(r);
+          } while (eat(','));
+          if (!eat(']')) return false;
+        }
+      } else if (key == QLatin1String("modules")) {
+        if (std::exchange(modules, true) || !moduleList(out.modules)) return false;
+      } else {
+        return false;
+      }
+    } while (eat(','));
+    if (!eat('}')) return false;
+    skipSpace();
+    return p == end && format && version && name && modules;
+  }
+
+ private:
+  const char* p;
+  const char* end;
+
+  void skipSpace() {
+    while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+  }
+  bool eat(char c) {
+    skipSpace();
+    if (p == end || *p != c) return false;
+    ++p;
+    return true;
+  }
+
+  bool moduleList(QList<ModuleData>& out) {
+    if (!eat('[')) return false;
+    if (eat(']')) return true;
+    QSet<QString> seen;
+    do {
+      ModuleData m;
+      bool name = false, kind = false, code = false;
+      if (!eat('{')) return false;
+      do {
+        QString key;
+        if (!string(key) || !eat(':')) return false;
+        if (key == QLatin1String("name")) {
+          if (std::exchange(name, true) || !string(m.name) || !isIdentifier(m.name)) return false;
+        } else if (key == QLatin1String("kind")) {
+          if (std::exchange(kind, true) || !integer(m.kind) || m.kind < 0 || m.kind > 2) return false;
+        } else if (key == QLatin1String("code")) {
+          if (std::exchange(code, true) || !string(m.code)) return false;
+        } else {
+          return false;
+        }
+      } while (eat(','));
+      if (!eat('}') || !name || !kind || !code) return false;
+      const QString folded = m.name.toLower();
+      if (seen.contains(folded)) return false;
+      seen.insert(folded);
+      out.append(std::move(m));
+    } while (eat(','));
+    return eat(']');
+  }
+
+  // A whole number of up to nine digits, as JSON writes it.
+  bool integer(int& out) {
+    skipSpace();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* start = p;
+    int v = 0;
+    while (p < end && *p >= '0' && *p <= '9' && p - start < 9) v = v * 10 + (*p++ - '0');
+    if (p == start || (*start == '0' && p - start > 1)) return false;
+    if (p < end && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E')) return false;
+    out = negative ? -v : v;
+    return true;
+  }
+
+  static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+  bool hex4(const char*& q, char16_t& out) const {
+    if (end - q < 4) return false;
+    int v = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int d = hexDigit(q[k]);
+      if (d < 0) return false;
+      v = v * 16 + d;
+    }
+    q += 4;
+    out = char16_t(v);
+    return true;
+  }
+
+  // A string: its UTF-16 is written straight into out, sized first by the bytes up to the
+  // closing quote (never fewer than the UTF-16 units they make).
+  bool string(QString& out) {
+    skipSpace();
+    if (p == end || *p != '"') return false;
+    const char* q = ++p;
+    while (q < end && *q != '"') q += *q == '\\' ? 2 : 1;
+    if (q >= end) return false;
+    out.resize(q - p);
+    char16_t* w = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const first = w;
+    q = p;
+    for (;;) {
+      const uchar c = uchar(*q);
+      if (c == '"') break;
+      if (c < 0x20) return false;
+      if (c < 0x80 && c != '\\') {
+        *w++ = c;
+        ++q;
+        continue;
+      }
+      if (c == '\\') {
+        ++q;
+        switch (*q++) {
+          case '"': *w++ = u'"'; break;
+          case '\\': *w++ = u'\\'; break;
+          case '/': *w++ = u'/'; break;
+          case 'b': *w++ = u'\b'; break;
+          case 'f': *w++ = u'\f'; break;
+          case 'n': *w++ = u'\n'; break;
+          case 'r': *w++ = u'\r'; break;
+          case 't': *w++ = u'\t'; break;
+          case 'u': {
+            char16_t u = 0;
+            if (!hex4(q, u)) return false;
+            if (QChar::isLowSurrogate(u)) return false;
+            if (QChar::isHighSurrogate(u)) {
+              char16_t low = 0;
+              if (end - q < 2 || q[0] != '\\' || q[1] != 'u') return false;
+              q += 2;
+              if (!hex4(q, low) || !QChar::isLowSurrogate(low)) return false;
+              *w++ = u;
+              u = low;
+            }
+            *w++ = u;
+            break;
+          }
+          default: return false;
+        }
+        continue;
+      }
+      // UTF-8 of two to four bytes, shortest form, no surrogates, at most U+10FFFF.
+      const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+      if (n == 0 || c > 0xF4 || end - q < n) return false;
+      char32_t v = c & (0x7F >> n);
+      for (int k = 1; k < n; ++k) {
+        const uchar b = uchar(q[k]);
+        if ((b & 0xC0) != 0x80) return false;
+        v = (v << 6) | (b & 0x3F);
+      }
+      if ((n == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)))
+        return false;
+      q += n;
+      if (v >= 0x10000) {
+        *w++ = QChar::highSurrogate(v);
+        *w++ = QChar::lowSurrogate(v);
+      } else {
+        *w++ = char16_t(v);
+      }
+    }
+    out.truncate(w - first);
+    p = q + 1;
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -48,6 +249,7 @@ QByteArray writeProjectDocument(const ProjectData& data) {
 
 ProjectData readProjectDocument(const QByteArray& bytes, const QString& file) {
   if (bytes.size() > maxProjectFileSize) badFile(file, QStringLiteral("it is larger than %1 bytes").arg(maxProjectFileSize));
+  if (ProjectData data; ProjectReader(bytes).read(data)) return data;
   QJsonParseError error;
   const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
   if (error.error != QJsonParseError::NoError)

@@ -4,9 +4,23 @@
 #include "platform/vba/Ast.h"
 #include "platform/vba/Vba.h"
 
+#include <QHashFunctions>
 #include <QVariant>
 
 namespace qx::vba {
+
+// A hash of the short (lower-case) names the binder looks up for every name it meets: FNV-1a
+// over the UTF-16 units, far cheaper than Qt's string hash for them, started from the
+// process's random hash seed so that a crafted file cannot count on names that collide.
+struct NameHash {
+  size_t operator()(QStringView name) const noexcept {
+    static const size_t basis = 1469598103934665603ull ^ size_t(QHashSeed::globalSeed());
+    size_t h = basis;
+    for (const QChar c : name) h = (h ^ c.unicode()) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  size_t operator()(const QString& name) const noexcept { return (*this)(QStringView(name)); }
+};
 
 enum class BinOp : quint8 {
   Add, Sub, Mul, Div, IntDiv, Mod, Pow, Concat, Eq, Ne, Lt, Gt, Le, Ge, Like, Is, And, Or, Xor, Eqv, Imp,
@@ -56,7 +70,7 @@ struct Builtin {
 };
 // The built-in of a name given in lower case (the binder has it folded already; a trailing $
 // ignored), or null.
-const Builtin* findBuiltin(const QString& lowerName);
+const Builtin* findBuiltin(QStringView lowerName);
 // A path given to the file statements: not empty, no NUL (52); '\' taken as '/'.
 QString checkedPath(const QString& path);
 

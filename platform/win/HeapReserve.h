@@ -4,9 +4,8 @@
 
 namespace qx::win {
 
-// Extends the heap once by a reserve of 32 MiB offered for transparent huge pages, lets blocks
-// up to 4 MiB come from it, and keeps freed space at its top below twice the reserve. Call once,
-// first thing in main().
+// Extends the heap once by a reserve of 32 MiB, lets blocks up to 4 MiB come from it, and keeps
+// freed space at its top below twice the reserve. Call once, first thing in main().
 void reserveProcessHeap();
 
 }  // namespace qx::win

@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <algorithm>
 
 using namespace qx::vba;
 using namespace qx::vba::test;
@@ -85,6 +91,71 @@ TEST(MacroProjectFile, BadFilesAreRefusedNamingFileAndFault) {
     EXPECT_TRUE(description.contains(file)) << description.toStdString();
     EXPECT_TRUE(description.contains(QLatin1String(c.fault))) << description.toStdString();
     EXPECT_EQ(f.host->projects()->Count(), 0);
+  }
+}
+
+// A file of the program's own shape is read in one pass of its own, anything else by the general
+// JSON reading: either way a file reads as its JSON says, and malformed JSON or UTF-8 is refused.
+TEST(MacroProjectFile, AFileReadsAsItsJsonSaysAndMalformedOnesAreRefused) {
+  auto project = [](const char* code, const char* rest = "\"kind\": 0") {
+    return QByteArray("{\"format\": \"qx-macro-project\", \"version\": 1, \"name\": \"P\", \"references\": [\"a\\\\b\"],\n"
+                      " \"modules\": [{\"name\": \"M\", ") +
+           rest + ", \"code\": " + code + "}]}\n";
+  };
+  const QList<QByteArray> files = {
+      project(R"("Sub A()\n  s = \"x\\y\/z\"\b\f\r\t\nEnd Sub\n")"),
+      project(R"("\u00e9\u20AC\uD83D\uDE00\u0000 h\u00C9")"),
+      project("\"h\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""),
+      project("\"\"", "\"kind\": 2"),
+      project("\"x\"", "\"kind\": -0"),
+      project("\"x\"", "\"kind\": 1.0"),                 // a number of another form
+      project("\"x\"", "\"extra\": [1, {}], \"kind\": 1"),  // a key the program does not write
+      "\xEF\xBB\xBF{\"format\": \"qx-macro-project\", \"version\": 1, \"name\": \"P\", \"modules\": []}",
+      "\t{\r\n\"modules\":[{\"code\":\"x\",\"kind\":1,\"name\":\"M\"}],\"name\":\"P\",\"version\":1,"
+      "\"format\":\"qx-macro-project\"}\r\n",
+      // Malformed JSON or UTF-8.
+      project("\"a\tb\""),
+      project("\"\\uD800\""),
+      project("\"\\uDC00 \""),
+      project("\"\\uD800\\u0041\""),
+      project("\"\\u12\""),
+      project("\"\\x\""),
+      project("\"\xC0\x80\""),
+      project("\"\xED\xA0\x80\""),
+      project("\"\xF5\x80\x80\x80\""),
+      project("\"\xE2\x82\""),
+      project("\"open"),
+      project("\"x\"", "\"kind\": 01"),
+      project("\"x\",", "\"kind\": 0"),
+      project("\"x\"") + "x",
+      "{\"format\": \"qx-macro-project\", \"version\": 1, \"name\": \"P\", \"modules\": [],}",
+      "{\"format\": \"qx-macro-project\", \"version\": 1, \"name\": \"P\", \"modules\": [{}]}",
+  };
+  for (const QByteArray& bytes : files) {
+    SCOPED_TRACE(bytes.toStdString());
+    QJsonParseError error;
+    const QJsonObject root = QJsonDocument::fromJson(bytes, &error).object();
+    const QJsonArray modules = root.value(QStringLiteral("modules")).toArray();
+    const bool valid = error.error == QJsonParseError::NoError &&
+                       std::all_of(modules.begin(), modules.end(), [](const QJsonValue& m) {
+                         return m.toObject().value(QStringLiteral("code")).isString();
+                       });
+    if (!valid) {
+      EXPECT_EQ(errorOf([&] { readProjectDocument(bytes, QStringLiteral("bad.mac")); }), InvalidFileFormat);
+      continue;
+    }
+    const ProjectData data = readProjectDocument(bytes, QStringLiteral("good.mac"));
+    EXPECT_EQ(data.name, root.value(QStringLiteral("name")).toString());
+    QStringList references;
+    for (const QJsonValue& r : root.value(QStringLiteral("references")).toArray()) references << r.toString();
+    EXPECT_EQ(data.references, references);
+    ASSERT_EQ(data.modules.size(), modules.size());
+    for (qsizetype i = 0; i < modules.size(); ++i) {
+      const QJsonObject m = modules[i].toObject();
+      EXPECT_EQ(data.modules[i].name, m.value(QStringLiteral("name")).toString());
+      EXPECT_EQ(data.modules[i].kind, m.value(QStringLiteral("kind")).toInt());
+      EXPECT_EQ(data.modules[i].code, m.value(QStringLiteral("code")).toString());
+    }
   }
 }
 
