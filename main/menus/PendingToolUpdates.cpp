@@ -227,10 +227,7 @@ void ApplyPendingToolUpdates() {
   if (!commandBarsState().gMenusDirty && !menusState().gMenusDue) return;
   QXToolbar* atb = MainToolbar();
   if (!atb) return;
-  // The bars are laid out once at the next turn of the event loop, before anything is painted,
-  // as every other state change of their controls is: the pass's own changes are not in a
-  // layout made now either.
-  atb->RecalcLayoutSoon();
+  atb->RecalcLayout();
   if (menusState().gSymbolStyleRefreshDue) {
     menusState().gSymbolStyleRefreshDue = false;
     refresh("UpdateSymbolStyleToolbar", [atb] { UpdateSymbolStyleToolbar(atb); });
