@@ -227,7 +227,10 @@ void ApplyPendingToolUpdates() {
   if (!commandBarsState().gMenusDirty && !menusState().gMenusDue) return;
   QXToolbar* atb = MainToolbar();
   if (!atb) return;
-  atb->RecalcLayout();
+  // The bars are laid out once at the next turn of the event loop, before anything is painted,
+  // as every other change of their controls is; the pass's own changes, made after this point,
+  // were never in a layout made here either.
+  atb->RecalcLayoutSoon();
   if (menusState().gSymbolStyleRefreshDue) {
     menusState().gSymbolStyleRefreshDue = false;
     refresh("UpdateSymbolStyleToolbar", [atb] { UpdateSymbolStyleToolbar(atb); });
