@@ -257,6 +257,21 @@ QString FQXMain::MissingComponentReason(const QString& toolName) {
 }
 
 QMap<QString, QString> FQXMain::MissingComponents() {
+  // The answer is kept while what it rests on stays: the class registry (its generation), the
+  // installed handlers' word on the routines; the engine library's functions do not change once
+  // it is loaded. Every tool-state pass asks for it.
+  struct Kept {
+    bool valid = false;
+    quint64 generation = 0;
+    QList<bool> routines;
+    QMap<QString, QString> missing;
+  };
+  static Kept kept;
+  const quint64 generation = qx::com::registrationGeneration();
+  QList<bool> routines;
+  routines.reserve(otherModuleRoutines().size());
+  for (const QString& routine : otherModuleRoutines()) routines << commandHandlers().HasRoutine(routine);
+  if (kept.valid && kept.generation == generation && kept.routines == routines) return kept.missing;
   // Every name MissingComponentOf answers for: the outside components' tools, its named cases
   // and the tools carried out by routines.
   QMap<QString, QString> missing;  // a few entries: no table of spans to allocate per pass
@@ -266,6 +281,9 @@ QMap<QString, QString> FQXMain::MissingComponents() {
   for (const auto* names : {&componentTools(), &otherModuleRoutines()})
     for (auto it = names->keyBegin(); it != names->keyEnd(); ++it) check(*it);
   for (const QString& name : kNamedComponentChecks) check(name);
+  // Working the answer out may load a component's server (a new generation): kept under the
+  // generation that holds now.
+  kept = {true, qx::com::registrationGeneration(), std::move(routines), missing};
   return missing;
 }
 
