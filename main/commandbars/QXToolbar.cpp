@@ -329,6 +329,19 @@ void QXToolbar::RecalcLayout() {
   }
 }
 
+void QXToolbar::RecalcLayoutSoon() {
+  if (m_layoutSoon) return;
+  m_layoutSoon = true;
+  // A queued call runs before the low-priority paint requests of the same turn.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_layoutSoon = false;
+        RecalcLayout();
+      },
+      Qt::QueuedConnection);
+}
+
 // ---- refresh --------------------------------------------------------------------------------
 
 void QXToolbar::setUpdate(bool on) {

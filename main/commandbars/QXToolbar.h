@@ -123,6 +123,9 @@ class QXToolbar : public qx::com::Object {
   Q_INVOKABLE void UpdateLastLoadedState(const QString& DockState) { m_lastDockState = DockState; }
   // Lays the command bars and the tabbed workspace out again, unless AllowRecalc is False.
   Q_INVOKABLE void RecalcLayout();
+  // RecalcLayout at the next turn of the event loop, before anything is painted: the requests
+  // made until then make one layout (as Qt coalesces a widget's layout requests).
+  void RecalcLayoutSoon();
   bool AllowRecalc() const { return !m_noRecalc; }
   void setAllowRecalc(bool on) { m_noRecalc = !on; }
   // Has no effect.
@@ -269,6 +272,7 @@ class QXToolbar : public qx::com::Object {
   bool m_noRecalc = false;
   bool m_update = false;
   qx::ui::Timer* m_updateSoon = nullptr;  // the forced refresh's turn (updateSoon)
+  bool m_layoutSoon = false;              // a RecalcLayoutSoon waits for its turn
   // The forced refresh pass.
   bool m_forcedPass = false;
   qint32 m_lastControlIndex = 0;

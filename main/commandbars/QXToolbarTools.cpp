@@ -82,6 +82,13 @@ Ptr<QXToolbarTool> QXToolbarTools::itemAt(qint32 position) const {
   return makeBandCopy(bandControl(position));
 }
 
+QXToolbarTool* QXToolbarTools::mainToolAt(qint32 position) const {
+  if (!m_isMain || !m_tools || position < 0 || position >= m_tools->Count()) return nullptr;
+  const QVariant& tool = m_tools->at(position);
+  if (!qx::com::isObject(tool)) return nullptr;
+  return static_cast<QXToolbarTool*>(static_cast<const qx::com::ObjectRef*>(tool.constData())->object());
+}
+
 QString QXToolbarTools::nameAt(qint32 position) const {
   if (m_isMain) {
     const Ptr<QXToolbarTool> tool = itemAt(position);

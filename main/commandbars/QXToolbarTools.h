@@ -85,6 +85,10 @@ class QXToolbarTools : public qx::com::Object {
   // Lookups by name and by 0-based position (null when absent).
   qx::com::Ptr<QXToolbarTool> item(const QString& name) const;
   qx::com::Ptr<QXToolbarTool> itemAt(qint32 position) const;
+  // The main collection's tool at a 0-based position, read without itemAt's type check (the main
+  // collection holds tools only; valid while the collection is left alone): for passes over
+  // every tool. Null for a band's collection and out of range.
+  QXToolbarTool* mainToolAt(qint32 position) const;
   // The name of the tool at the 0-based position (empty when none), read without making a band
   // tool object: for scans of a band by name.
   QString nameAt(qint32 position) const;

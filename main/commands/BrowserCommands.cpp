@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <array>
+#include <bitset>
 #include <utility>
 
 namespace qx::main {
@@ -65,6 +66,14 @@ bool propertiesPaneVisible() {
 }  // namespace
 
 bool IsBrowserCommandID(qint32 id) {
+  // Most tools' ids are below 1024: told by one bit (every pass asks for each tool).
+  static const std::bitset<1024> low = [] {
+    std::bitset<1024> bits;
+    for (const auto& [tool, code] : kBrowserTools)
+      if (tool >= 0 && tool < 1024) bits.set(size_t(tool));
+    return bits;
+  }();
+  if (id >= 0 && id < 1024) return low.test(size_t(id));
   for (const auto& [tool, code] : kBrowserTools)
     if (tool == id) return true;
   return false;

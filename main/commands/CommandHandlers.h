@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <typeinfo>
 
 namespace qx::main {
 
@@ -47,6 +48,9 @@ class CommandHandlers {
   virtual void RunRoutine(const QString& routine, const QVariantList& arguments);
   // Whether RunRoutine has that routine to run (the stand-in: none).
   virtual bool HasRoutine(const QString& routine);
+  // True for the stand-in itself (no implementation installed): every member that runs
+  // something raises 91.
+  bool IsStandIn() const { return typeid(*this) == typeid(CommandHandlers); }
   // The reporting portal's address ("" when none is configured).
   virtual QString OpenKorvanePortal();
   // True when the open encyclopedia works with workspaces.

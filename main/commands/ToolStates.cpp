@@ -31,13 +31,6 @@ namespace {
 // What GetCommandState answers in the reduced shell (no caller reads it).
 constexpr qint32 kReducedCommandState = 15;
 
-// The engine's answer for one command, as QueryCommandState and QueryCommandOffReason give it.
-struct EngineAnswer {
-  qint32 flags = 0;
-  qint32 result = 0;
-  QString reason;
-};
-
 // What a ToolStateWalk keeps, each part filled when first needed.
 struct WalkAnswers {
   // The tools whose outside component is missing: a few, compared in turn. A tool of the main
@@ -50,26 +43,27 @@ struct WalkAnswers {
   QXToolbar* missingToolbar = nullptr;  // the main window's toolbar when they were worked out
   std::optional<QString> notNow, notBuilt;
   std::optional<bool> readOnlyRules;  // workspaces on and enabled for the encyclopedia
-  // The commands asked for the walk at once and the engine's answers, by position.
-  QList<qint32> commands;
-  std::vector<EngineAnswer> answers;
+  // The commands asked for the walk at once and the engine's answers, by position, kept as the
+  // engine's lists: the walk reads only the few it needs of them.
+  QList<qint32> commands, states, results;
+  QStringList reasons;
   qsizetype current = -1;              // the position the walk reads now (useAnswer)
   QHash<qint32, qsizetype> positions;  // command -> position, made at the first look elsewhere
 };
 std::optional<WalkAnswers> walk;
 
-// The engine's answer the walk holds for the command; null when it asked nothing about it.
-const EngineAnswer* walkAnswer(qint32 command) {
-  if (!walk || walk->answers.empty()) return nullptr;
-  const qsizetype n = qsizetype(walk->answers.size());
-  if (walk->current >= 0 && walk->current < n && walk->commands[walk->current] == command)
-    return &walk->answers[size_t(walk->current)];
+// The position of the engine's answer the walk holds for the command; -1 when it asked nothing
+// about it.
+qsizetype walkAnswer(qint32 command) {
+  if (!walk || walk->commands.isEmpty()) return -1;
+  const qsizetype n = walk->commands.size();
+  if (walk->current >= 0 && walk->current < n && walk->commands[walk->current] == command) return walk->current;
   if (walk->positions.isEmpty()) {
     walk->positions.reserve(n);
     for (qsizetype i = 0; i < n; ++i) walk->positions.insert(walk->commands[i], i);
   }
   const auto it = walk->positions.constFind(command);
-  return it == walk->positions.cend() ? nullptr : &walk->answers[size_t(*it)];
+  return it == walk->positions.cend() ? -1 : *it;
 }
 
 // The commands of the macro host: asked of the engine only while the host runs.
@@ -84,7 +78,7 @@ bool macroHostRunning() {
 // Why the engine has its command of that number off now: "" when it is on, not the engine's, or
 // the engine gives no reason.
 QString engineOffReasonOf(qint32 command) {
-  if (const EngineAnswer* known = walkAnswer(command)) return known->reason;
+  if (const qsizetype known = walkAnswer(command); known >= 0) return walk->reasons[known];
   QVariantList args{command, QString()};
   try {
     qx::com::call(state().gServicesEngine, "QueryCommandOffReason", args);
@@ -172,12 +166,12 @@ constexpr qint32 kNoNumber = std::numeric_limits<qint32>::min();
 // together with the others (kind 0 only), else QueryCommandState's. number is the key's value
 // when the caller knows it (the key may then be empty), else kNoNumber.
 qint32 askEngine(qint32 kind, const QString& text, qint32 number, qint32& flags) {
-  if (kind == kQueryCommand && walk && !walk->answers.empty()) {
+  if (kind == kQueryCommand && walk && !walk->commands.isEmpty()) {
     bool isNumber = number != kNoNumber;
     const qint32 command = isNumber ? number : text.trimmed().toInt(&isNumber);
-    if (const EngineAnswer* known = isNumber ? walkAnswer(command) : nullptr) {
-      flags = known->flags;
-      return known->result;
+    if (const qsizetype known = isNumber ? walkAnswer(command) : -1; known >= 0) {
+      flags = walk->states[known] & ~kCommandStateChecked;
+      return walk->results[known];
     }
   }
   QVariantList args{kind, text.isEmpty() && number != kNoNumber ? QString::number(number) : text, flags};
@@ -258,7 +252,10 @@ QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
   // on a tool whose outside program is missing; else the general text of the answer.
   QString why;
   if (result != kEngineNotAvailable) why = EngineOffReason(tool);
-  if (why.isEmpty() && result == kEngineNotAvailable) why = mainToolbarCalls().MissingComponentReason(tool);
+  // (Only a tool whose outside component is missing has such a reason: in a walk, the walk's
+  // list of them says so without asking about the component again.)
+  if (why.isEmpty() && result == kEngineNotAvailable && (!walk || !missingComponentOf(tool).isEmpty()))
+    why = mainToolbarCalls().MissingComponentReason(tool);
   if (why.isEmpty()) why = CommandOffReason(result);
   return why;
 }
@@ -286,18 +283,16 @@ void ToolStateWalk::askEngine(const QList<qint32>& commands) {
   } catch (const qx::com::ComError&) {
     return;  // an engine without the member is asked one command at a time
   }
-  const QList<qint32> states = args[1].value<QList<qint32>>(), results = args[2].value<QList<qint32>>();
-  const QStringList reasons = args[3].toStringList();
+  QList<qint32> states = args[1].value<QList<qint32>>(), results = args[2].value<QList<qint32>>();
+  QStringList reasons = args[3].toStringList();
   const qsizetype n = commands.size();
   if (states.size() != n || results.size() != n || reasons.size() != n) return;  // no answer: one at a time
   walk->commands = commands;
+  walk->states = std::move(states);
+  walk->results = std::move(results);
+  walk->reasons = std::move(reasons);
   walk->positions.clear();
   walk->current = -1;
-  std::vector<EngineAnswer>& answers = walk->answers;
-  answers.clear();
-  answers.reserve(size_t(n));
-  for (qsizetype i = 0; i < n; ++i)
-    answers.push_back(EngineAnswer{states[i] & ~kCommandStateChecked, results[i], reasons[i]});
 }
 
 void ToolStateWalk::useAnswer(qsizetype position) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <mutex>
@@ -24,6 +25,7 @@ struct EngineModule {
   bool missing = false;
   std::mutex lock;
   QHash<QByteArray, QFunctionPointer> functions;
+  QSet<QByteArray> absent;  // names looked for and not found (the library stays as loaded)
 };
 
 // Loads the library at the first look; false when it is missing.
@@ -63,7 +65,22 @@ QFunctionPointer EngineLibraryFunction(const char* name) {
 
 bool EngineLibraryHasFunction(const char* name) {
   EngineModule& library = engineModule();
-  return loaded(library, QStringLiteral("qxdesign")) && qx::win::GetProcAddress(library.handle, name);
+  const QByteArray key = QByteArray::fromRawData(name, qsizetype(qstrlen(name)));
+  {
+    // Asked at every tool-state pass: a failed search of the library's symbols is costly, and
+    // the loaded library does not change.
+    const std::lock_guard<std::mutex> held(library.lock);
+    if (library.functions.contains(key)) return true;
+    if (library.absent.contains(key)) return false;
+  }
+  if (!loaded(library, QStringLiteral("qxdesign"))) return false;
+  const QFunctionPointer f = qx::win::GetProcAddress(library.handle, name);
+  const std::lock_guard<std::mutex> held(library.lock);
+  if (f)
+    library.functions.insert(QByteArray(name), f);
+  else
+    library.absent.insert(QByteArray(name));
+  return f != nullptr;
 }
 
 QFunctionPointer EditLibraryFunction(const char* name) {

@@ -69,10 +69,14 @@ void refresh(const char* routine, Refresh run) {
 // A refresh of the tools of the active child's kind: the routine gets the toolbar and whether
 // the active child window hosts such a control (a matrix, an editor).
 void refreshForChild(const QString& routine, QXToolbar* atb, bool controlActive) {
+  static QSet<QString> logged;
+  // The stand-in handlers have no routines: once the missing routine is logged it is not run
+  // (and raised) again at every pass.
+  CommandHandlers& handlers = commandHandlers();
+  if (handlers.IsStandIn() && logged.contains(routine)) return;
   try {
-    commandHandlers().RunRoutine(routine, {qx::com::toVariant(qx::com::ObjectRef(atb)), controlActive});
+    handlers.RunRoutine(routine, {qx::com::toVariant(qx::com::ObjectRef(atb)), controlActive});
   } catch (const qx::com::ComError& e) {
-    static QSet<QString> logged;
     if (logged.contains(routine)) return;
     logged.insert(routine);
     WriteLog(QStringLiteral("ApplyPendingToolUpdates ERROR %1 %2 %3").arg(routine).arg(e.number()).arg(e.description()));
@@ -223,7 +227,10 @@ void ApplyPendingToolUpdates() {
   if (!commandBarsState().gMenusDirty && !menusState().gMenusDue) return;
   QXToolbar* atb = MainToolbar();
   if (!atb) return;
-  atb->RecalcLayout();
+  // The bars are laid out once at the next turn of the event loop, before anything is painted,
+  // as every other change of their controls is; the pass's own changes, made after this point,
+  // were never in a layout made here either.
+  atb->RecalcLayoutSoon();
   if (menusState().gSymbolStyleRefreshDue) {
     menusState().gSymbolStyleRefreshDue = false;
     refresh("UpdateSymbolStyleToolbar", [atb] { UpdateSymbolStyleToolbar(atb); });
@@ -240,18 +247,21 @@ void ApplyPendingToolUpdates() {
   // they are applied from that list while the collection keeps its size (a hide may take tools
   // out; the rest of the walk then reads them by position again).
   const qint32 count = tools->Count();
+  // The list holds each tool for the pass, so a tool a hide takes out of the collection stays
+  // alive while the walk still uses it.
   std::vector<qx::com::Ptr<QXToolbarTool>> standing(size_t(std::max(count, 0)));
-  for (qint32 i = 0; i < count; ++i) standing[size_t(i)] = tools->itemAt(i);
+  for (qint32 i = 0; i < count; ++i) standing[size_t(i)] = tools->mainToolAt(i);
   // Each standing tool's answer is read at its position in the question.
   std::vector<qsizetype> positions;
   walk.askEngine(pendingCommands(standing, positions));
+  qx::com::Ptr<QXToolbarTool> moved;  // a tool read again after the collection changed
   for (qint32 i = tools->Count() - 1; i >= 0; --i) {
     if (i >= tools->Count()) i = tools->Count() - 1;
     if (i < 0) break;
     const bool standingTool = tools->Count() == count;
-    const qx::com::Ptr<QXToolbarTool> tool = standingTool ? standing[size_t(i)] : tools->itemAt(i);
+    QXToolbarTool* tool = standingTool ? standing[size_t(i)].get() : (moved = tools->itemAt(i)).get();
     walk.useAnswer(standingTool ? positions[size_t(i)] : -1);
-    if (tool) applyTool(atb, tool.get());
+    if (tool) applyTool(atb, tool);
   }
   walk.useAnswer(-1);
   for (const char* name : {"id_Window", "QXIDM_500", "QXIDM_503", "QXIDM_506"})

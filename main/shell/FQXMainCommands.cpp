@@ -123,13 +123,36 @@ void FQXMain::ATB_Click(QXToolbarTool* Tool) {
   if (m_atb) m_atb->RecalcLayout();
 }
 
+namespace {
+
+// The number after "QXIDM_" as Val reads it: a plain run of up to nine digits (every shipped
+// tool's name) is read without Val's parse of a double, as each tool-state pass asks.
+qint32 commandNumberOf(const QString& name) {
+  const QStringView digits = QStringView(name).mid(6);
+  if (!digits.isEmpty() && digits.size() <= 9) {
+    qint32 number = 0;
+    bool plain = true;
+    for (const QChar c : digits) {
+      if (c < u'0' || c > u'9') {
+        plain = false;
+        break;
+      }
+      number = number * 10 + (c.unicode() - u'0');
+    }
+    if (plain) return number;
+  }
+  return qx::vb::CLng(qx::vb::Val(name.mid(6)));
+}
+
+}  // namespace
+
 qint32 FQXMain::menuCommandOf(QXToolbarTool* tool) {
   const QString name = tool->name();
   if (commandIndex().contains(name) || tool->IsExtensionTool()) return 0;
   if (name.startsWith(u"QXIDM_")) {
     CommandHandlers& handlers = commandHandlers();
     QXToolbar* atb = m_atb.get();
-    const qint32 command = qx::vb::CLng(qx::vb::Val(name.mid(6)));
+    const qint32 command = commandNumberOf(name);
     if (handlers.IsActiveChildCommand(atb, tool) || handlers.IsToolIdInRange(atb, tool) ||
         handlers.IsEditCommand(atb, tool) || handlers.IsBrowserCommandID(command) || handlers.IsSearchContextTool(name))
       return 0;
@@ -164,7 +187,7 @@ void FQXMain::dispatchByKind(CommandClick& click) {
     return;
   }
   if (name.startsWith(u"QXIDM_")) {
-    const qint32 command = qx::vb::CLng(qx::vb::Val(name.mid(6)));
+    const qint32 command = commandNumberOf(name);
     if (handlers.IsActiveChildCommand(atb, tool))
       return handlers.SelectPen(atb, tool);
     if (handlers.IsToolIdInRange(atb, tool)) return handlers.RunMatrixCommand(atb, tool);

@@ -157,6 +157,57 @@ size_t tailKey(const QString& name) {
   return (size_t(name[n - 1].unicode() & 31u) << 5) | size_t(name[n - 2].unicode() & 31u);
 }
 
+// What the class registry says of a component, kept while the registry stays as it is (its
+// generation moves at every registration, removal or server mapping): the tool-state pass asks
+// it for the same few tools at every pass.
+struct RegistryAnswers {
+  quint64 generation = 0;
+  bool valid = false;
+  QHash<QString, bool> registered;
+  QHash<QString, bool> members;  // "class/member": an object of the class has the member
+  void follow() {
+    const quint64 now = qx::com::registrationGeneration();
+    if (valid && generation == now) return;
+    registered.clear();
+    members.clear();
+    generation = now;
+    valid = true;
+  }
+};
+
+RegistryAnswers& registryAnswers() {
+  static RegistryAnswers answers;
+  answers.follow();
+  return answers;
+}
+
+bool componentRegistered(const QString& progId) {
+  RegistryAnswers& answers = registryAnswers();
+  const auto it = answers.registered.constFind(progId);
+  if (it != answers.registered.cend()) return *it;
+  const bool registered = qx::com::isRegistered(progId);
+  answers.registered.insert(progId, registered);
+  return registered;
+}
+
+// Whether an object of the class (created for the question) has the member; false when none
+// can be created.
+bool componentHasMember(const QString& progId, const char* member) {
+  RegistryAnswers& answers = registryAnswers();
+  const QString key = progId + u'/' + QLatin1String(member);
+  const auto it = answers.members.constFind(key);
+  if (it != answers.members.cend()) return *it;
+  bool present = false;
+  qx::com::ignoreComError([&] {
+    const Ptr<Object> object = qx::com::createObject(progId);
+    present = object && qx::com::hasMember(object.get(), member);
+  });
+  // Creating the object may have loaded its server and registered classes: kept under the
+  // generation that holds now.
+  registryAnswers().members.insert(key, present);
+  return present;
+}
+
 bool mayBeJudged(const QString& name) {
   static const std::bitset<1024> tails = [] {
     std::bitset<1024> set;
@@ -171,26 +222,17 @@ bool mayBeJudged(const QString& name) {
 QString FQXMain::MissingComponentOf(const QString& toolName) {
   if (!mayBeJudged(toolName) || !judgedTools().contains(toolName)) return {};
   const QString component = componentTools().value(toolName);
-  if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
+  if (!component.isEmpty()) return componentRegistered(component) ? QString() : component;
   // The encyclopedia manager is a member of the repository dialogs component, which this build's
   // may not publish.
   if (toolName == u"QXIDM_731") {
-    bool present = false;
-    qx::com::ignoreComError([&] {
-      const Ptr<Object> dialogs = qx::com::createObject(QLatin1String(kEncyDialogsClass));
-      present = dialogs && qx::com::hasMember(dialogs.get(), "ShowEncyclopediaDialog");
-    });
+    const bool present = componentHasMember(QLatin1String(kEncyDialogsClass), "ShowEncyclopediaDialog");
     return present ? QString() : QStringLiteral("ShowEncyclopediaDialog");
   }
   // Merging and comparing workspaces outside a started merge: members of the merge component.
   if (toolName == u"QXIDM_422" || toolName == u"QXIDM_423") {
     const char* member = toolName == u"QXIDM_422" ? "MergeCommand2" : "MergeCommand3";
-    bool present = false;
-    qx::com::ignoreComError([&] {
-      const Ptr<Object> merge = qx::com::createObject(kMergeComponentClass);
-      present = merge && qx::com::hasMember(merge.get(), member);
-    });
-    return present ? QString() : QString::fromLatin1(member);
+    return componentHasMember(kMergeComponentClass, member) ? QString() : QString::fromLatin1(member);
   }
   // Merging workspaces starts with the engine library's merge preparation.
   if (toolName == u"QXIDM_421") {
@@ -215,6 +257,21 @@ QString FQXMain::MissingComponentReason(const QString& toolName) {
 }
 
 QMap<QString, QString> FQXMain::MissingComponents() {
+  // The answer is kept while what it rests on stays: the class registry (its generation), the
+  // installed handlers' word on the routines; the engine library's functions do not change once
+  // it is loaded. Every tool-state pass asks for it.
+  struct Kept {
+    bool valid = false;
+    quint64 generation = 0;
+    QList<bool> routines;
+    QMap<QString, QString> missing;
+  };
+  static Kept kept;
+  const quint64 generation = qx::com::registrationGeneration();
+  QList<bool> routines;
+  routines.reserve(otherModuleRoutines().size());
+  for (const QString& routine : otherModuleRoutines()) routines << commandHandlers().HasRoutine(routine);
+  if (kept.valid && kept.generation == generation && kept.routines == routines) return kept.missing;
   // Every name MissingComponentOf answers for: the outside components' tools, its named cases
   // and the tools carried out by routines.
   QMap<QString, QString> missing;  // a few entries: no table of spans to allocate per pass
@@ -224,6 +281,9 @@ QMap<QString, QString> FQXMain::MissingComponents() {
   for (const auto* names : {&componentTools(), &otherModuleRoutines()})
     for (auto it = names->keyBegin(); it != names->keyEnd(); ++it) check(*it);
   for (const QString& name : kNamedComponentChecks) check(name);
+  // Working the answer out may load a component's server (a new generation): kept under the
+  // generation that holds now.
+  kept = {true, qx::com::registrationGeneration(), std::move(routines), missing};
   return missing;
 }
 

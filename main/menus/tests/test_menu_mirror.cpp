@@ -29,6 +29,7 @@
 #include "platform/ui/commandbars/CommandBarsFrame.h"
 #include "platform/win/Menus.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -558,6 +559,8 @@ TEST_F(MenuMirrorTest, AMirroredPopupOpensWithItsItemsInOrder) {
 
   form->resize(700, 400);
   form->show();
+  // The bars show the pass's state once the event loop has turned, as the user first sees them.
+  QApplication::processEvents();
   qx::ui::CommandBarsFrame* frame = form->ctlCommandBar()->frame();
   ASSERT_TRUE(frame);
   QMenu* popup = frame->menuFor(band(mainMenu)->Tools()->item("id_Shown")->Control());
