@@ -29,6 +29,7 @@
 #include "main/menus/ToolbarLocalisation.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/ui/commandbars/CommandBarsFrame.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
@@ -142,7 +143,10 @@ FQXMain::FQXMain(QWidget* parent) : QMainWindow(parent) {
     if (child && child->metaObject()->indexOfMethod("Form_Activate()") >= 0)
       QMetaObject::invokeMethod(child, "Form_Activate");
   });
-  m_commandBar->attach(this);
+  qx::ui::CommandBarsFrame* barsFrame = m_commandBar->attach(this);
+  // Loaded hidden for a run without user interface, the window makes its bars' views (some
+  // 700 actions, the toolbars) only if it shows.
+  if (state().gQuietMode && barsFrame) barsFrame->deferViewsUntilShown();
   m_dockingPane = qx::ui::DockingView::install(this);
   m_winsock = new qx::win::Winsock(this);
   m_winsock->setObjectName(QStringLiteral("Winsock"));

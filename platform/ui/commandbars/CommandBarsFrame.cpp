@@ -129,6 +129,7 @@ QMenuBar* CommandBarsFrame::menuBar() const {
 }
 
 QToolBar* CommandBarsFrame::toolBar(const CommandBar* bar) const {
+  endDeferral();
   BarView* view = m_toolBarViews.value(bar);
   return view ? qobject_cast<QToolBar*>(view->host()) : nullptr;
 }
@@ -142,18 +143,21 @@ BarView* CommandBarsFrame::viewOf(const CommandBar* bar) const {
 
 QAction* CommandBarsFrame::actionFor(const CommandBarControl* control) const {
   if (!control) return nullptr;
+  endDeferral();
   if (BarView* view = viewOf(control->parentBar())) return view->actionFor(control);
   return nullptr;
 }
 
 QWidget* CommandBarsFrame::boxWidgetFor(const CommandBarControl* control) const {
   if (!control) return nullptr;
+  endDeferral();
   if (BarView* view = viewOf(control->parentBar())) return view->boxWidgetFor(control);
   return nullptr;
 }
 
 QMenu* CommandBarsFrame::menuFor(const CommandBarControl* popupControl) const {
   if (!popupControl) return nullptr;
+  endDeferral();
   if (BarView* view = viewOf(popupControl->parentBar())) return view->menuFor(popupControl);
   return nullptr;
 }
@@ -226,6 +230,8 @@ void CommandBarsFrame::applyLayout() {
 
 void CommandBarsFrame::flush() {
   m_flushQueued = false;
+  if (m_deferViews && m_window && !m_window->isVisible()) return;  // made when the window shows
+  m_deferViews = false;
   syncBars();
   if (m_menuBarView) m_menuBarView->sync();
   for (BarView* view : std::as_const(m_toolBarViews)) view->sync();
@@ -239,6 +245,20 @@ void CommandBarsFrame::scheduleFlush() {
   QTimer::singleShot(0, this, [this] {
     if (m_flushQueued) flush();
   });
+}
+
+void CommandBarsFrame::deferViewsUntilShown() {
+  if (!m_window || m_window->isVisible() || m_deferViews) return;
+  m_deferViews = true;
+  m_window->installEventFilter(this);
+}
+
+void CommandBarsFrame::endDeferral() const {
+  if (!m_deferViews) return;
+  m_deferViews = false;
+  auto* self = const_cast<CommandBarsFrame*>(this);
+  if (self->m_window) self->m_window->removeEventFilter(self);
+  self->recalcLayout();
 }
 
 void CommandBarsFrame::recalcLayout() {
@@ -528,6 +548,8 @@ void CommandBarsFrame::execPopupMenu(CommandBars* root, CommandBar* popup, const
 }
 
 bool CommandBarsFrame::eventFilter(QObject* watched, QEvent* event) {
+  // The window held back its bars' views (deferViewsUntilShown): they are made as it shows.
+  if (m_deferViews && watched == m_window && event->type() == QEvent::Show) endDeferral();
   switch (event->type()) {
     case QEvent::ContextMenu: {
       auto* ce = static_cast<QContextMenuEvent*>(event);

@@ -72,6 +72,11 @@ class CommandBarsFrame : public QObject {
   // Applies pending structure changes now.
   void flush();
   void scheduleFlush();
+  // For a window loaded hidden that may never show (a run without user interface): until the
+  // window first shows, or a caller asks for an action, widget or menu of a bar, the structure
+  // changes are held and the toolbars with their actions and the shortcuts are not made; the
+  // model works as before. Nothing happens when the window is already visible.
+  void deferViewsUntilShown();
 
   // A modal pop-up menu of the bar at the point (see CommandBars::onNextPopupMenu).
   static void execPopupMenu(CommandBars* root, CommandBar* popup, const QPoint& at, QWidget* parent);
@@ -88,6 +93,8 @@ class CommandBarsFrame : public QObject {
   void syncWorkspace();
   void applyTheme();
   detail::BarView* viewOf(const CommandBar* bar) const;
+  // Ends a deferral (deferViewsUntilShown) and makes the views held back.
+  void endDeferral() const;
 
   CommandBars* m_root;
   QPointer<QMainWindow> m_window;
@@ -103,6 +110,7 @@ class CommandBarsFrame : public QObject {
   bool m_syncingWorkspace = false;
   bool m_readingBack = false;
   bool m_selectionFromModel = false;
+  mutable bool m_deferViews = false;
 };
 
 }  // namespace qx::ui
