@@ -29,7 +29,6 @@
 #include "main/menus/ToolbarLocalisation.h"
 
 #include "platform/com/ClassRegistry.h"
-#include "platform/ui/commandbars/CommandBarsFrame.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
@@ -143,10 +142,9 @@ FQXMain::FQXMain(QWidget* parent) : QMainWindow(parent) {
     if (child && child->metaObject()->indexOfMethod("Form_Activate()") >= 0)
       QMetaObject::invokeMethod(child, "Form_Activate");
   });
-  qx::ui::CommandBarsFrame* barsFrame = m_commandBar->attach(this);
   // Loaded hidden for a run without user interface, the window makes its bars' views (some
-  // 700 actions, the toolbars) only if it shows.
-  if (state().gQuietMode && barsFrame) barsFrame->deferViewsUntilShown();
+  // 700 actions, the toolbars, the status bar's panes) only if it shows.
+  m_commandBar->attach(this, state().gQuietMode);
   m_dockingPane = qx::ui::DockingView::install(this);
   m_winsock = new qx::win::Winsock(this);
   m_winsock->setObjectName(QStringLiteral("Winsock"));

@@ -38,7 +38,12 @@ class BarView;
 class CommandBarsFrame : public QObject {
   Q_OBJECT
  public:
-  CommandBarsFrame(CommandBars* root, QMainWindow* window);
+  // With `viewsWhenShown`, for a window loaded hidden that may never show (a run without user
+  // interface): until the window first shows, or a caller asks for a widget, action or menu of
+  // the bars or for the status bar, the structure changes are held and the toolbars with their
+  // actions, the shortcuts and the status bar's panes are not made; the model works as before.
+  // It has no effect on a window already visible.
+  CommandBarsFrame(CommandBars* root, QMainWindow* window, bool viewsWhenShown = false);
   ~CommandBarsFrame() override;
 
   CommandBars* root() const { return m_root; }
@@ -72,11 +77,6 @@ class CommandBarsFrame : public QObject {
   // Applies pending structure changes now.
   void flush();
   void scheduleFlush();
-  // For a window loaded hidden that may never show (a run without user interface): until the
-  // window first shows, or a caller asks for an action, widget or menu of a bar, the structure
-  // changes are held and the toolbars with their actions and the shortcuts are not made; the
-  // model works as before. Nothing happens when the window is already visible.
-  void deferViewsUntilShown();
 
   // A modal pop-up menu of the bar at the point (see CommandBars::onNextPopupMenu).
   static void execPopupMenu(CommandBars* root, CommandBar* popup, const QPoint& at, QWidget* parent);
@@ -93,7 +93,7 @@ class CommandBarsFrame : public QObject {
   void syncWorkspace();
   void applyTheme();
   detail::BarView* viewOf(const CommandBar* bar) const;
-  // Ends a deferral (deferViewsUntilShown) and makes the views held back.
+  // Ends the holding back of the views (viewsWhenShown) and makes them.
   void endDeferral() const;
 
   CommandBars* m_root;
@@ -111,6 +111,7 @@ class CommandBarsFrame : public QObject {
   bool m_readingBack = false;
   bool m_selectionFromModel = false;
   mutable bool m_deferViews = false;
+  bool m_statusBarPending = false;  // the panes changed while their widgets were held back
 };
 
 }  // namespace qx::ui

@@ -298,7 +298,7 @@ TEST(CommandBarsView, ClicksChoicesKeysAndMenusRaiseTheNotifications) {
   EXPECT_EQ(w.standard->selectedControl(), nullptr);
 }
 
-// A window loaded hidden with its views held back (deferViewsUntilShown) makes no toolbar
+// A window loaded hidden with its views held back (attached with viewsWhenShown) makes no toolbar
 // while the model changes; the views are made from the model as it then stands when the
 // window shows, or at once when a caller asks for an action.
 TEST(CommandBarsView, ViewsHeldBackUntilShownFollowTheModelAsItThenIs) {
@@ -307,8 +307,8 @@ TEST(CommandBarsView, ViewsHeldBackUntilShownFollowTheModelAsItThenIs) {
     QMainWindow window;
     window.setCentralWidget(new QMdiArea);
     Ptr<CommandBars> bars = qx::com::makePtr<CommandBars>();
-    CommandBarsFrame* frame = bars->attach(&window);
-    frame->deferViewsUntilShown();
+    CommandBarsFrame* frame = bars->attach(&window, true);
+    bars->StatusBar()->AddPane(1)->setText(QStringLiteral("Ready"));
     CommandBar* standard = bars->Add(QStringLiteral("Standard"));
     CommandBarControl* bold = standard->Controls()->Add(ControlButton, 103, QStringLiteral("Bold"));
     CommandBarControl* gone = standard->Controls()->Add(ControlButton, 104, QStringLiteral("Gone"));
@@ -320,6 +320,7 @@ TEST(CommandBarsView, ViewsHeldBackUntilShownFollowTheModelAsItThenIs) {
     bars->KeyBindings()->Add(KeyControl, 'B', 103);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.findChildren<QToolBar*>().isEmpty());
+    EXPECT_TRUE(window.findChildren<QLabel*>().isEmpty());
     if (askFirst) {
       QAction* action = frame->actionFor(bold);
       ASSERT_TRUE(action);
@@ -339,6 +340,9 @@ TEST(CommandBarsView, ViewsHeldBackUntilShownFollowTheModelAsItThenIs) {
     EXPECT_TRUE(frame->actionFor(bold)->isChecked());
     EXPECT_EQ(frame->actionFor(file)->text(), QStringLiteral("&File"));
     EXPECT_EQ(window.findChildren<QShortcut*>().size(), 1);
+    const QList<QLabel*> panes = frame->statusBar()->findChildren<QLabel*>();
+    ASSERT_EQ(panes.size(), 1);
+    EXPECT_EQ(panes[0]->text(), QStringLiteral("Ready"));
     // From then on the views follow every change as before.
     CommandBarControl* italic = standard->Controls()->Add(ControlButton, 105, QStringLiteral("Italic"));
     bars->RecalcLayout();
