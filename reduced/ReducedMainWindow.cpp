@@ -54,7 +54,9 @@ void applyInstalledPass() { mainWindowServices().ApplyPendingToolUpdates(); }
 
 }  // namespace
 
-ReducedMainWindow::ReducedMainWindow(QWidget* parent) : FQXMain(parent) {}
+// The window loads hidden and shows once loaded: its bars' views are made once, as it shows,
+// instead of following each step of the toolbar file's load.
+ReducedMainWindow::ReducedMainWindow(QWidget* parent) : FQXMain(parent, true) {}
 
 void ReducedMainWindow::Load() {
   m_menuTimer->start();

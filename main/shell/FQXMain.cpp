@@ -110,7 +110,7 @@ bool FQXMain::usageReportDisabledForMachine() {
   return ok && number == 1;
 }
 
-FQXMain::FQXMain(QWidget* parent) : QMainWindow(parent) {
+FQXMain::FQXMain(QWidget* parent, bool barsWhenShown) : QMainWindow(parent) {
   setObjectName(QStringLiteral("FQXMain"));
   setWindowTitle(ProductName());
   resize(1100, 760);
@@ -142,7 +142,9 @@ FQXMain::FQXMain(QWidget* parent) : QMainWindow(parent) {
     if (child && child->metaObject()->indexOfMethod("Form_Activate()") >= 0)
       QMetaObject::invokeMethod(child, "Form_Activate");
   });
-  m_commandBar->attach(this);
+  // Loaded hidden for a run without user interface, the window makes its bars' views (some
+  // 700 actions, the toolbars, the status bar's panes) only if it shows.
+  m_commandBar->attach(this, barsWhenShown || state().gQuietMode);
   m_dockingPane = qx::ui::DockingView::install(this);
   m_winsock = new qx::win::Winsock(this);
   m_winsock->setObjectName(QStringLiteral("Winsock"));

@@ -64,7 +64,11 @@ class FQXMain : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit FQXMain(QWidget* parent = nullptr);
+  // `barsWhenShown`: the command bars' views (toolbars, actions, status bar panes) are made
+  // when the window first shows rather than at each change while it loads hidden
+  // (CommandBars::attach); a run without user interface, whose window never shows, asks for
+  // it whatever is given.
+  explicit FQXMain(QWidget* parent = nullptr, bool barsWhenShown = false);
   ~FQXMain() override;
 
   // ---- state

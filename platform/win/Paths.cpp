@@ -7,9 +7,11 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace qx::win {
@@ -35,6 +37,22 @@ QString toDiskPath(const QString& path) {
 }
 
 namespace {
+
+// Every name in the folder but "." and "..", in name order (compared as UTF-16 text, as
+// QDir's name order without LocaleAware compares). A plain read of the folder: a folder that
+// changes while a burst of look-ups runs is read again at each look-up, and QDir's iterator
+// with its file information per entry cost several times more.
+bool readNames(const QByteArray& folder, QStringList* names) {
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return false;
+  while (const dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+    names->append(QFile::decodeName(e->d_name));
+  }
+  ::closedir(dir);
+  std::sort(names->begin(), names->end());
+  return true;
+}
 
 bool existsNoFollow(const QString& path) {
   // A name that is there, a link whose target is missing included.
@@ -107,9 +125,8 @@ class FolderListings {
     }
     Listing listing;
     listing.changed = changed;
-    const QStringList entries =
-        QDir(QFile::decodeName(encoded))
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList entries;
+    if (!readNames(encoded, &entries)) return false;
     for (const QString& e : entries) listing.names[e.toCaseFolded()].append(e);
     *found = listing.names.value(folded);
     struct timespec now;

@@ -504,10 +504,10 @@ void CommandBars::ShowCustomizeDialog() {
 
 // ---- views ------------------------------------------------------------------------------
 
-CommandBarsFrame* CommandBars::attach(QMainWindow* window) {
+CommandBarsFrame* CommandBars::attach(QMainWindow* window, bool viewsWhenShown) {
   detach();
   if (!window) return nullptr;
-  m_frame = new CommandBarsFrame(this, window);
+  m_frame = new CommandBarsFrame(this, window, viewsWhenShown);
   // The views end with the window: its widgets are gone by the time it reports its end.
   connect(window, &QObject::destroyed, m_frame.data(), [this] {
     // The window reports its end before its widgets go: leave them to it.

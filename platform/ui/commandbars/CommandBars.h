@@ -161,7 +161,8 @@ class CommandBars : public qx::com::Object {
   // Shows the model in the window: its menu bar, toolbars, status bar and the tabs of its
   // MDI area (when the central widget is a QMdiArea). One window at a time; attaching again
   // moves the views. The frame lives as long as both the command bars and the window.
-  CommandBarsFrame* attach(QMainWindow* window);
+  // `viewsWhenShown`: the views of a hidden window are made when it shows (CommandBarsFrame).
+  CommandBarsFrame* attach(QMainWindow* window, bool viewsWhenShown = false);
   void detach();
   CommandBarsFrame* frame() const;
   // The control a bound key runs: the catalogue's control of the id, else the first on the

@@ -68,7 +68,12 @@ QColor oleColour(qint32 c) {
 
 }  // namespace
 
-CommandBarsFrame::CommandBarsFrame(CommandBars* root, QMainWindow* window) : m_root(root), m_window(window) {
+CommandBarsFrame::CommandBarsFrame(CommandBars* root, QMainWindow* window, bool viewsWhenShown)
+    : m_root(root), m_window(window) {
+  if (viewsWhenShown && !window->isVisible()) {
+    m_deferViews = true;
+    window->installEventFilter(this);
+  }
   auto* menuBar = new QMenuBar(window);
   window->setMenuBar(menuBar);
   menuBar->installEventFilter(this);
@@ -129,11 +134,15 @@ QMenuBar* CommandBarsFrame::menuBar() const {
 }
 
 QToolBar* CommandBarsFrame::toolBar(const CommandBar* bar) const {
+  endDeferral();
   BarView* view = m_toolBarViews.value(bar);
   return view ? qobject_cast<QToolBar*>(view->host()) : nullptr;
 }
 
-QStatusBar* CommandBarsFrame::statusBar() const { return m_window ? m_window->statusBar() : nullptr; }
+QStatusBar* CommandBarsFrame::statusBar() const {
+  endDeferral();
+  return m_window ? m_window->statusBar() : nullptr;
+}
 
 BarView* CommandBarsFrame::viewOf(const CommandBar* bar) const {
   if (m_menuBarView && m_menuBarView->bar() == bar) return m_menuBarView.get();
@@ -142,18 +151,21 @@ BarView* CommandBarsFrame::viewOf(const CommandBar* bar) const {
 
 QAction* CommandBarsFrame::actionFor(const CommandBarControl* control) const {
   if (!control) return nullptr;
+  endDeferral();
   if (BarView* view = viewOf(control->parentBar())) return view->actionFor(control);
   return nullptr;
 }
 
 QWidget* CommandBarsFrame::boxWidgetFor(const CommandBarControl* control) const {
   if (!control) return nullptr;
+  endDeferral();
   if (BarView* view = viewOf(control->parentBar())) return view->boxWidgetFor(control);
   return nullptr;
 }
 
 QMenu* CommandBarsFrame::menuFor(const CommandBarControl* popupControl) const {
   if (!popupControl) return nullptr;
+  endDeferral();
   if (BarView* view = viewOf(popupControl->parentBar())) return view->menuFor(popupControl);
   return nullptr;
 }
@@ -226,6 +238,8 @@ void CommandBarsFrame::applyLayout() {
 
 void CommandBarsFrame::flush() {
   m_flushQueued = false;
+  if (m_deferViews && m_window && !m_window->isVisible()) return;  // made when the window shows
+  m_deferViews = false;
   syncBars();
   if (m_menuBarView) m_menuBarView->sync();
   for (BarView* view : std::as_const(m_toolBarViews)) view->sync();
@@ -239,6 +253,15 @@ void CommandBarsFrame::scheduleFlush() {
   QTimer::singleShot(0, this, [this] {
     if (m_flushQueued) flush();
   });
+}
+
+void CommandBarsFrame::endDeferral() const {
+  if (!m_deferViews) return;
+  m_deferViews = false;
+  auto* self = const_cast<CommandBarsFrame*>(this);
+  if (self->m_window) self->m_window->removeEventFilter(self);
+  if (m_statusBarPending) self->rebuildStatusBar();
+  self->recalcLayout();
 }
 
 void CommandBarsFrame::recalcLayout() {
@@ -379,6 +402,11 @@ void CommandBarsFrame::rebuildShortcuts() {
 
 void CommandBarsFrame::rebuildStatusBar() {
   if (!m_window) return;
+  if (m_deferViews && !m_window->isVisible()) {
+    m_statusBarPending = true;  // the panes' widgets are made when the window shows
+    return;
+  }
+  m_statusBarPending = false;
   QStatusBar* sb = m_window->statusBar();
   sb->setStyleSheet(QStringLiteral("QStatusBar::item { border: 0px; }"));
   for (const auto& w : std::as_const(m_paneWidgets))
@@ -408,7 +436,7 @@ void CommandBarsFrame::rebuildStatusBar() {
 
 void CommandBarsFrame::updatePane(QObject* paneObject) {
   auto* pane = qobject_cast<StatusBarPane*>(paneObject);
-  if (!pane) return;
+  if (!pane || m_statusBarPending) return;
   const int i = pane->Index() - 1;
   if (i < 0 || i >= m_paneWidgets.size() || !m_paneWidgets[i]) return;
   QWidget* w = m_paneWidgets[i];
@@ -528,6 +556,8 @@ void CommandBarsFrame::execPopupMenu(CommandBars* root, CommandBar* popup, const
 }
 
 bool CommandBarsFrame::eventFilter(QObject* watched, QEvent* event) {
+  // The window held back its bars' views (viewsWhenShown): they are made as it shows.
+  if (m_deferViews && watched == m_window && event->type() == QEvent::Show) endDeferral();
   switch (event->type()) {
     case QEvent::ContextMenu: {
       auto* ce = static_cast<QContextMenuEvent*>(event);

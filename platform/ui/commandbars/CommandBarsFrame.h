@@ -38,7 +38,12 @@ class BarView;
 class CommandBarsFrame : public QObject {
   Q_OBJECT
  public:
-  CommandBarsFrame(CommandBars* root, QMainWindow* window);
+  // With `viewsWhenShown`, for a window loaded hidden that may never show (a run without user
+  // interface): until the window first shows, or a caller asks for a widget, action or menu of
+  // the bars or for the status bar, the structure changes are held and the toolbars with their
+  // actions, the shortcuts and the status bar's panes are not made; the model works as before.
+  // It has no effect on a window already visible.
+  CommandBarsFrame(CommandBars* root, QMainWindow* window, bool viewsWhenShown = false);
   ~CommandBarsFrame() override;
 
   CommandBars* root() const { return m_root; }
@@ -88,6 +93,8 @@ class CommandBarsFrame : public QObject {
   void syncWorkspace();
   void applyTheme();
   detail::BarView* viewOf(const CommandBar* bar) const;
+  // Ends the holding back of the views (viewsWhenShown) and makes them.
+  void endDeferral() const;
 
   CommandBars* m_root;
   QPointer<QMainWindow> m_window;
@@ -103,6 +110,8 @@ class CommandBarsFrame : public QObject {
   bool m_syncingWorkspace = false;
   bool m_readingBack = false;
   bool m_selectionFromModel = false;
+  mutable bool m_deferViews = false;
+  bool m_statusBarPending = false;  // the panes changed while their widgets were held back
 };
 
 }  // namespace qx::ui

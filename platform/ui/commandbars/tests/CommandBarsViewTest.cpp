@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -295,6 +296,59 @@ TEST(CommandBarsView, ClicksChoicesKeysAndMenusRaiseTheNotifications) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(w.frame->toolBar(w.standard), &leave);
   EXPECT_EQ(w.standard->selectedControl(), nullptr);
+}
+
+// A window loaded hidden with its views held back (attached with viewsWhenShown) makes no toolbar
+// while the model changes; the views are made from the model as it then stands when the
+// window shows, or at once when a caller asks for an action.
+TEST(CommandBarsView, ViewsHeldBackUntilShownFollowTheModelAsItThenIs) {
+  for (const bool askFirst : {false, true}) {
+    SCOPED_TRACE(askFirst ? "asked for an action" : "shown");
+    QMainWindow window;
+    window.setCentralWidget(new QMdiArea);
+    Ptr<CommandBars> bars = qx::com::makePtr<CommandBars>();
+    CommandBarsFrame* frame = bars->attach(&window, true);
+    bars->StatusBar()->AddPane(1)->setText(QStringLiteral("Ready"));
+    CommandBar* standard = bars->Add(QStringLiteral("Standard"));
+    CommandBarControl* bold = standard->Controls()->Add(ControlButton, 103, QStringLiteral("Bold"));
+    CommandBarControl* gone = standard->Controls()->Add(ControlButton, 104, QStringLiteral("Gone"));
+    CommandBarControl* file = bars->ActiveMenuBar()->Controls()->Add(ControlPopup, 1000, QStringLiteral("&File"));
+    bars->RecalcLayout();
+    bold->setChecked(true);
+    bold->setCaption(QStringLiteral("Bold type"));
+    gone->Delete();
+    bars->KeyBindings()->Add(KeyControl, 'B', 103);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.findChildren<QToolBar*>().isEmpty());
+    EXPECT_TRUE(window.findChildren<QLabel*>().isEmpty());
+    if (askFirst) {
+      QAction* action = frame->actionFor(bold);
+      ASSERT_TRUE(action);
+      EXPECT_TRUE(action->isChecked());
+    } else {
+      window.show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    QToolBar* tb = frame->toolBar(standard);
+    ASSERT_TRUE(tb);
+    EXPECT_EQ(window.findChildren<QToolBar*>().size(), 1);
+    EXPECT_EQ(window.toolBarArea(tb), Qt::TopToolBarArea);
+    QStringList texts;
+    for (QAction* a : tb->actions())
+      if (!a->isSeparator()) texts << a->text();
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Bold type")});
+    EXPECT_TRUE(frame->actionFor(bold)->isChecked());
+    EXPECT_EQ(frame->actionFor(file)->text(), QStringLiteral("&File"));
+    EXPECT_EQ(window.findChildren<QShortcut*>().size(), 1);
+    const QList<QLabel*> panes = frame->statusBar()->findChildren<QLabel*>();
+    ASSERT_EQ(panes.size(), 1);
+    EXPECT_EQ(panes[0]->text(), QStringLiteral("Ready"));
+    // From then on the views follow every change as before.
+    CommandBarControl* italic = standard->Controls()->Add(ControlButton, 105, QStringLiteral("Italic"));
+    bars->RecalcLayout();
+    ASSERT_TRUE(frame->actionFor(italic));
+    EXPECT_EQ(frame->actionFor(italic)->text(), QStringLiteral("Italic"));
+  }
 }
 
 TEST(CommandBarsView, TheUpdatePassEnablesChecksAndHidesControlsInTheViews) {
