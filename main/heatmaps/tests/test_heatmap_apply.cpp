@@ -230,7 +230,7 @@ TEST_F(HeatMapApplyTest, ARunIsBracketedOnEveryRoad) {
       {"read-only, refresh off", true, false, {"Cost"}, false, 0},
       {"read-only, refresh on, failing analytic", true, true, {"Broken"}, false, 0},
       {"editable, refresh off, an error", false, false, {"Cost"}, true, 0},
-      {"read-only, a macro analytic that cannot be locked", true, true, {"Macro"}, false, 3},
+      {"read-only, a macro analytic that cannot be locked", true, true, {"Macro"}, false, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
