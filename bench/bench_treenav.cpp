@@ -52,6 +52,9 @@ struct Fixture {
       records << rec;
     }
     if (!store.saveAll(records, &err)) qFatal("save: %s", qPrintable(err.message));
+    // The fixture's records are let go before the warm-up below, whose allocations then tidy
+    // the heap of them: left to the end, their release fell on the explorer's first timed pass.
+    records = {};
     // Opened again, as a user opens a file written earlier (the writes are no longer in the
     // journal).
     EngineState::instance().closeEncyclopedia();
@@ -59,6 +62,7 @@ struct Fixture {
     QList<ItemRecord> all;
     EngineState::instance().encyclopedia()->store().readAll(ItemFilter{3, kType, {}, 0}, &all);
     for (const ItemRecord& r : all) names << r.item.name;
+    all = {};
     names.sort(Qt::CaseInsensitive);
     const auto colls = EngineState::instance().encyclopedia()->collections();
     for (qint16 i = 0; i < colls.size(); ++i)

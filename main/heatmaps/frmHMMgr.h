@@ -171,6 +171,8 @@ class frmHMMgr : public QWidget, public HeatMapManagerPane {
   void ShowAnalyticWizard(qint32 mode);
   // Whether the engine has a current diagram; else message 535 and the message view.
   bool CheckActiveDiagram();
+  // The same, keeping the current diagram's object in `diagram`.
+  bool CheckActiveDiagram(qx::com::ObjectRef& diagram);
   void ShowMessageOnly();
   void ShowManagerControls();
   void DisplayMessage();

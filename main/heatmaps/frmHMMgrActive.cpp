@@ -1047,6 +1047,10 @@ void frmHMMgr::ShowAnalyticWizard(qint32 mode) {
 
 bool frmHMMgr::CheckActiveDiagram() {
   qx::com::ObjectRef diagramRef;
+  return CheckActiveDiagram(diagramRef);
+}
+
+bool frmHMMgr::CheckActiveDiagram(qx::com::ObjectRef& diagramRef) {
   if (currentDiagram(diagramRef)) return true;
   qx::win::MsgBox(LocalString(535), 64, LocalString(55023));
   ShowMessageOnly();

@@ -185,9 +185,12 @@ qint32 frmHMMgr::ApplyAnalytic(QString& name) {
     // Made for every analytic; a macro analytic does not need it.
     runner = qx::com::tryCreateObject(kReportAnalyticRunner);
     Depictions depictions = QMap<QString, QString>();
-    const qint32 mask = ReadAnalyticDepiction(name, depictions);
+    // The depiction and the analytic's type from one open of the definition found above.
+    AnalyticFacts facts;
+    facts.forRun = true;
+    const qint32 mask = ReadAnalyticDepictionOf(id, depictions, &facts);
     qint32 result = 0;
-    if (IsReportBasedAnalyticDef(name)) {
+    if (facts.reportBased) {
       if (!runner) throw qx::com::ComError(429, {}, kReportAnalyticRunner);
       result = qx::com::call(runner, "ApplyReportAnalytic", {id}).toInt();
       if (result >= 0) {
@@ -245,7 +248,8 @@ qint32 frmHMMgr::ApplyAnalytic(QString& name) {
 }
 
 void frmHMMgr::ApplyCheckedAnalytics() {
-  if (!CheckActiveDiagram()) return;
+  qx::com::ObjectRef diagramRef;
+  if (!CheckActiveDiagram(diagramRef)) return;
   ObjectModelState& s = objectModelState();
   HeatMapState& hm = heatMapState();
   HeatMapManagerState& ms = heatMapManagerState();
@@ -253,21 +257,24 @@ void frmHMMgr::ApplyCheckedAnalytics() {
   const bool repcon = (imfMode() & kRepConRefreshBit) != 0;
   if (repcon) setImfMode(IMF_SET_REFRESHREPCON_DISABLE);
   bool noneApplied = true;
+  // The override is switched off again on the diagram it was switched on for.
   bool override = false;
+  qint32 overridden = 0;
   {
-    const qx::com::ObjectRef ref = currentDiagramRef();
-    auto* d = ref.as<Diagram>();
+    auto* d = diagramRef.as<Diagram>();
     if (d && d->ReadOnly()) {
       override = true;
-      servicesSwitch("SetDiagramEditOverride", d->Handle(), 1);
+      overridden = d->Handle();
+      servicesSwitch("SetDiagramEditOverride", overridden, 1);
     }
+    diagramRef = {};
   }
   QList<qint32> ids;
   bool unapplyList = false;
   if (CollectAssocAnalyticIds(unapplyList, ids)) {
     bUnapplyPending = true;
   } else if (s.g_bDiagramEdited && !confirmUnsavedChanges()) {
-    if (override) servicesSwitch("SetDiagramEditOverride", currentDiagramHandle(), 0);
+    if (override) servicesSwitch("SetDiagramEditOverride", overridden, 0);
     if (repcon) setImfMode(IMF_SET_REFRESHREPCON_ENABLE);
     return;
   }
@@ -366,7 +373,7 @@ void frmHMMgr::ApplyCheckedAnalytics() {
     failed = true;
   }
   qx::com::ignoreComError([&] {
-    if (override) servicesSwitch("SetDiagramEditOverride", currentDiagramHandle(), 0);
+    if (override) servicesSwitch("SetDiagramEditOverride", overridden, 0);
   });
   if (hm.g_colUnapplyAssoc)
     while (!hm.g_colUnapplyAssoc->isEmpty()) hm.g_colUnapplyAssoc->removeLast();

@@ -260,18 +260,38 @@ void SplitIntoCollection(const QString& text, QStringList& collection, const QSt
 }
 
 qint32 ReadAnalyticDepiction(const QString& analyticName, Depictions& depictions, AnalyticFacts* facts) {
+  if (!depictions) depictions.emplace();
+  qint32 id = 0;
+  try {
+    const qint32 found = FindDefinitionId(analyticName, kAnalyticType, &id);
+    if (facts) facts->id = found == 0 ? id : 0;
+  } catch (const std::exception& e) {
+    WriteHeatMapLog(errorText(e) + QStringLiteral(" -- in ReadAnalyticDepiction "));
+    return 0;
+  }
+  return ReadAnalyticDepictionOf(id, depictions, facts);
+}
+
+qint32 ReadAnalyticDepictionOf(qint32 id, Depictions& depictions, AnalyticFacts* facts) {
   constexpr qint32 kMax = 2000;
   if (!depictions) depictions.emplace();
   qint32 handle = -1;
   try {
-    qint32 id = 0;
-    const qint32 found = FindDefinitionId(analyticName, kAnalyticType, &id);
-    if (facts) facts->id = found == 0 ? id : 0;
     if (id == 0) return 0;
     OpenLockDefinition(false, id, &handle);
     if (handle < 0) {
       CloseDefinition(handle);
       return 0;
+    }
+    if (facts && facts->forRun) {
+      // Read first, as IsReportBasedAnalyticDef reads it: a later failure does not lose it.
+      try {
+        QString type;
+        GetAttribute(handle, QStringLiteral("Analytic Type"), 1024, &type);
+        facts->reportBased = type == u"Report-based";
+      } catch (const std::exception&) {
+        facts->reportBased = true;
+      }
     }
     qint32 mask = 0;
     QString value;
@@ -299,7 +319,7 @@ qint32 ReadAnalyticDepiction(const QString& analyticName, Depictions& depictions
     contentOf("Pen", "Pen Content", kDepictPen, "8");
     GetAttribute(handle, QStringLiteral("Select Symbols"), kMax, &value);
     if (beginsWithT(value)) mask |= kDepictSelect;
-    if (facts) {
+    if (facts && !facts->forRun) {
       // The description is extra to the depiction: failing to read it does not lose the mask.
       try {
         GetAttribute(handle, QStringLiteral("Description"), 1024, &facts->description);

@@ -110,11 +110,17 @@ void SplitIntoCollection(const QString& text, QStringList& collection, const QSt
 struct AnalyticFacts {
   qint32 id = 0;
   QString description;
+  // Asked for by an apply run in place of the description: whether the analytic is
+  // report-based (True when its type cannot be read, as IsReportBasedAnalyticDef answers).
+  bool forRun = false;
+  bool reportBased = true;
 };
 // The depiction mask of the analytic; its values go into depictions (created when missing).
 // With facts, the analytic's id and description are read too (left as they are when the
 // analytic cannot be opened).
 qint32 ReadAnalyticDepiction(const QString& analyticName, Depictions& depictions, AnalyticFacts* facts = nullptr);
+// The same for the analytic of a known id (0: none, mask 0), from one open of its definition.
+qint32 ReadAnalyticDepictionOf(qint32 analyticId, Depictions& depictions, AnalyticFacts* facts = nullptr);
 // The attribute's text (at most 1024 characters); empty when the analytic cannot be opened.
 QString GetAnalyticAttribute(const QString& analyticName, const QString& attribute);
 // Whether the analytic open with that handle is report-based.

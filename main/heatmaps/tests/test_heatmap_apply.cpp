@@ -38,6 +38,8 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace qx::main::test {
@@ -83,8 +85,14 @@ qint32 paintCurrentDiagram() {
 class FakeReportAnalyticRunner : public qx::com::Object {
   Q_OBJECT
  public:
+  // What the analytic's report does besides its result (none unless a test sets it).
+  static std::function<void()>& alsoDoes() {
+    static std::function<void()> does;
+    return does;
+  }
   Q_INVOKABLE qint32 ApplyReportAnalytic(qint32 id) {
     EngineState::instance().journal().hostCall(QStringLiteral("ApplyReportAnalytic"), {id});
+    if (alsoDoes()) alsoDoes()();
     if (id == paintingAnalytic()) return paintCurrentDiagram();
     return runnerResults().value(id);
   }
@@ -135,6 +143,7 @@ class HeatMapApplyTest : public DiagramEngineTest {
   }
   void TearDown() override {
     FaultInjector::instance().clear();
+    FakeReportAnalyticRunner::alsoDoes() = nullptr;
     EngineState::instance().journal().setEnabled(false);
     EngineState::instance().journal().clear();
     delete manager;
@@ -230,7 +239,7 @@ TEST_F(HeatMapApplyTest, ARunIsBracketedOnEveryRoad) {
       {"read-only, refresh off", true, false, {"Cost"}, false, 0},
       {"read-only, refresh on, failing analytic", true, true, {"Broken"}, false, 0},
       {"editable, refresh off, an error", false, false, {"Cost"}, true, 0},
-      {"read-only, a macro analytic that cannot be locked", true, true, {"Macro"}, false, 3},
+      {"read-only, a macro analytic that cannot be locked", true, true, {"Macro"}, false, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -273,6 +282,31 @@ TEST_F(HeatMapApplyTest, ARunIsBracketedOnEveryRoad) {
     EXPECT_FALSE(EngineState::instance().diagram(dgm->Handle())->view.value("EditOverride").toBool());
     qx::engine::DiagramWindows::closeAll();
   }
+}
+
+// An analytic whose report makes another diagram current: the read-only diagram the run
+// opened for changes is closed to them again, and the other diagram was never opened to them.
+TEST_F(HeatMapApplyTest, TheOverrideEndsOnTheDiagramItWasSwitchedOnFor) {
+  reportAnalytic("Cost", 12);
+  auto dgm = show(/*readOnly*/ true);
+  ASSERT_TRUE(dgm);
+  qint32 other = 0;
+  FakeReportAnalyticRunner::alsoDoes() = [&] {
+    qx::engine::Error err;
+    other = EngineState::instance().openDiagram(itemId(qx::engine::kDiagramClass, 1, "Order to Cash"), false, 0, &err);
+    ASSERT_GT(other, 0) << err.message.toStdString();
+    EngineState::instance().setCurrentDiagram(other);
+  };
+  tick({"Cost"});
+  watch();
+  manager->ApplyCheckedAnalytics();
+  ASSERT_GT(other, 0);
+  EXPECT_FALSE(EngineState::instance().diagram(dgm->Handle())->view.value("EditOverride").toBool());
+  EXPECT_FALSE(EngineState::instance().diagram(other)->view.value("EditOverride").toBool());
+  EXPECT_EQ(brackets().filter("SetDiagramEditOverride"),
+            (QStringList{"SetDiagramEditOverride 1", "SetDiagramEditOverride 0"}));
+  qx::engine::DiagramWindows::closeAll();
+  EngineState::instance().closeDiagram(other, nullptr);
 }
 
 TEST_F(HeatMapApplyTest, AReadOnlyDiagramShowsTheColouredSymbolsAndTheLegend) {

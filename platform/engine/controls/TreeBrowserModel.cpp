@@ -334,6 +334,8 @@ Qt::ItemFlags TreeBrowserModel::flags(const QModelIndex& index) const {
   if (!n) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (n->kind == Item) f |= Qt::ItemIsDragEnabled;
+  // An item that never opens tells the view so: its layout then asks nothing more of the row.
+  if (n->kind == Item && !expandsToRelated(*n)) f |= Qt::ItemNeverHasChildren;
   return f;
 }
 

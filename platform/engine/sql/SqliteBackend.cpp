@@ -62,6 +62,15 @@ class SqliteStatement final : public SqlStatementImpl {
   bool isNull(int c) const override { return sqlite3_column_type(stmt_, c) == SQLITE_NULL; }
   qint64 integer(int c) const override { return sqlite3_column_int64(stmt_, c); }
   QString text(int c) const override {
+    // The file keeps text as UTF-8: plain ASCII is taken as it is (one copy, no conversion in
+    // SQLite); anything else goes through SQLite's own UTF-16 conversion, which reads every
+    // stored byte sequence back as it was written.
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+    if (!bytes) return QString();
+    const int n = sqlite3_column_bytes(stmt_, c);
+    int i = 0;
+    while (i < n && uchar(bytes[i]) < 0x80) ++i;
+    if (i == n && n > 0) return QString::fromLatin1(bytes, n);
     const void* p = sqlite3_column_text16(stmt_, c);
     if (!p) return QString();
     return QString::fromUtf16(static_cast<const char16_t*>(p), sqlite3_column_bytes16(stmt_, c) / 2);

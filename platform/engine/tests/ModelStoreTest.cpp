@@ -803,6 +803,30 @@ TEST_F(ModelStoreTest, ALookupByNameSearchesTheNameIndex) {
 }
 #endif
 
+// Names and property texts come back as written, plain ASCII or not (the store reads ASCII
+// texts on a shorter way than others).
+TEST_F(ModelStoreTest, TextsComeBackAsWrittenWhateverTheirCharacters) {
+  auto ency = newEncyclopedia("texts.qxe");
+  ASSERT_TRUE(ency);
+  ModelStore& store = ency->store();
+  const QString texts[] = {
+      QStringLiteral("Plain order"),
+      QStringLiteral("\u00DCber \u00D8rder caf\u00E9"),
+      QStringLiteral("\u6CE8\u6587 order"),
+      QStringLiteral("Smile \U0001F600 order"),
+      QStringLiteral("Tab\tand ~ control \u007F end"),
+  };
+  for (const QString& t : texts) {
+    const qint32 id = define(store, kTaskDef, t, {{"Description", t + QStringLiteral(" (described)")}});
+    ASSERT_TRUE(id) << t.toStdString();
+    ItemRecord rec;
+    ASSERT_TRUE(store.read(id, &rec));
+    EXPECT_EQ(rec.item.name, t);
+    EXPECT_EQ(rec.properties.value("Description"), t + QStringLiteral(" (described)"));
+    EXPECT_EQ(store.findByName(kDefinitionClass, kTaskDef, t), id) << t.toStdString();
+  }
+}
+
 TEST_F(ModelStoreTest, ReadOnlyOpensNeverWrite) {
   {
     auto ency = newEncyclopedia("ro.qxe");
