@@ -108,13 +108,53 @@ void verify(QXToolbarTool* tool) {
   if (!(answer & kCommandStateShown)) tool->setVisible(false);
 }
 
+// What a pair of pending flags asks: -1 off, 1 on, 0 nothing (neither or both set).
+int pendingPair(qint32 flags, qint32 off, qint32 on) {
+  const bool offSet = flags & off, onSet = flags & on;
+  return offSet == onSet ? 0 : (offSet ? -1 : 1);
+}
+
+// A numbered tool that no pair hides: the engine's answer is read first and each state set once
+// to what the pairs and the answer make it (a tool the answer turns off again is not turned on
+// and off, each change a notice to every view of it). The same end as applyTool's steps in turn.
+void applyNumberedTool(QXToolbar* atb, QXToolbarTool* tool, qint32 flags) {
+  const int enable = pendingPair(flags, kToolDisablePending, kToolEnablePending);
+  const int check = pendingPair(flags, kToolUncheckPending, kToolCheckPending);
+  const int show = pendingPair(flags, kToolHidePending, kToolShowPending);
+  bool verifyDue = flags & kToolVerifyPending;
+  for (const int p : {enable, check, show})
+    if (p != 0) verifyDue = p > 0;
+  // Over an external editor the edit tools follow the editor's answers: the engine, which knows
+  // only its own diagram windows, is not asked again about them.
+  verifyDue = verifyDue && !commandHandlers().IsEditCommand(atb, tool);
+  qint32 answer = kCommandStateEnabled | kCommandStateShown;
+  qint32 result = 0;
+  if (verifyDue) {
+    answer = 0;
+    result = GetToolCommandState(tool, answer);
+  }
+  const bool enabledOff = verifyDue && !(answer & kCommandStateEnabled);
+  if (enabledOff)
+    tool->setEnabled(false);
+  else if (enable != 0)
+    tool->setEnabled(enable > 0);
+  if (check != 0) tool->setChecked(check > 0);
+  if (verifyDue && !(answer & kCommandStateShown))
+    tool->setVisible(false);
+  else if (show > 0)
+    tool->setVisible(true);
+  if (enabledOff) tool->setDisabledReason(ToolOffReason(tool, result));
+  tool->setUpdateFlags(flags & ~kToolPendingBits);
+}
+
 void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
   qint32 flags = tool->UpdateFlags();
   if (!(flags & kToolPendingBits)) return;
-  auto pair = [&flags](qint32 off, qint32 on) {
-    const bool offSet = flags & off, onSet = flags & on;
-    return offSet == onSet ? 0 : (offSet ? -1 : 1);
-  };
+  if (!IsMacroToolID(tool->toolID()) && pendingPair(flags, kToolHidePending, kToolShowPending) >= 0) {
+    applyNumberedTool(atb, tool, flags);
+    return;
+  }
+  auto pair = [&flags](qint32 off, qint32 on) { return pendingPair(flags, off, on); };
   switch (pair(kToolDisablePending, kToolEnablePending)) {
     case -1:
       flags &= ~kToolVerifyPending;
@@ -137,6 +177,8 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
   }
   switch (pair(kToolHidePending, kToolShowPending)) {
     case -1: {
+      // The removal may take the tool out of the collection, which held it: kept for the rest.
+      const qx::com::Ptr<QXToolbarTool> keep(tool);
       tool->setUpdateFlags(flags);
       const QString name = tool->name();
       RemoveToolFromBands(atb, name, false, false);
@@ -159,12 +201,12 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
 // The commands of the numbered tools with something pending: the engine is asked about them at
 // once for the pass (the tools a pair turns on are asked again). positions receives, per tool,
 // the position of its command in the list (-1 for a tool not asked).
-QList<qint32> pendingCommands(const std::vector<qx::com::Ptr<QXToolbarTool>>& tools, std::vector<qsizetype>& positions) {
+QList<qint32> pendingCommands(const std::vector<QXToolbarTool*>& tools, std::vector<qsizetype>& positions) {
   QList<qint32> commands;
   commands.reserve(qsizetype(tools.size()));
   positions.assign(tools.size(), -1);
   for (size_t i = 0; i < tools.size(); ++i) {
-    const QXToolbarTool* tool = tools[i].get();
+    const QXToolbarTool* tool = tools[i];
     if (!tool || !(tool->UpdateFlags() & kToolPendingBits)) continue;
     const qint32 id = tool->toolID();
     if (IsMacroToolID(id)) continue;
@@ -247,9 +289,10 @@ void ApplyPendingToolUpdates() {
   // they are applied from that list while the collection keeps its size (a hide may take tools
   // out; the rest of the walk then reads them by position again).
   const qint32 count = tools->Count();
-  // The list holds each tool for the pass, so a tool a hide takes out of the collection stays
-  // alive while the walk still uses it.
-  std::vector<qx::com::Ptr<QXToolbarTool>> standing(size_t(std::max(count, 0)));
+  // The collection holds each tool while the walk reads the list (a hide that takes tools out
+  // changes the count, and the rest of the walk reads them by position again; the tool being
+  // hidden is kept by applyTool): no count of its own per tool.
+  std::vector<QXToolbarTool*> standing(size_t(std::max(count, 0)));
   for (qint32 i = 0; i < count; ++i) standing[size_t(i)] = tools->mainToolAt(i);
   // Each standing tool's answer is read at its position in the question.
   std::vector<qsizetype> positions;
@@ -259,7 +302,7 @@ void ApplyPendingToolUpdates() {
     if (i >= tools->Count()) i = tools->Count() - 1;
     if (i < 0) break;
     const bool standingTool = tools->Count() == count;
-    QXToolbarTool* tool = standingTool ? standing[size_t(i)].get() : (moved = tools->itemAt(i)).get();
+    QXToolbarTool* tool = standingTool ? standing[size_t(i)] : (moved = tools->itemAt(i)).get();
     walk.useAnswer(standingTool ? positions[size_t(i)] : -1);
     if (tool) applyTool(atb, tool);
   }
