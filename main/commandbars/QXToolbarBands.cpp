@@ -74,8 +74,9 @@ QXToolbarBand* QXToolbarBands::store(const Ptr<QXToolbarBand>& band, const QStri
 }
 
 QXToolbarBand* QXToolbarBands::find(const QString& name) const {
-  if (!m_bands->containsKey(name)) return nullptr;
-  return qx::com::toPtr<QXToolbarBand>(m_bands->Item(name)).get();
+  // One look-up of the key, the item read in place (each tool-state pass finds bands by name).
+  const QVariant* band = m_bands->find(name);
+  return band ? qx::com::toPtr<QXToolbarBand>(*band).get() : nullptr;
 }
 
 QXToolbarBand* QXToolbarBands::lookup(const QVariant& index) const {

@@ -82,6 +82,8 @@ Ptr<QXToolbarTool> QXToolbarTools::itemAt(qint32 position) const {
   return makeBandCopy(bandControl(position));
 }
 
+quint64 QXToolbarTools::mainGeneration() const { return m_isMain && m_tools ? m_tools->generation() : 0; }
+
 QXToolbarTool* QXToolbarTools::mainToolAt(qint32 position) const {
   if (!m_isMain || !m_tools || position < 0 || position >= m_tools->Count()) return nullptr;
   const QVariant& tool = m_tools->at(position);

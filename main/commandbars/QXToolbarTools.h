@@ -73,6 +73,9 @@ class QXToolbarTools : public qx::com::Object {
   // Binds the collection to a band's bar whatever the band's name (bands use this).
   void initBand(const QString& bandName, qx::ui::CommandBar* bandBar);
   bool isMain() const { return m_isMain; }
+  // The main collection's generation (qx::com::Collection::generation): moves at every tool
+  // added, removed or reordered; 0 on a band's collection.
+  quint64 mainGeneration() const;
   // Main collection: a tool with a caption made from the kind (0 to 6, as QXToolbarTool.h
   // lists), at the end, with its picture; nothing on a band's collection.
   qx::com::Ptr<QXToolbarTool> AddWithCaption(qint32 toolID, const QString& name, const QString& caption,

@@ -22,6 +22,7 @@
 #include <QMap>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,8 +39,9 @@ struct WalkAnswers {
   struct Missing {
     QString toolName, component;
     qx::com::Ptr<QXToolbarTool> mainTool;  // the main window's tool of that name, if any
+    std::optional<QString> reason;          // MissingComponentReason, once asked
   };
-  std::optional<std::vector<Missing>> missing;
+  std::shared_ptr<std::vector<Missing>> missing;  // kept from walk to walk (missingComponentOf)
   QXToolbar* missingToolbar = nullptr;  // the main window's toolbar when they were worked out
   std::optional<QString> notNow, notBuilt;
   std::optional<bool> readOnlyRules;  // workspaces on and enabled for the encyclopedia
@@ -57,10 +59,10 @@ std::optional<WalkAnswers> walk;
 qsizetype walkAnswer(qint32 command) {
   if (!walk || walk->commands.isEmpty()) return -1;
   const qsizetype n = walk->commands.size();
-  if (walk->current >= 0 && walk->current < n && walk->commands[walk->current] == command) return walk->current;
+  if (walk->current >= 0 && walk->current < n && walk->commands.at(walk->current) == command) return walk->current;
   if (walk->positions.isEmpty()) {
     walk->positions.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) walk->positions.insert(walk->commands[i], i);
+    for (qsizetype i = 0; i < n; ++i) walk->positions.insert(walk->commands.at(i), i);
   }
   const auto it = walk->positions.constFind(command);
   return it == walk->positions.cend() ? -1 : *it;
@@ -78,7 +80,7 @@ bool macroHostRunning() {
 // Why the engine has its command of that number off now: "" when it is on, not the engine's, or
 // the engine gives no reason.
 QString engineOffReasonOf(qint32 command) {
-  if (const qsizetype known = walkAnswer(command); known >= 0) return walk->reasons[known];
+  if (const qsizetype known = walkAnswer(command); known >= 0) return walk->reasons.at(known);
   QVariantList args{command, QString()};
   try {
     qx::com::call(state().gServicesEngine, "QueryCommandOffReason", args);
@@ -113,26 +115,50 @@ qint32 stateForEnabling(QXToolbarTool* tool, QString* why = nullptr) {
 
 bool has(qint32 value, qint32 bits) { return (value & bits) == bits; }
 
-QString missingComponentOf(QXToolbarTool* tool) {
-  if (!walk) return mainToolbarCalls().MissingComponentOfTool(tool);
+// The walk's entry of the tool's missing component; null when its component is not missing.
+WalkAnswers::Missing* missingEntryOf(QXToolbarTool* tool) {
   if (!walk->missing) {
+    // The list with each name's main tool is kept from walk to walk while the answer it was made
+    // from is the same (MissingComponents gives its kept answer again: the same data) and the
+    // main collection stays as it was (its generation): the tools looked up by name still hold,
+    // and so do the reasons asked of them.
+    struct Kept {
+      QMap<QString, QString> from;
+      QXToolbar* toolbar = nullptr;
+      quint64 generation = 0;
+      std::shared_ptr<std::vector<WalkAnswers::Missing>> list;
+    };
+    static Kept kept;
     const QMap<QString, QString> missing = mainToolbarCalls().MissingComponents();
-    walk->missing.emplace();
-    walk->missingToolbar = MainToolbar();
-    for (auto it = missing.cbegin(); it != missing.cend(); ++it)
-      walk->missing->push_back({it.key(), it.value(), MainTool(it.key())});
+    QXToolbar* toolbar = MainToolbar();
+    const quint64 generation = toolbar ? toolbar->Tools()->mainGeneration() : 0;
+    if (!kept.list || !toolbar || generation == 0 || kept.toolbar != toolbar || kept.generation != generation ||
+        !missing.isSharedWith(kept.from) || missing.isEmpty() != kept.from.isEmpty()) {
+      auto list = std::make_shared<std::vector<WalkAnswers::Missing>>();
+      for (auto it = missing.cbegin(); it != missing.cend(); ++it)
+        list->push_back({it.key(), it.value(), MainTool(it.key()), std::nullopt});
+      kept = {missing, toolbar, generation, std::move(list)};
+    }
+    walk->missing = kept.list;
+    walk->missingToolbar = toolbar;
   }
-  if (walk->missing->empty()) return {};
+  if (walk->missing->empty()) return nullptr;
   if (tool->isMain() && walk->missingToolbar && tool->toolbar() == walk->missingToolbar) {
     // The main collection holds one tool per name: the same name is the same object.
-    for (const auto& m : *walk->missing)
-      if (m.mainTool.get() == tool) return m.component;
-    return {};
+    for (auto& m : *walk->missing)
+      if (m.mainTool.get() == tool) return &m;
+    return nullptr;
   }
   const QString name = tool->name();
-  for (const auto& m : *walk->missing)
-    if (m.toolName == name) return m.component;
-  return {};
+  for (auto& m : *walk->missing)
+    if (m.toolName == name) return &m;
+  return nullptr;
+}
+
+QString missingComponentOf(QXToolbarTool* tool) {
+  if (!walk) return mainToolbarCalls().MissingComponentOfTool(tool);
+  const WalkAnswers::Missing* m = missingEntryOf(tool);
+  return m ? m->component : QString();
 }
 
 QString offReasonText(qint32 result) {
@@ -170,8 +196,8 @@ qint32 askEngine(qint32 kind, const QString& text, qint32 number, qint32& flags)
     bool isNumber = number != kNoNumber;
     const qint32 command = isNumber ? number : text.trimmed().toInt(&isNumber);
     if (const qsizetype known = isNumber ? walkAnswer(command) : -1; known >= 0) {
-      flags = walk->states[known] & ~kCommandStateChecked;
-      return walk->results[known];
+      flags = walk->states.at(known) & ~kCommandStateChecked;
+      return walk->results.at(known);
     }
   }
   QVariantList args{kind, text.isEmpty() && number != kNoNumber ? QString::number(number) : text, flags};
@@ -254,8 +280,14 @@ QString ToolOffReason(QXToolbarTool* tool, qint32 result) {
   if (result != kEngineNotAvailable) why = EngineOffReason(tool);
   // (Only a tool whose outside component is missing has such a reason: in a walk, the walk's
   // list of them says so without asking about the component again.)
-  if (why.isEmpty() && result == kEngineNotAvailable && (!walk || !missingComponentOf(tool).isEmpty()))
-    why = mainToolbarCalls().MissingComponentReason(tool);
+  if (why.isEmpty() && result == kEngineNotAvailable) {
+    if (!walk) {
+      why = mainToolbarCalls().MissingComponentReason(tool);
+    } else if (WalkAnswers::Missing* m = missingEntryOf(tool); m && !m->component.isEmpty()) {
+      if (!m->reason) m->reason = mainToolbarCalls().MissingComponentReason(tool);
+      why = *m->reason;
+    }
+  }
   if (why.isEmpty()) why = CommandOffReason(result);
   return why;
 }
@@ -297,6 +329,33 @@ void ToolStateWalk::askEngine(const QList<qint32>& commands) {
 
 void ToolStateWalk::useAnswer(qsizetype position) {
   if (outer_) walk->current = position;
+}
+
+qint32 ToolStateWalk::mainToolState(QXToolbarTool* tool, qint32 id, bool browserOff, qint32& flags) {
+  // commandStateOf's steps for a tool of the main collection with a number: the tool is its
+  // own main tool, of the toolbar the walk's missing components were looked up in, so they are
+  // told by the object alone.
+  if (!walk || reducedShell()) return commandStateOf(kQueryCommand, QString(), id, flags, tool);
+  qint32 result = qx::main::askEngine(kQueryCommand, QString(), id, flags);
+  const bool readOnlyRules = readOnlyRulesApply();
+  if (result == kEngineNotAvailable && mainToolbarCalls().EngineCommandOfTool(tool) != id) {
+    result = 0;
+    flags |= kCommandStateShown | kCommandStateEnabled;
+  }
+  if (result != kEngineNotAvailable) {
+    if (!walk->missing || !walk->missingToolbar) {
+      if (const WalkAnswers::Missing* m = missingEntryOf(tool); m && !m->component.isEmpty()) result = kEngineNotAvailable;
+    } else {
+      for (const auto& m : *walk->missing)
+        if (m.mainTool.get() == tool && !m.component.isEmpty()) result = kEngineNotAvailable;
+    }
+  }
+  if (browserOff && mainToolbarCalls().EngineCommandOfTool(tool) != id) result = kEngineNotAvailable;
+  if (result == kEngineNotAvailable) flags &= ~kCommandStateEnabled;
+  if (!readOnlyRules || !workspaceToolCalls().IsWorkspaceReadOnly()) return result;
+  if (tool->ROState() == 1) flags &= ~kCommandStateEnabled;
+  if (tool->ROState() == 2) flags &= ~kCommandStateShown;
+  return result;
 }
 
 bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {

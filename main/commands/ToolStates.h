@@ -93,6 +93,10 @@ class ToolStateWalk {
   // The walk is at the command of that position of askEngine's list (-1: none): its answer is
   // read there, without looking the command up.
   void useAnswer(qsizetype position);
+  // GetToolCommandState of a numbered (not a macro's) tool of the main toolbar's main collection
+  // whose command number is id, read at the answer useAnswer points at. browserOff: id is a
+  // browser command's that the browser does not carry out (what the caller keeps per tool).
+  static qint32 mainToolState(QXToolbarTool* tool, qint32 id, bool browserOff, qint32& flags);
   ToolStateWalk(const ToolStateWalk&) = delete;
   ToolStateWalk& operator=(const ToolStateWalk&) = delete;
 

@@ -24,10 +24,14 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/commandbars/CommandBar.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace qx::main {
@@ -108,13 +112,68 @@ void verify(QXToolbarTool* tool) {
   if (!(answer & kCommandStateShown)) tool->setVisible(false);
 }
 
-void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
+// What the pass keeps of each tool of the main collection while the collection stays as it is
+// (its generation): the tool, which the collection holds meanwhile, its command number (set once,
+// while it is 0) and what rests on the number alone.
+struct ToolFact {
+  QXToolbarTool* tool = nullptr;
+  qint32 id = 0;
+  bool macro = false;
+  bool browserOff = false;  // a browser command's number that the browser does not carry out
+};
+struct ToolFacts {
+  quint64 generation = 0;
+  std::vector<ToolFact> facts;
+};
+
+// What a pair of pending flags asks: -1 off, 1 on, 0 nothing (neither or both set).
+int pendingPair(qint32 flags, qint32 off, qint32 on) {
+  const bool offSet = flags & off, onSet = flags & on;
+  return offSet == onSet ? 0 : (offSet ? -1 : 1);
+}
+
+// A numbered tool that no pair hides: the engine's answer is read first and each state set once
+// to what the pairs and the answer make it (a tool the answer turns off again is not turned on
+// and off, each change a notice to every view of it). The same end as applyTool's steps in turn.
+void applyNumberedTool(QXToolbar* atb, QXToolbarTool* tool, qint32 flags, const ToolFact* fact) {
+  const int enable = pendingPair(flags, kToolDisablePending, kToolEnablePending);
+  const int check = pendingPair(flags, kToolUncheckPending, kToolCheckPending);
+  const int show = pendingPair(flags, kToolHidePending, kToolShowPending);
+  bool verifyDue = flags & kToolVerifyPending;
+  for (const int p : {enable, check, show})
+    if (p != 0) verifyDue = p > 0;
+  // Over an external editor the edit tools follow the editor's answers: the engine, which knows
+  // only its own diagram windows, is not asked again about them.
+  verifyDue = verifyDue && !commandHandlers().IsEditCommand(atb, tool);
+  qint32 answer = kCommandStateEnabled | kCommandStateShown;
+  qint32 result = 0;
+  if (verifyDue) {
+    answer = 0;
+    result = fact ? ToolStateWalk::mainToolState(tool, fact->id, fact->browserOff, answer) : GetToolCommandState(tool, answer);
+  }
+  const bool enabledOff = verifyDue && !(answer & kCommandStateEnabled);
+  if (enabledOff)
+    tool->setEnabled(false);
+  else if (enable != 0)
+    tool->setEnabled(enable > 0);
+  if (check != 0) tool->setChecked(check > 0);
+  if (verifyDue && !(answer & kCommandStateShown))
+    tool->setVisible(false);
+  else if (show > 0)
+    tool->setVisible(true);
+  if (enabledOff) tool->setDisabledReason(ToolOffReason(tool, result));
+  tool->setUpdateFlags(flags & ~kToolPendingBits);
+}
+
+// fact: what the pass keeps of the tool, when it is read from the collection as it was kept.
+void applyTool(QXToolbar* atb, QXToolbarTool* tool, const ToolFact* fact) {
   qint32 flags = tool->UpdateFlags();
   if (!(flags & kToolPendingBits)) return;
-  auto pair = [&flags](qint32 off, qint32 on) {
-    const bool offSet = flags & off, onSet = flags & on;
-    return offSet == onSet ? 0 : (offSet ? -1 : 1);
-  };
+  if (!(fact ? fact->macro : IsMacroToolID(tool->toolID())) && pendingPair(flags, kToolHidePending, kToolShowPending) >= 0) {
+    applyNumberedTool(atb, tool, flags, fact);
+    return;
+  }
+  auto pair = [&flags](qint32 off, qint32 on) { return pendingPair(flags, off, on); };
   switch (pair(kToolDisablePending, kToolEnablePending)) {
     case -1:
       flags &= ~kToolVerifyPending;
@@ -137,6 +196,8 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
   }
   switch (pair(kToolHidePending, kToolShowPending)) {
     case -1: {
+      // The removal may take the tool out of the collection, which held it: kept for the rest.
+      const qx::com::Ptr<QXToolbarTool> keep(tool);
       tool->setUpdateFlags(flags);
       const QString name = tool->name();
       RemoveToolFromBands(atb, name, false, false);
@@ -156,22 +217,70 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
   tool->setUpdateFlags(tool->UpdateFlags() & ~kToolPendingBits);
 }
 
+void learn(ToolFact& fact) {
+  fact.id = fact.tool->toolID();
+  fact.macro = IsMacroToolID(fact.id);
+  fact.browserOff = IsBrowserCommandID(fact.id) && !IsBrowserCommandCarriedOut(fact.id);
+}
+
+// The facts of the collection's tools, by position; made again when the collection changed. A
+// pass holds the list it started with (a pass started inside it may make a new one).
+std::shared_ptr<const ToolFacts> toolFacts(const QXToolbarTools* tools) {
+  static std::shared_ptr<ToolFacts> kept;
+  const quint64 generation = tools->mainGeneration();
+  if (!kept || kept->generation != generation || generation == 0) {
+    auto made = std::make_shared<ToolFacts>();
+    made->generation = generation;
+    const qint32 count = tools->Count();
+    made->facts.resize(size_t(std::max(count, 0)));
+    for (qint32 i = 0; i < count; ++i)
+      if ((made->facts[size_t(i)].tool = tools->mainToolAt(i))) learn(made->facts[size_t(i)]);
+    kept = std::move(made);
+  } else if (kept.use_count() == 1) {
+    // A number still 0 may have been set since.
+    for (ToolFact& fact : kept->facts)
+      if (fact.tool && fact.id == 0) learn(fact);
+  } else {
+    auto copy = std::make_shared<ToolFacts>(*kept);
+    for (ToolFact& fact : copy->facts)
+      if (fact.tool && fact.id == 0) learn(fact);
+    kept = std::move(copy);
+  }
+  return kept;
+}
+
 // The commands of the numbered tools with something pending: the engine is asked about them at
 // once for the pass (the tools a pair turns on are asked again). positions receives, per tool,
 // the position of its command in the list (-1 for a tool not asked).
-QList<qint32> pendingCommands(const std::vector<qx::com::Ptr<QXToolbarTool>>& tools, std::vector<qsizetype>& positions) {
+QList<qint32> pendingCommands(const std::vector<ToolFact>& facts, std::vector<qsizetype>& positions) {
   QList<qint32> commands;
-  commands.reserve(qsizetype(tools.size()));
-  positions.assign(tools.size(), -1);
-  for (size_t i = 0; i < tools.size(); ++i) {
-    const QXToolbarTool* tool = tools[i].get();
-    if (!tool || !(tool->UpdateFlags() & kToolPendingBits)) continue;
-    const qint32 id = tool->toolID();
-    if (IsMacroToolID(id)) continue;
+  commands.reserve(qsizetype(facts.size()));
+  positions.assign(facts.size(), -1);
+  for (size_t i = 0; i < facts.size(); ++i) {
+    const ToolFact& fact = facts[i];
+    if (!fact.tool || fact.macro || !(fact.tool->UpdateFlags() & kToolPendingBits)) continue;
     positions[i] = commands.size();
-    commands.append(id);
+    commands.append(fact.id);
   }
   return commands;
+}
+
+// The main tool of that name, for the tools the pass sets after the walk: looked up once while
+// the main collection stays as it was (its generation), not by name at every pass.
+qx::com::Ptr<QXToolbarTool> passTool(QXToolbarTools* tools, const char* name) {
+  struct Kept {
+    quint64 generation = 0;
+    std::vector<std::pair<const char*, qx::com::Ptr<QXToolbarTool>>> tools;
+  };
+  static Kept kept;
+  const quint64 generation = tools->mainGeneration();
+  if (generation == 0) return MainTool(QLatin1String(name));
+  if (kept.generation != generation) kept = {generation, {}};
+  for (const auto& [known, tool] : kept.tools)
+    if (std::strcmp(known, name) == 0) return tool;
+  qx::com::Ptr<QXToolbarTool> tool = MainTool(QLatin1String(name));
+  kept.tools.emplace_back(name, tool);
+  return tool;
 }
 
 // A band of the draw-menu machinery: one it registered, the draw popups, the draw toolbox band
@@ -243,32 +352,29 @@ void ApplyPendingToolUpdates() {
   }
   ToolStateWalk walk;
   QXToolbarTools* tools = atb->Tools();
-  // The tools are read by position once: the engine is asked about their commands together, and
-  // they are applied from that list while the collection keeps its size (a hide may take tools
-  // out; the rest of the walk then reads them by position again).
-  const qint32 count = tools->Count();
-  // The list holds each tool for the pass, so a tool a hide takes out of the collection stays
-  // alive while the walk still uses it.
-  std::vector<qx::com::Ptr<QXToolbarTool>> standing(size_t(std::max(count, 0)));
-  for (qint32 i = 0; i < count; ++i) standing[size_t(i)] = tools->mainToolAt(i);
+  // The tools are read from the facts kept of the collection: the engine is asked about their
+  // commands together, and they are applied from that list while the collection stays as it was
+  // (a hide may take tools out; the rest of the walk then reads them by position again).
+  const std::shared_ptr<const ToolFacts> kept = toolFacts(tools);
+  const std::vector<ToolFact>& facts = kept->facts;
   // Each standing tool's answer is read at its position in the question.
   std::vector<qsizetype> positions;
-  walk.askEngine(pendingCommands(standing, positions));
+  walk.askEngine(pendingCommands(facts, positions));
   qx::com::Ptr<QXToolbarTool> moved;  // a tool read again after the collection changed
   for (qint32 i = tools->Count() - 1; i >= 0; --i) {
     if (i >= tools->Count()) i = tools->Count() - 1;
     if (i < 0) break;
-    const bool standingTool = tools->Count() == count;
-    QXToolbarTool* tool = standingTool ? standing[size_t(i)].get() : (moved = tools->itemAt(i)).get();
-    walk.useAnswer(standingTool ? positions[size_t(i)] : -1);
-    if (tool) applyTool(atb, tool);
+    const ToolFact* fact = tools->mainGeneration() == kept->generation ? &facts[size_t(i)] : nullptr;
+    QXToolbarTool* tool = fact ? fact->tool : (moved = tools->itemAt(i)).get();
+    walk.useAnswer(fact ? positions[size_t(i)] : -1);
+    if (tool) applyTool(atb, tool, fact);
   }
   walk.useAnswer(-1);
   for (const char* name : {"id_Window", "QXIDM_500", "QXIDM_503", "QXIDM_506"})
-    if (const auto tool = MainTool(QLatin1String(name))) tool->setEnabled(true);
+    if (const auto tool = passTool(tools, name)) tool->setEnabled(true);
   QXDockSystem* dock = mainWindowCalls().MainDock();
   // Next Pane goes to a pane that is open: none while every pane is closed or auto-hidden.
-  if (const auto tool = MainTool(QStringLiteral("QXIDM_504"))) {
+  if (const auto tool = passTool(tools, "QXIDM_504")) {
     const bool open = dock && dock->HasOpenPane();
     tool->setEnabled(open);
     tool->setDisabledReason(open ? QString() : CommandOffReason(0));
@@ -276,7 +382,7 @@ void ApplyPendingToolUpdates() {
   // Hiding and floating act on the active pane.
   const bool paneActive = dock && dock->IsActivePane();
   for (const char* name : {"QXIDM_501", "QXIDM_502"})
-    if (const auto tool = MainTool(QLatin1String(name))) {
+    if (const auto tool = passTool(tools, name)) {
       tool->setEnabled(paneActive);
       tool->setDisabledReason(paneActive ? QString() : CommandOffReason(0));
     }
@@ -284,13 +390,13 @@ void ApplyPendingToolUpdates() {
   // show node events) act only while that explorer is shown.
   const bool classicShown = ClassicExplorerShown();
   for (const char* name : {"QXIDM_754", "QXIDM_760"})
-    if (const auto tool = MainTool(QLatin1String(name)); tool && IsBrowserCommandCarriedOut(tool->toolID()) &&
+    if (const auto tool = passTool(tools, name); tool && IsBrowserCommandCarriedOut(tool->toolID()) &&
                                                           BrowserTakesTool(tool->toolID())) {
       tool->setEnabled(classicShown);
       tool->setDisabledReason(classicShown ? QString() : CommandOffReason(0));
     }
   // Close Diagram acts on the active diagram window or the external editor's window.
-  if (const auto tool = MainTool(QStringLiteral("QXIDM_259"))) {
+  if (const auto tool = passTool(tools, "QXIDM_259")) {
     const MainWindowCalls::ActiveDiagramWindow active = mainWindowCalls().ActiveDiagramWindowInfo();
     const bool diagram = active.diagramWindow || (active.genericWindow && active.tag.startsWith(u"VOX"));
     tool->setEnabled(diagram);
@@ -298,12 +404,17 @@ void ApplyPendingToolUpdates() {
   }
   // Clear Recent Links (an entry of the Recent External Links menu itself) empties that menu: off
   // while the menu shows no link.
-  if (const auto tool = MainTool(QStringLiteral("QXIDM_900")); tool && tool->Enabled()) {
+  if (const auto tool = passTool(tools, "QXIDM_900"); tool && tool->Enabled()) {
     QXToolbarBand* recent = atb->Bands()->find(QStringLiteral("id_RecentExternalLinks"));
     bool any = false;
-    for (qint32 t = 0; recent && !any && t < recent->Tools()->Count(); ++t)
-      if (const auto entry = recent->Tools()->itemAt(t); entry && entry->name() != tool->name())
-        any = entry->Visible() && !entry->Caption().isEmpty();
+    // The band's controls are read as they are (a band copy of each would be made to read them).
+    if (const qx::ui::CommandBar* bar = recent ? recent->Tools()->bandBar() : nullptr) {
+      const QString name = tool->name();
+      for (const auto& entry : bar->controls()) {
+        if (entry && entry->Parameter() != name) any = entry->Visible() && !entry->Caption().isEmpty();
+        if (any) break;
+      }
+    }
     if (!any) {
       tool->setEnabled(false);
       tool->setDisabledReason(LocalString(kStringNoRecentLinks));

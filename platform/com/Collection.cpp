@@ -3,6 +3,8 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 
+#include <atomic>
+
 namespace qx::com {
 namespace {
 
@@ -57,7 +59,7 @@ size_t Collection::Key::hash(const QString& key, size_t seed) {
   return mixed(h);
 }
 
-Collection::Collection(QObject* parent) : Object(parent) {}
+Collection::Collection(QObject* parent) : Object(parent) { changed(); }
 
 Collection::~Collection() { qDeleteAll(m_items); }
 
@@ -95,6 +97,7 @@ void Collection::Add(const QVariant& item, const QVariant& key, const QVariant& 
   auto* e = new Entry{item, entryKey, keyed};
   m_items.insert(at, e);
   if (keyed) m_keys.insert(entryKey, e);
+  changed();
 }
 
 QVariant Collection::Item(const QVariant& index) const {
@@ -107,6 +110,7 @@ void Collection::Remove(const QVariant& index) {
   Entry* e = m_items.takeAt(position(index));
   if (e->hasKey) m_keys.remove(e->key);
   delete e;
+  changed();
 }
 
 bool Collection::containsKey(const QString& key) const { return m_keys.contains(Key{key}); }
@@ -143,6 +147,12 @@ void Collection::reorder(const QList<qsizetype>& order) {
   arranged.reserve(m_items.size());
   for (qsizetype at : order) arranged << m_items.at(at);
   m_items = std::move(arranged);
+  changed();
+}
+
+void Collection::changed() {
+  static std::atomic<quint64> next{0};
+  m_generation = ++next;
 }
 
 }  // namespace qx::com

@@ -44,6 +44,9 @@ class Collection : public Object {
   // key, as a collection built anew from the items without keys would be.
   void reorder(const QList<qsizetype>& order);
   QVariantList enumerate() const override { return items(); }
+  // Moves at every change of the items or their order, to a number no collection had before:
+  // a caller that keeps something per position knows by it that the positions still hold.
+  quint64 generation() const { return m_generation; }
 
  private:
   // A key as given, equal to another and hashed as its case-folded text is; a key of plain
@@ -67,6 +70,8 @@ class Collection : public Object {
 
   QList<Entry*> m_items;
   QHash<Key, Entry*> m_keys;
+  quint64 m_generation = 0;
+  void changed();
 };
 
 }  // namespace qx::com

@@ -7,6 +7,8 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/tests/Printers.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace qx::com;
@@ -93,6 +95,37 @@ TEST(Collection, ReorderTakesEachPositionOnceAndDropsTheKeys) {
   EXPECT_FALSE(c->containsKey(s("a")));
   c->Add(s("a2"), s("a"));  // the keys are free again
   EXPECT_EQ(c->Item(s("A")), QVariant(s("a2")));
+}
+
+// Callers keep things per position while the generation stays: it moves at every change (to a
+// number no collection had), and only then.
+TEST(Collection, GenerationMovesAtEveryChangeOnly) {
+  Ptr<Collection> c = makePtr<Collection>();
+  QSet<quint64> seen{c->generation()};
+  const auto changes = [&](const char* what, auto&& change) {
+    change();
+    EXPECT_FALSE(seen.contains(c->generation())) << what;
+    seen.insert(c->generation());
+  };
+  changes("add", [&] { c->Add(s("a"), s("a")); });
+  changes("add before", [&] { c->Add(s("b"), s("b"), 1); });
+  changes("reorder", [&] { c->reorder({1, 0}); });
+  changes("remove", [&] { c->Remove(1); });
+  const quint64 now = c->generation();
+  c->Item(1);
+  c->find(s("b"));
+  EXPECT_THROW(c->Remove(5), ComError);
+  EXPECT_THROW(c->reorder({0, 0}), ComError);
+  EXPECT_EQ(c->generation(), now);  // reads and refused changes leave it
+  c->Add(s("x"), s("k"));
+  const quint64 added = c->generation();
+  EXPECT_THROW(c->Add(s("y"), s("K")), ComError);  // the key is taken
+  EXPECT_EQ(c->generation(), added);
+  // A collection made after another ended starts from a number of its own.
+  const quint64 last = c->generation();
+  c.reset();
+  EXPECT_FALSE(seen.contains(makePtr<Collection>()->generation()));
+  EXPECT_NE(makePtr<Collection>()->generation(), last);
 }
 
 TEST(Collection, ErrorsAsVbRaisesThem) {
