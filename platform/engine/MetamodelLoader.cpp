@@ -1,11 +1,13 @@
 #include "platform/engine/MetamodelLoader.h"
 
 #include "platform/engine/EngineData.h"
+#include "platform/engine/ShippedMetamodelDigest.h"
 
 #include "platform/xml/Document.h"
 #include "platform/xml/Error.h"
 #include "platform/xml/SchemaCache.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QMutex>
 #include <QSet>
@@ -574,11 +576,22 @@ bool schemaCache(xml::SchemaCache* out, Error* err) {
   return true;
 }
 
-std::shared_ptr<const Metamodel> load(const QString& xmlText, const QString& source, Error* err) {
-  xml::SchemaCache cache;
-  if (!schemaCache(&cache, err)) return nullptr;
+// Whether a file's bytes are those of the default metamodel shipped with this build, which was
+// checked against the schema then: such a file need not be checked again at each start.
+bool isShippedDefault(const QByteArray& bytes) {
+  if (bytes.size() != QX_SHIPPED_METAMODEL_SIZE) return false;
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() ==
+         QByteArrayLiteral(QX_SHIPPED_METAMODEL_SHA256);
+}
+
+std::shared_ptr<const Metamodel> load(const QString& xmlText, const QString& source, Error* err,
+                                      bool checkSchema = true) {
   xml::Document doc = xml::Document::create();
-  doc.setSchemas(cache);
+  if (checkSchema) {
+    xml::SchemaCache cache;
+    if (!schemaCache(&cache, err)) return nullptr;
+    doc.setSchemas(cache);
+  }
   if (!doc.loadXML(xmlText)) {
     const xml::ParseError e = doc.parseError();
     QString where = source;
@@ -615,7 +628,8 @@ std::shared_ptr<const Metamodel> MetamodelLoader::loadFile(const QString& path, 
     fail(err, ErrorCode::Io, QStringLiteral("Cannot read the metamodel file \"%1\": %2").arg(path, file.errorString()));
     return nullptr;
   }
-  return load(QString::fromUtf8(file.readAll()), QStringLiteral("\"%1\"").arg(path), err);
+  const QByteArray bytes = file.readAll();
+  return load(QString::fromUtf8(bytes), QStringLiteral("\"%1\"").arg(path), err, !isShippedDefault(bytes));
 }
 
 std::shared_ptr<const Metamodel> MetamodelLoader::loadText(const QString& xmlText, const QString& source, Error* err) {

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <mutex>
 #include <unistd.h>
 
@@ -115,6 +116,20 @@ LSTATUS readHive(HKEY root, F f) {
   }
 }
 
+// A process that wrote a hive empties its write-ahead log into the file as it ends (a
+// registration writes hundreds of transactions, which every later start would otherwise read
+// back from the log at its first open). Skipped while another thread holds the registry.
+void checkpointWrittenHivesAtExit() {
+  static const bool registered = [] {
+    std::atexit([] {
+      std::unique_lock<std::recursive_mutex> lock(registryMutex(), std::try_to_lock);
+      if (lock.owns_lock()) Hive::checkpointWritten();
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
 // Runs `f(hive)` in one write transaction of the root's hive, making its file as needed.
 template <class F>
 LSTATUS writeHive(HKEY root, F f) {
@@ -130,6 +145,7 @@ LSTATUS writeHive(HKEY root, F f) {
   }
   try {
     Hive* hive = Hive::open(file, true);
+    checkpointWrittenHivesAtExit();
     return hive->write([&] { return f(hive); });
   } catch (const HiveError& e) {
     return e.status;

@@ -323,9 +323,21 @@ class HiveFiles {
   }
 
   QHash<QString, std::shared_ptr<Hive>> open_;
+
+ public:
+  void checkpointWritten() {
+    for (const std::shared_ptr<Hive>& hive : std::as_const(open_)) {
+      if (!hive->writable_ || hive->ownWrites_ == 0 || !sqlite3_get_autocommit(hive->db_)) continue;
+      sqlite3_busy_timeout(hive->db_, 0);
+      sqlite3_wal_checkpoint_v2(hive->db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+      sqlite3_busy_timeout(hive->db_, kBusyTimeoutMs);
+    }
+  }
 };
 
 Hive* Hive::open(const QString& file, bool forWriting) { return HiveFiles::instance().open(file, forWriting); }
+
+void Hive::checkpointWritten() { HiveFiles::instance().checkpointWritten(); }
 
 Hive::Hive(sqlite3* db, QString file, bool writable) : db_(db), file_(std::move(file)), writable_(writable) {}
 

@@ -85,6 +85,12 @@ class Hive {
   // Removes everything below the key and its values; the key itself too unless `keepKey`.
   void removeTree(KeyId key, bool keepKey);
 
+  // Moves the write-ahead log of every hive this process wrote into its file and empties the
+  // log, where no other connection is in the way (it never waits). The hives stay open, so
+  // SQLite's own checkpoint at the last close never comes; without this the log of every write
+  // ever made would be read again by each later process's first open.
+  static void checkpointWritten();
+
   ~Hive();
 
  private:

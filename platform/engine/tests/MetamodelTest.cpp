@@ -213,12 +213,27 @@ TEST(Metamodel, BadDocumentsAreRefusedWholeSayingWhere) {
            smallDocument("<Type number=\"1\" name=\"A\" label=\"" + QString("&big;").repeated(2000) + "\"/>"),
        "entity references expand", false},
   };
+  // The shipped text passes the full check, and a file of it is taken as it is; every changed
+  // file is checked fully like a text.
+  Error shippedErr;
+  EXPECT_TRUE(MetamodelLoader::loadText(base, "\"shipped\"", &shippedErr)) << text(shippedErr);
+  const auto writeFile = [](const QString& path, const QString& document) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(document.toUtf8()) >= 0;
+  };
+  ASSERT_TRUE(writeFile(qx::test::testRoot() + "/copy.xml", base));
+  EXPECT_TRUE(MetamodelLoader::loadFile(qx::test::testRoot() + "/copy.xml", &shippedErr)) << text(shippedErr);
   for (const auto& c : cases) {
-    Error err;
-    EXPECT_FALSE(MetamodelLoader::loadText(c.document, "\"case\"", &err)) << c.what;
-    EXPECT_EQ(err.code, ErrorCode::BadMetamodel) << c.what;
-    EXPECT_TRUE(err.message.contains(c.says)) << c.what << ": " << text(err);
-    EXPECT_EQ(err.message.contains(QRegularExpression("line \\d+, column \\d+")), c.hasLine) << c.what << ": " << text(err);
+    ASSERT_TRUE(writeFile(qx::test::testRoot() + "/case.xml", c.document)) << c.what;
+    for (const bool fromFile : {false, true}) {
+      Error err;
+      EXPECT_FALSE(fromFile ? MetamodelLoader::loadFile(qx::test::testRoot() + "/case.xml", &err)
+                            : MetamodelLoader::loadText(c.document, "\"case\"", &err))
+          << c.what << (fromFile ? " (file)" : "");
+      EXPECT_EQ(err.code, ErrorCode::BadMetamodel) << c.what;
+      EXPECT_TRUE(err.message.contains(c.says)) << c.what << ": " << text(err);
+      EXPECT_EQ(err.message.contains(QRegularExpression("line \\d+, column \\d+")), c.hasLine) << c.what << ": " << text(err);
+    }
   }
   Error err;
   EXPECT_FALSE(MetamodelLoader::loadFile(pathIn("missing.xml"), &err));

@@ -308,6 +308,20 @@ TEST(Registry, AnotherProcessesChangeIsSeen) {
   RegCloseKey(k);
 }
 
+// The hives stay open to the end of a process, so SQLite's checkpoint at the last close never
+// comes: a process that wrote empties the write-ahead log into the hive as it ends, and the
+// next process reads the file alone.
+TEST(Registry, AWritersLogIsEmptiedIntoTheHiveAsItEnds) {
+  setInAnotherProcess("Logged", 7);
+  const QFileInfo log(registryHiveFile(HKEY_CURRENT_USER) + "-wal");
+  EXPECT_EQ(log.exists() ? log.size() : 0, 0);
+  const HKEY k = createKey(HKEY_CURRENT_USER, "Software\\Shared");
+  QByteArray data;
+  ASSERT_EQ(RegQueryValueEx(k, "Logged", nullptr, &data), ERROR_SUCCESS);
+  EXPECT_EQ(regDwordFromData(data), 7u);
+  RegCloseKey(k);
+}
+
 // A hive kept as JSON by an earlier version is taken over into the database; the JSON file
 // stays as it was.
 TEST(Registry, AnOlderJsonHiveIsTakenOver) {
