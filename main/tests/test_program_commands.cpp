@@ -26,6 +26,7 @@
 
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/ui/PromptDialogs.h"
+#include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
 #include "platform/win/Menus.h"
 
@@ -170,6 +171,13 @@ class ProgramCommandsTest : public ProgramFixture {
     // The drawing area shown again when a command hid it.
     if (const auto hide = toolbar()->Tools()->item(QStringLiteral("QXIDM_503")); hide && hide->Checked())
       state().gMainForm->Dock()->HideWorkspace();
+    // The panes shown again when a command auto-hid them all, as the user clicks the tool again.
+    if (const auto autoHide = toolbar()->Tools()->item(QStringLiteral("QXIDM_500")); autoHide && autoHide->Checked()) {
+      autoHide->Control()->Execute();
+      settle();
+      ApplyPendingToolUpdates();
+      ASSERT_FALSE(autoHide->Checked()) << "Auto-Hide All Panes stays on";
+    }
     engine::DiagramView* view = activeDrawing();
     if (view && view->diagram()->document.ddId() == diagramId) {
       // What the last command changed is undone; a diagram that still differs from the store
@@ -849,6 +857,57 @@ TEST_F(ProgramCommandsTest, OpenWindowsListsTheWindowsAndActivatesTheChosenOne) 
   for (QAction* a : list->menu()->actions())
     if (a->isVisible() && !a->isSeparator()) captions << plain(a->text());
   EXPECT_EQ(captions, QStringList({QStringLiteral("1 ") + open[0]->windowTitle()}));
+}
+
+// Window > Next Pane gives the focus to the open panes in turn, round the end, as the user clicks
+// it; while Auto-Hide All Panes keeps every pane hidden there is none to go to and it is off with
+// its reason, and on again once the same command shows the panes.
+TEST_F(ProgramCommandsTest, NextPaneGoesRoundTheOpenPanesAndIsOffWhileEveryPaneIsAutoHidden) {
+  QMainWindow* window = startWithSample();
+  ASSERT_NE(window, nullptr);
+  qx::ui::DockingControl* control = state().gMainForm->Dock()->control();
+  ASSERT_NE(control, nullptr);
+  auto openPanes = [control] {
+    QList<qx::ui::DockingPane*> open;
+    for (qx::ui::DockingPane* p : control->panes())
+      if (!p->AutoHidden() && !p->Closed()) open << p;
+    return open;
+  };
+  const QList<qx::ui::DockingPane*> open = openPanes();
+  ASSERT_GE(open.size(), 2) << "the sample opens with fewer than two panes";
+  auto next = [window] { return menuAction(window, "Window", "Next Pane"); };
+  QList<qx::ui::DockingPane*> visited;
+  for (qsizetype i = 0; i <= open.size(); ++i) {
+    QAction* action = next();
+    ASSERT_TRUE(action && action->isEnabled()) << "Next Pane is off with panes open";
+    action->trigger();
+    settle();
+    ASSERT_NE(control->activePane(), nullptr) << "Next Pane left no pane active";
+    if (!visited.isEmpty()) EXPECT_NE(control->activePane(), visited.last()) << "the focus stayed on its pane";
+    visited << control->activePane();
+  }
+  // Once round every open pane, then back to the first.
+  EXPECT_EQ(QSet<qx::ui::DockingPane*>(visited.begin(), visited.end() - 1), QSet<qx::ui::DockingPane*>(open.begin(), open.end()));
+  EXPECT_EQ(visited.last(), visited.first());
+
+  QAction* autoHide = menuAction(window, "Window", "Auto-Hide All Panes");
+  ASSERT_NE(autoHide, nullptr);
+  autoHide->trigger();
+  settle();
+  ASSERT_TRUE(openPanes().isEmpty()) << "a pane is still shown after Auto-Hide All Panes";
+  QAction* off = next();
+  ASSERT_NE(off, nullptr);
+  EXPECT_FALSE(off->isEnabled()) << "Next Pane is on with every pane hidden";
+  const qx::com::Ptr<QXToolbarTool> tool = toolbar()->Tools()->item(QStringLiteral("QXIDM_504"));
+  ASSERT_TRUE(tool);
+  EXPECT_FALSE(tool->DisabledReason().isEmpty());
+
+  menuAction(window, "Window", "Auto-Hide All Panes")->trigger();
+  settle();
+  EXPECT_EQ(openPanes().size(), open.size()) << "Auto-Hide All Panes clicked again did not show the panes";
+  QAction* on = next();
+  ASSERT_NE(on, nullptr);
+  EXPECT_TRUE(on->isEnabled()) << "Next Pane stays off with the panes shown again";
 }
 
 }  // namespace
