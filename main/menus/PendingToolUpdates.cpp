@@ -194,10 +194,11 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool, const ToolFact* fact) {
       tool->setChecked(true);
       break;
   }
+  // A removal below may take the tool out of the collection, which held it: kept to the end.
+  qx::com::Ptr<QXToolbarTool> keep;
   switch (pair(kToolHidePending, kToolShowPending)) {
     case -1: {
-      // The removal may take the tool out of the collection, which held it: kept for the rest.
-      const qx::com::Ptr<QXToolbarTool> keep(tool);
+      keep = tool;
       tool->setUpdateFlags(flags);
       const QString name = tool->name();
       RemoveToolFromBands(atb, name, false, false);

@@ -557,7 +557,9 @@ void CommandBarsFrame::execPopupMenu(CommandBars* root, CommandBar* popup, const
 
 bool CommandBarsFrame::eventFilter(QObject* watched, QEvent* event) {
   // The window held back its bars' views (viewsWhenShown): they are made as it shows.
-  if (m_deferViews && watched == m_window && event->type() == QEvent::Show) endDeferral();
+  // The event's type is asked first: comparing with the window's pointer reads it as a main
+  // window, which it no longer is while its base classes' destructors send their events.
+  if (m_deferViews && event->type() == QEvent::Show && watched == m_window) endDeferral();
   switch (event->type()) {
     case QEvent::ContextMenu: {
       auto* ce = static_cast<QContextMenuEvent*>(event);
