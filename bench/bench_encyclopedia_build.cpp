@@ -261,6 +261,12 @@ qint64 graphvizOnce(const GridDiagram& g) {
   return ok ? spent : -1;
 }
 
+// The diagram sizes of the diagram cases (the smallest alone in a smoke run).
+void diagramSizes(benchmark::internal::Benchmark* b) {
+  for (const int n : {250, 500, 1000, 2000})
+    if (!qx::bench::smokeRun() || n == 250) b->Arg(qx::bench::scaled(n, 40));
+}
+
 // The build of diagrams of growing size alone.
 void DiagramBuild(benchmark::State& state) {
   const GridDiagram g{int(state.range(0))};
@@ -275,10 +281,7 @@ void DiagramBuild(benchmark::State& state) {
   state.counters["lines"] = g.lines();
 }
 BENCHMARK(DiagramBuild)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-      for (const int n : {250, 500, 1000, 2000})
-        if (!qx::bench::smokeRun() || n == 250) b->Arg(qx::bench::scaled(n, 40));
-    })
+    ->Apply(diagramSizes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -327,10 +330,7 @@ void DiagramRouting(benchmark::State& state) {
   state.counters["rerouted"] = double(moved);
 }
 BENCHMARK(DiagramRouting)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-      for (const int n : {250, 500, 1000, 2000})
-        if (!qx::bench::smokeRun() || n == 250) b->Arg(qx::bench::scaled(n, 40));
-    })
+    ->Apply(diagramSizes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(qx::bench::iterations(3));

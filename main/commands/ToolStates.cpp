@@ -41,7 +41,7 @@ struct WalkAnswers {
     qx::com::Ptr<QXToolbarTool> mainTool;  // the main window's tool of that name, if any
     std::optional<QString> reason;          // MissingComponentReason, once asked
   };
-  std::shared_ptr<std::vector<Missing>> missing;  // kept from walk to walk (missingComponentOf)
+  std::shared_ptr<std::vector<Missing>> missing;  // kept from walk to walk (missingEntryOf)
   QXToolbar* missingToolbar = nullptr;  // the main window's toolbar when they were worked out
   std::optional<QString> notNow, notBuilt;
   std::optional<bool> readOnlyRules;  // workspaces on and enabled for the encyclopedia
@@ -155,12 +155,6 @@ WalkAnswers::Missing* missingEntryOf(QXToolbarTool* tool) {
   return nullptr;
 }
 
-QString missingComponentOf(QXToolbarTool* tool) {
-  if (!walk) return mainToolbarCalls().MissingComponentOfTool(tool);
-  const WalkAnswers::Missing* m = missingEntryOf(tool);
-  return m ? m->component : QString();
-}
-
 QString offReasonText(qint32 result) {
   try {
     return LocalString(result == kEngineNotAvailable ? kStringCommandNotBuilt : kStringCommandNotNow);
@@ -214,6 +208,36 @@ bool readOnlyRulesApply() {
   return apply;
 }
 
+// Whether the tool's outside component is missing (in a walk, from the walk's list of them).
+bool componentMissing(QXToolbarTool* tool) {
+  if (!walk) return !mainToolbarCalls().MissingComponentOfTool(tool).isEmpty();
+  const WalkAnswers::Missing* m = missingEntryOf(tool);
+  return m && !m->component.isEmpty();
+}
+
+// The shell's word on the engine's answer about a tool of its own, asked under number: off when
+// its click ends in the engine, which does not carry it out, or in an outside component that is
+// not installed; the engine's word does not concern the shell's own. (A tool that hands another
+// number to the engine, a draw tool's, is not judged by this one.) browserOff: the tool's number
+// is a browser command the browser does not carry out.
+qint32 judgeTool(QXToolbarTool* tool, qint32 number, bool browserOff, qint32 result, qint32& flags) {
+  if (result == kEngineNotAvailable && mainToolbarCalls().EngineCommandOfTool(tool) != number) {
+    result = 0;
+    flags |= kCommandStateShown | kCommandStateEnabled;
+  }
+  if (result != kEngineNotAvailable && componentMissing(tool)) result = kEngineNotAvailable;
+  if (browserOff && mainToolbarCalls().EngineCommandOfTool(tool) != tool->toolID()) result = kEngineNotAvailable;
+  if (result == kEngineNotAvailable) flags &= ~kCommandStateEnabled;
+  return result;
+}
+
+// The workspace's read-only rules on the tool's flags, where they apply.
+void applyReadOnlyRules(QXToolbarTool* tool, bool readOnlyRules, qint32& flags) {
+  if (!readOnlyRules || !tool || !workspaceToolCalls().IsWorkspaceReadOnly()) return;
+  if (tool->ROState() == 1) flags &= ~kCommandStateEnabled;
+  if (tool->ROState() == 2) flags &= ~kCommandStateShown;
+}
+
 qint32 commandStateOf(qint32 kind, const QString& text, qint32 number, qint32& flags, QXToolbarTool* tool) {
   // The reduced shell has no engine to ask: the flags stay as the caller passed them.
   if (reducedShell()) return kReducedCommandState;
@@ -235,24 +259,10 @@ qint32 commandStateOf(qint32 kind, const QString& text, qint32 number, qint32& f
   }
   // (Asked without a tool, as the explorers' pop-ups ask for the entries the tree carries out
   // itself, the engine's word stands as it is.)
-  if (kind == kQueryCommand && tool && !found) {
-    // Off when its click ends in the engine, which does not carry it out, or in an outside
-    // component that is not installed; the engine's word does not concern the shell's own.
-    // (A tool that hands another number to the engine, a draw tool's, is not judged by this one.)
-    if (result == kEngineNotAvailable && mainToolbarCalls().EngineCommandOfTool(tool) != commandNumber()) {
-      result = 0;
-      flags |= kCommandStateShown | kCommandStateEnabled;
-    }
-    if (result != kEngineNotAvailable && !missingComponentOf(tool).isEmpty())
-      result = kEngineNotAvailable;
-    if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()) &&
-        mainToolbarCalls().EngineCommandOfTool(tool) != tool->toolID())
-      result = kEngineNotAvailable;
-    if (result == kEngineNotAvailable) flags &= ~kCommandStateEnabled;
-  }
-  if (!readOnlyRules || !tool || !workspaceToolCalls().IsWorkspaceReadOnly()) return result;
-  if (tool->ROState() == 1) flags &= ~kCommandStateEnabled;
-  if (tool->ROState() == 2) flags &= ~kCommandStateShown;
+  if (kind == kQueryCommand && tool && !found)
+    result = judgeTool(tool, commandNumber(), IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()),
+                       result, flags);
+  applyReadOnlyRules(tool, readOnlyRules, flags);
   return result;
 }
 
@@ -332,29 +342,11 @@ void ToolStateWalk::useAnswer(qsizetype position) {
 }
 
 qint32 ToolStateWalk::mainToolState(QXToolbarTool* tool, qint32 id, bool browserOff, qint32& flags) {
-  // commandStateOf's steps for a tool of the main collection with a number: the tool is its
-  // own main tool, of the toolbar the walk's missing components were looked up in, so they are
-  // told by the object alone.
+  // commandStateOf's steps for a tool of the main collection with a number, whose browser
+  // judgement the caller kept.
   if (!walk || reducedShell()) return commandStateOf(kQueryCommand, QString(), id, flags, tool);
-  qint32 result = qx::main::askEngine(kQueryCommand, QString(), id, flags);
-  const bool readOnlyRules = readOnlyRulesApply();
-  if (result == kEngineNotAvailable && mainToolbarCalls().EngineCommandOfTool(tool) != id) {
-    result = 0;
-    flags |= kCommandStateShown | kCommandStateEnabled;
-  }
-  if (result != kEngineNotAvailable) {
-    if (!walk->missing || !walk->missingToolbar) {
-      if (const WalkAnswers::Missing* m = missingEntryOf(tool); m && !m->component.isEmpty()) result = kEngineNotAvailable;
-    } else {
-      for (const auto& m : *walk->missing)
-        if (m.mainTool.get() == tool && !m.component.isEmpty()) result = kEngineNotAvailable;
-    }
-  }
-  if (browserOff && mainToolbarCalls().EngineCommandOfTool(tool) != id) result = kEngineNotAvailable;
-  if (result == kEngineNotAvailable) flags &= ~kCommandStateEnabled;
-  if (!readOnlyRules || !workspaceToolCalls().IsWorkspaceReadOnly()) return result;
-  if (tool->ROState() == 1) flags &= ~kCommandStateEnabled;
-  if (tool->ROState() == 2) flags &= ~kCommandStateShown;
+  const qint32 result = judgeTool(tool, id, browserOff, qx::main::askEngine(kQueryCommand, QString(), id, flags), flags);
+  applyReadOnlyRules(tool, readOnlyRulesApply(), flags);
   return result;
 }
 

@@ -237,15 +237,11 @@ std::shared_ptr<const ToolFacts> toolFacts(const QXToolbarTools* tools) {
     for (qint32 i = 0; i < count; ++i)
       if ((made->facts[size_t(i)].tool = tools->mainToolAt(i))) learn(made->facts[size_t(i)]);
     kept = std::move(made);
-  } else if (kept.use_count() == 1) {
-    // A number still 0 may have been set since.
+  } else {
+    // A number still 0 may have been set since (on a copy while an outer pass reads the list).
+    if (kept.use_count() > 1) kept = std::make_shared<ToolFacts>(*kept);
     for (ToolFact& fact : kept->facts)
       if (fact.tool && fact.id == 0) learn(fact);
-  } else {
-    auto copy = std::make_shared<ToolFacts>(*kept);
-    for (ToolFact& fact : copy->facts)
-      if (fact.tool && fact.id == 0) learn(fact);
-    kept = std::move(copy);
   }
   return kept;
 }

@@ -43,7 +43,6 @@ void addTight(QString& out, QLatin1StringView name, QStringView value) {
   out += value;
   out += QLatin1Char('"');
 }
-void addTight(QString& out, QLatin1StringView name, qint32 value) { addTight(out, name, QString::number(value)); }
 // ` name = "value"`
 void addSpaced(QString& out, QLatin1StringView name, QStringView value) {
   out += QLatin1Char(' ');
@@ -63,14 +62,6 @@ QString tight(const char* name, const QString& value) {
   return text;
 }
 QString tight(const char* name, qint32 value) { return tight(name, QString::number(value)); }
-QString spaced(const char* name, const QString& value) {
-  const QLatin1StringView n(name);
-  QString text;
-  text.reserve(n.size() + value.size() + 6);
-  addSpaced(text, n, value);
-  return text;
-}
-QString spaced(const char* name, qint32 value) { return spaced(name, QString::number(value)); }
 
 QString upperTruth(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 // A Boolean as text, as the platform converts it.
